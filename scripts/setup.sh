@@ -10,7 +10,7 @@ packages=(
   libssl-dev
   qt6-base-dev qt6-svg-dev libgl-dev
   snmp python3-pysnmp4
-  xvfb x11-utils xdotool imagemagick
+  xvfb x11-utils xdotool xclip imagemagick
   fonts-dejavu-core
 )
 
