@@ -1,0 +1,14 @@
+// Small helpers shared by the SNMP units.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+// Reads a 32-bit signed integer: leading spaces, an optional sign, then decimal digits in
+// the 32-bit signed range, or one to eight hexadecimal digits after "$", "x", "X", "0x" or
+// "0X" (a sign before the prefix negates the 32-bit value). Nothing may follow. Anything
+// else, the empty text included, gives `def`.
+int32_t StrToIntDef(std::string_view text, int32_t def);
+
+// The current time of a steady clock in milliseconds, low 32 bits; wraps after 2^32 ms.
+uint32_t MillisecondTick();

@@ -1,0 +1,121 @@
+// The decoded SNMP message (TSNMPRec, with its variable bindings TSNMPMib), its decoder for
+// SNMPv1, SNMPv2c and SNMPv3, and the trap receiver TSNMPSend that feeds it datagrams.
+//
+// Decoding never throws: a message that cannot be decoded makes ParseMessage answer false
+// and leaves in the record what was decoded up to that point.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "snmp/udpsocket.h"
+
+// Security level of an SNMPv3 message.
+enum class TV3Flags : uint8_t { NoAuthNoPriv, AuthNoPriv, AuthPriv };
+// Digest that key localisation uses.
+enum class TV3Auth : uint8_t { AuthMD5, AuthSHA1 };
+// Cipher that decryption uses.
+enum class TV3Priv : uint8_t { PrivDES, Priv3DES, PrivAES };
+
+// One variable binding.
+class TSNMPMib {
+ public:
+  std::string ObjectId;   // dotted object identifier of the name
+  std::string ValueText;  // text of the value item, by the BER reader's rules
+  int32_t ValueTag = 5;   // identifier octet of the value item, 5 when none was left
+};
+
+// The bindings of a record in message order; the record owns them.
+using TSNMPMibList = std::vector<TSNMPMib>;
+
+class TSNMPRec {
+ public:
+  int32_t Version = 0;      // 0 SNMPv1, 1 SNMPv2c, 3 SNMPv3
+  int32_t PDUType = 0;      // identifier octet of the PDU (0xA4 SNMPv1 trap, 0xA7 SNMPv2 trap)
+  int32_t ID = 1;           // request-id; a Trap-PDU leaves it as it was
+  int32_t ErrorStatus = 0;  // also non-repeaters of a GetBulkRequest
+  int32_t ErrorIndex = 0;   // also max-repetitions of a GetBulkRequest
+  std::string Community = "public";
+  TSNMPMibList BindingList;
+  int32_t MaxSize = 1472;   // msgMaxSize of the last SNMPv3 message
+  TV3Flags Flags = TV3Flags::NoAuthNoPriv;
+  bool FlagReportable = false;
+  std::string ContextEngineID;
+  std::string ContextName;
+  TV3Auth AuthMode = TV3Auth::AuthMD5;  // user setting
+  std::string AuthEngineID;
+  int32_t AuthEngineBoots = 0;
+  int32_t AuthEngineTime = 0;
+  uint32_t AuthEngineTimeStamp = 0;  // MillisecondTick when the engine time was read
+  std::string UserName;
+  std::string Password;  // user setting: authentication password
+  std::string AuthKey;   // msgAuthenticationParameters as received
+  TV3Priv PrivMode = TV3Priv::PrivDES;  // user setting
+  std::string PrivPassword;             // user setting: privacy password
+  std::string PrivKey;                  // localised privacy key of the last decryption
+  std::string FPrivacyParameters;       // msgPrivacyParameters (the salt) as received
+  std::string OldTrapEnterprise;        // SNMPv1 Trap-PDU fields
+  std::string OldTrapHost;
+  int32_t OldTrapGen = 0;
+  int32_t OldTrapSpec = 0;
+  int32_t OldTrapTimeTicks = 0;
+
+  TSNMPRec();
+  TSNMPRec(const TSNMPRec&) = default;
+  TSNMPRec& operator=(const TSNMPRec&) = default;
+  TSNMPRec(TSNMPRec&&) = default;
+  TSNMPRec& operator=(TSNMPRec&&) = default;
+  virtual ~TSNMPRec();
+
+  // Back to the reset state; ID, MaxSize and the user settings (AuthMode, Password,
+  // PrivMode, PrivPassword) keep their values.
+  void Reset();
+
+  // Decodes one message into the record (after a Reset). False when the message is too
+  // short, not constructed, shorter than its outer length, or an SNMPv3 message whose
+  // authentication or decryption fails; true otherwise, however little made sense.
+  bool ParseMessage(const std::string& message);
+
+  void AddBinding(const std::string& oid, const std::string& value, int32_t tag);
+
+  // Checks the message's authentication code. `authPos` is the 1-based position in
+  // `message` of the first octet of the msgAuthenticationParameters content.
+  bool VerifyAuthentication(const std::string& message, int32_t authPos);
+
+  // Decrypts an encrypted scoped PDU; std::nullopt when it cannot be decrypted.
+  std::optional<std::string> DecryptScopedPdu(const std::string& encrypted);
+};
+
+// The trap receiver: owns one UDP socket and two records, and decodes every datagram it
+// receives into Reply.
+class TSNMPSend : public TNetClient {
+ public:
+  TSNMPSend();
+  TSNMPSend(const TSNMPSend&) = delete;
+  TSNMPSend& operator=(const TSNMPSend&) = delete;
+  virtual ~TSNMPSend();
+
+  // Binds the socket (a refused re-bind is harmless), waits at most Timeout ms for one
+  // datagram and decodes it into Reply. True only when a datagram arrived and decoded;
+  // it does not look at the PDU type.
+  bool ReceiveTrap();
+
+  TUdpSocket& Sock() { return FSock; }
+  TSNMPRec& Query() { return FQuery; }
+  TSNMPRec& Reply() { return FReply; }
+  // Sender of the last datagram; "0.0.0.0" while a receive is under way and after a failed one.
+  const std::string& HostIP() const { return FHostIP; }
+
+  std::string Buffer;  // what the last receive delivered
+
+ private:
+  bool ReceiveMessage(TSNMPRec& record);
+
+  // Declared in construction order; destroyed Sock, Reply, Query.
+  TSNMPRec FQuery;
+  TSNMPRec FReply;
+  TUdpSocket FSock;
+  std::string FHostIP;
+};
