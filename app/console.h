@@ -1,0 +1,46 @@
+// The command line and the console front end: the polling cycle without a window.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Settings of a run, from the command line.
+struct TConsoleOptions {
+  std::string Port = "162";   // UDP port to listen on (every local IPv4 address)
+  bool LogToFile = false;     // start with "Log to File" on
+  std::string LogFolder;      // where traps.log goes; empty = the executable's folder
+};
+
+// What the command line asks for.
+enum class TCommandAction { RunWindow, RunConsole, ShowHelp, ShowVersion, BadUsage };
+
+struct TCommandLine {
+  TCommandAction Action = TCommandAction::RunWindow;
+  TConsoleOptions Options;
+  std::string Error;  // one line, for BadUsage
+};
+
+// Parses the arguments after the program name: --console, --port N (1..65535), --log, --help,
+// --version. No arguments means RunWindow; --port and --log without --console also apply to the
+// window.
+TCommandLine ParseCommandLine(const std::vector<std::string>& Args);
+
+// The usage text, several lines, each ending in LF.
+std::string UsageText();
+
+// The text --version prints: "Dovrane <version>" and the copyright line, each ending in LF.
+std::string VersionText();
+
+// Runs the polling cycle once a second (or at once when a cycle asks for it) and prints each
+// entry shown on standard output until SIGINT or SIGTERM; the cycle under way finishes and queued
+// records are written before it returns. Returns the exit status.
+int RunConsole(const TConsoleOptions& Options);
+
+// The whole program for a command line that is not RunWindow: help, version, usage errors (exit
+// status 2) and the console. The Qt main calls it for everything but RunWindow.
+int ConsoleMain(const TCommandLine& CommandLine);
+
+// An entry as the console prints it: split into lines at CR LF pairs, each line followed by LF,
+// then one empty line. A lone CR or LF, other bytes below 0x20 except TAB, and 0x7F print as
+// \xHH (upper-case); everything else, backslash and bytes 0x80 and above included, as it is.
+std::string FormatEntryForConsole(const std::string& Entry);

@@ -1,0 +1,49 @@
+// The display pane's lines object: the text of the trap pane as a list of lines.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+
+// Holds the pane's text as lines, each ending in CR LF in Text(). Lines are kept in a deque and
+// the text length is kept as a running total, so inserting at the top, deleting at the bottom and
+// asking for the length cost only the size of what changes, however full the pane is.
+class TPaneLines {
+ public:
+  // Puts S followed by CR LF in front of line Index (0 = in front of the whole text). Every CR LF
+  // pair inside S becomes a line break; a lone CR or LF stays inside its line. Index is clamped to
+  // 0..Count().
+  void Insert(int32_t Index, const std::string& S);
+  // Removes line Index together with the CR LF that ends it; an index out of range does nothing.
+  void Delete(int32_t Index);
+  // Removes all text.
+  void Clear();
+
+  // The whole text: every line followed by CR LF.
+  std::string Text() const;
+  // Length of Text() in characters, without building it.
+  size_t TextLength() const { return FTextLength; }
+  // Number of lines (an empty line after the final CR LF is not one).
+  int32_t Count() const { return static_cast<int32_t>(FLines.size()); }
+  // Line Index without its CR LF; Index must be in 0..Count()-1.
+  const std::string& Strings(int32_t Index) const { return FLines[static_cast<size_t>(Index)]; }
+
+  // Nested update bracket: while one is open, changes are not announced; the last EndUpdate
+  // announces once. An EndUpdate without a BeginUpdate does nothing.
+  void BeginUpdate();
+  void EndUpdate();
+  int32_t UpdateCount() const { return FUpdateCount; }
+
+  // Called once for every change made outside an update bracket and once at the last EndUpdate;
+  // the window redraws the pane here.
+  std::function<void()> OnChange;
+
+ private:
+  void Changed();
+
+  std::deque<std::string> FLines;
+  size_t FTextLength = 0;
+  int32_t FUpdateCount = 0;
+};

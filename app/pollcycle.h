@@ -1,0 +1,63 @@
+// The trap polling cycle: received traps become display entries and log records.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "app/datetimetext.h"
+#include "app/panelines.h"
+#include "app/traplog.h"
+#include "app/trapreceiver.h"
+
+// The one-second timer that drives the cycle (a QTimer in the window, a loop in the console).
+class TCycleTimer {
+ public:
+  virtual ~TCycleTimer() = default;
+  // false stops the ticks; true starts a new full interval from now.
+  virtual void SetEnabled(bool Enabled) = 0;
+  // The cycle was cut short with traps still waiting: run the next cycle at once rather than a
+  // full interval later (called after SetEnabled(true)).
+  virtual void RunNextCycleAtOnce() = 0;
+};
+
+// One run of the timer's tick handler: takes every waiting trap from the receiver, keeps the
+// version-1 traps of the maker's enterprise subtree, puts each one's display entry at the top of
+// the pane and queues its log record, trims the pane to PaneLimit characters, then writes the
+// queue to the log file when LogToFile() says so or discards it, and always restarts the timer.
+// Exceptions from the receiver, the pane or the log file pass through after the timer restart;
+// records queued before an exception stay queued for the next cycle.
+class TPollCycle {
+ public:
+  static constexpr size_t PaneLimit = 131072;
+  static constexpr const char* EnterprisePrefix = "1.3.6.1.4.1.8743.";
+
+  TPollCycle(TTrapReceiver& Receiver, TPaneLines& Lines, TCycleTimer& Timer, TLogQueue& LogQueue,
+             const TTrapLogFile& LogFile, TClock& Clock, std::function<bool()> LogToFile);
+
+  // The tick handler (Timer1Timer).
+  void Run();
+
+  // How long one cycle keeps taking datagrams before it ends and asks for the next cycle at once.
+  void SetReceiveBudget(std::chrono::milliseconds Budget) { FReceiveBudget = Budget; }
+
+  // Number of entries shown since construction (Clear of the pane does not reset it).
+  uint64_t ShownCount() const { return FShownCount; }
+
+  // Called with each entry's text (without the pane's extra CR LF) right after it is shown.
+  std::function<void(const std::string& Entry)> OnEntryShown;
+
+ private:
+  std::string BuildEntry() const;
+
+  TTrapReceiver& FReceiver;
+  TPaneLines& FLines;
+  TCycleTimer& FTimer;
+  TLogQueue& FLogQueue;
+  const TTrapLogFile& FLogFile;
+  TClock& FClock;
+  std::function<bool()> FLogToFile;
+  std::chrono::milliseconds FReceiveBudget{100};
+  uint64_t FShownCount = 0;
+};

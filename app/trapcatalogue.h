@@ -1,0 +1,11 @@
+// The maker's trap catalogue: device family and trap name of a version-1 trap.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The text that ends line 1 of a display entry, from the trap's enterprise identifier and its
+// specific-trap code: "Velmora\t<name>", "Castrel\t<name>", "Castrel-\t<name>", or the raw
+// "OID:<enterprise> \tSpecific:<code>" (with "Castrel-\t" in front for the suffix form) when the
+// catalogue does not know the trap.
+std::string DescribeTrap(const std::string& OldTrapEnterprise, int32_t OldTrapSpec);
