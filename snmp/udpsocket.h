@@ -1,0 +1,129 @@
+// The small socket layer under the trap receiver: a UDP socket over POSIX that binds to an address
+// text and a port text, receives one datagram at a time with a time-out, and records Winsock-style
+// last-error codes instead of raising.
+#pragma once
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Winsock-style last-error codes. The layer keeps these numbers so that callers see the same codes
+// on every platform; other errno values are mapped to their Winsock equivalents (WinsockError).
+constexpr int WSA_NOT_ENOUGH_MEMORY = 8;
+constexpr int WSAEINTR = 10004;
+constexpr int WSAEBADF = 10009;
+constexpr int WSAEACCES = 10013;          // permission denied (a privileged port without the right)
+constexpr int WSAEFAULT = 10014;
+constexpr int WSAEINVAL = 10022;          // refused re-bind
+constexpr int WSAEMFILE = 10024;
+constexpr int WSAEWOULDBLOCK = 10035;
+constexpr int WSAEINPROGRESS = 10036;
+constexpr int WSAENOTSOCK = 10038;
+constexpr int WSAEMSGSIZE = 10040;        // datagram longer than the buffer
+constexpr int WSAEPROTONOSUPPORT = 10043;
+constexpr int WSAESOCKTNOSUPPORT = 10044;
+constexpr int WSAEOPNOTSUPP = 10045;
+constexpr int WSAEAFNOSUPPORT = 10047;
+constexpr int WSAEADDRINUSE = 10048;      // another socket holds the port
+constexpr int WSAEADDRNOTAVAIL = 10049;   // the address is not one of this machine's
+constexpr int WSAENETDOWN = 10050;
+constexpr int WSAENETUNREACH = 10051;
+constexpr int WSAECONNRESET = 10054;      // readable but nothing waiting (an empty datagram)
+constexpr int WSAENOBUFS = 10055;
+constexpr int WSAENOTCONN = 10057;
+constexpr int WSAETIMEDOUT = 10060;       // nothing arrived in time
+constexpr int WSAECONNREFUSED = 10061;
+constexpr int WSAEHOSTUNREACH = 10065;
+constexpr int WSATYPE_NOT_FOUND = 10109;  // the port text names no known service
+constexpr int WSAHOST_NOT_FOUND = 11001;  // the address text is not a numeric address
+constexpr int WSATRY_AGAIN = 11002;
+constexpr int WSANO_RECOVERY = 11003;
+
+// The Winsock code for a POSIX errno value; values without an equivalent are kept as they are.
+int WinsockError(int errnoValue);
+
+// Settings and endpoint texts shared by network clients. Plain fields with the property names.
+class TNetClient {
+ public:
+  std::string TargetHost = "127.0.0.1";
+  std::string TargetPort = "0";
+  std::string IPInterface = "0.0.0.0";
+  int32_t Timeout = 5000;  // milliseconds
+  std::string UserName;
+  std::string Password;
+};
+
+// Address family a socket is created with. SF_Any picks it from the address text at the first bind.
+enum class TSocketFamily : uint8_t { SF_Any, SF_IP4, SF_IP6 };
+
+// One system socket, created by the first Bind and closed by the destructor. No operation ever
+// raises: each records its outcome in LastError(), 0 on success.
+class TSocketBase {
+ public:
+  TSocketBase();
+  virtual ~TSocketBase();
+  TSocketBase(const TSocketBase&) = delete;
+  TSocketBase& operator=(const TSocketBase&) = delete;
+
+  // Binds to a numeric address text ("0.0.0.0", "::" or a literal of either family; empty means the
+  // wildcard) and a port text (a number or a service name from the local services table). Host
+  // names are never resolved. The first call creates the system socket; once a bind has succeeded,
+  // later calls are refused with WSAEINVAL and the first binding stays. After a failed bind the
+  // socket stays open and unbound, and the next call tries again.
+  void Bind(const std::string& ip, const std::string& port);
+
+  // Takes one datagram from the queue, waiting at most timeoutMs milliseconds (negative: no limit).
+  // Returns its bytes with LastError() 0, or what was delivered (normally nothing) with a non-zero
+  // code: WSAETIMEDOUT when nothing arrived, WSAECONNRESET for an empty datagram (which is consumed
+  // so that it holds nothing back), WSAEMSGSIZE for a datagram longer than 65536 bytes (its first
+  // 65536 bytes are returned).
+  std::string RecvPacket(int32_t timeoutMs);
+
+  int LastError() const { return FLastError; }
+
+  // Numeric address text of the last received datagram's sender; empty when there is none.
+  std::string GetRemoteSinIP() const;
+  // Port of the last received datagram's sender; 0 when there is none.
+  int GetRemoteSinPort() const;
+  // The bound local port (bind port "0" and read the one the system chose); 0 when unbound.
+  int GetLocalSinPort() const;
+
+  bool IsBound() const { return FBound; }
+  // Code of the last bind that went to the system or failed to resolve; 0 once bound.
+  int LastBindError() const { return FLastBindError; }
+  // A short reason a person understands, e.g. "permission denied" or "address in use".
+  static std::string GetErrorDesc(int code);
+
+  // The receive buffer the system is asked for, so that a burst that arrives between two polls
+  // is still queued when they come.
+  static constexpr int RecvBufferSize = 8 * 1024 * 1024;
+  // The largest datagram delivered; anything longer is reported as WSAEMSGSIZE.
+  static constexpr int MaxDatagramSize = 65536;
+
+  TSocketFamily Family = TSocketFamily::SF_Any;
+  bool PreferIP4 = true;  // text that resolves to both families takes the IPv4 address
+  void* Owner = nullptr;  // stored for the owner, never read here
+
+ private:
+  bool CreateSocket(int family);
+  int ReceiveInto();
+
+  int FSocket = -1;
+  int FLastError = 0;
+  int FLastBindError = 0;
+  bool FBound = false;
+  sockaddr_storage FLocalSin{};
+  socklen_t FLocalSinLen = 0;
+  sockaddr_storage FRemoteSin{};
+  socklen_t FRemoteSinLen = 0;
+  std::vector<char> FRecvBuffer;  // reused for every datagram
+};
+
+// A datagram socket.
+class TUdpSocket : public TSocketBase {
+ public:
+  using TSocketBase::TSocketBase;
+};
