@@ -1,0 +1,209 @@
+#include "snmp/snmpsend.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "snmp/asn1util.h"
+#include "snmp/netutil.h"
+
+namespace {
+
+constexpr int32_t TrapPdu = 0xA4;     // the SNMPv1 Trap-PDU
+constexpr int32_t OctetString = 0x04;
+constexpr int32_t UserSecurityModel = 3;
+constexpr size_t AuthCodeLength = 12;  // HMAC-MD5-96 and HMAC-SHA-96
+
+// Position of the first content octet of the item whose identifier octet is at `pos`.
+int32_t ContentPosition(std::string_view data, int32_t pos) {
+  ++pos;
+  ReadBerLength(data, pos);
+  return pos;
+}
+
+// Walks one message with the BER reader, keeping the current item's text in reused storage.
+class TBerWalker {
+ public:
+  TBerWalker(std::string_view data, int32_t pos) : Data(data), Pos(pos) {}
+
+  // Reads the next item into `text`; returns its tag.
+  int32_t Read(std::string& text) { return ReadBerItem(Data, Pos, text); }
+  // Reads the next item for its integer value.
+  int32_t ReadInt() {
+    ReadBerItem(Data, Pos, FScratch);
+    return StrToIntDef(FScratch, 0);
+  }
+  // Reads the next item and forgets it (used to enter constructed items).
+  int32_t Skip() { return ReadBerItem(Data, Pos, FScratch); }
+  const std::string& Text() const { return FScratch; }
+
+  std::string_view Data;
+  int32_t Pos;
+
+ private:
+  std::string FScratch;
+};
+
+}  // namespace
+
+TSNMPRec::TSNMPRec() = default;
+
+TSNMPRec::~TSNMPRec() = default;
+
+void TSNMPRec::Reset() {
+  Version = 0;
+  PDUType = 0;
+  ErrorStatus = 0;
+  ErrorIndex = 0;
+  Community = "public";
+  BindingList.clear();
+  Flags = TV3Flags::NoAuthNoPriv;
+  FlagReportable = false;
+  ContextEngineID.clear();
+  ContextName.clear();
+  AuthEngineID.clear();
+  AuthEngineBoots = 0;
+  AuthEngineTime = 0;
+  AuthEngineTimeStamp = 0;
+  UserName.clear();
+  AuthKey.clear();
+  PrivKey.clear();
+  FPrivacyParameters.clear();
+  OldTrapEnterprise.clear();
+  OldTrapHost.clear();
+  OldTrapGen = 0;
+  OldTrapSpec = 0;
+  OldTrapTimeTicks = 0;
+}
+
+void TSNMPRec::AddBinding(const std::string& oid, const std::string& value, int32_t tag) {
+  BindingList.push_back(TSNMPMib{oid, value, tag});
+}
+
+bool TSNMPRec::ParseMessage(const std::string& message) {
+  Reset();
+  if (message.size() < 2 || !(static_cast<uint8_t>(message[0]) & 0x20)) return false;
+
+  TBerWalker walk(message, 2);
+  int64_t bound = ReadBerLength(message, walk.Pos);
+  if (static_cast<int64_t>(message.size()) < bound + 2) return false;
+
+  Version = walk.ReadInt();
+  std::string decrypted;  // the working message once an encrypted scoped PDU is replaced
+  if (Version == 3) {
+    walk.Skip();  // msgGlobalData
+    walk.Skip();  // msgID
+    MaxSize = walk.ReadInt();
+    walk.Skip();
+    const uint8_t f = walk.Text().empty() ? 0 : static_cast<uint8_t>(walk.Text()[0]);
+    FlagReportable = (f & 0x04) != 0;
+    Flags = (f & 0x03) == 1 ? TV3Flags::AuthNoPriv
+            : (f & 0x03) == 3 ? TV3Flags::AuthPriv
+                              : TV3Flags::NoAuthNoPriv;
+    const int32_t model = walk.ReadInt();
+
+    const int32_t paramsPos = walk.Pos;
+    std::string params;
+    walk.Read(params);
+    const bool usmRead = (model & 0xFF) == UserSecurityModel && !params.empty();
+    int32_t authPos = 0;
+    if (usmRead) {
+      TBerWalker usm(params, 1);
+      usm.Skip();  // UsmSecurityParameters SEQUENCE
+      usm.Read(AuthEngineID);
+      AuthEngineBoots = usm.ReadInt();
+      AuthEngineTime = usm.ReadInt();
+      AuthEngineTimeStamp = MillisecondTick();
+      usm.Read(UserName);
+      // The authentication octets in the whole message: the item's content position
+      // inside the parameters, mapped back through the parameters' own content position.
+      authPos = ContentPosition(message, paramsPos) + ContentPosition(params, usm.Pos) - 1;
+      usm.Read(AuthKey);
+      usm.Read(FPrivacyParameters);
+    }
+
+    if (Flags != TV3Flags::NoAuthNoPriv && (!usmRead || !VerifyAuthentication(message, authPos)))
+      return false;
+
+    if (Flags == TV3Flags::AuthPriv) {
+      const int32_t e = walk.Pos;
+      std::string encrypted;
+      if (walk.Read(encrypted) != OctetString) return false;
+      std::optional<std::string> plain = DecryptScopedPdu(encrypted);
+      if (!plain) return false;
+      decrypted.reserve(static_cast<size_t>(e) - 1 + plain->size());
+      decrypted.assign(message, 0, static_cast<size_t>(e) - 1);
+      decrypted += *plain;
+      walk.Data = decrypted;
+      walk.Pos = e;
+      bound = std::min<int64_t>(bound, static_cast<int64_t>(decrypted.size()));
+    }
+
+    walk.Skip();  // scopedPDU SEQUENCE
+    walk.Read(ContextEngineID);
+    walk.Read(ContextName);
+  } else {
+    walk.Read(Community);
+  }
+
+  PDUType = walk.Skip();
+  if (PDUType == TrapPdu) {
+    walk.Read(OldTrapEnterprise);
+    walk.Read(OldTrapHost);
+    OldTrapGen = walk.ReadInt();
+    OldTrapSpec = walk.ReadInt();
+    OldTrapTimeTicks = walk.ReadInt();
+  } else {
+    ID = walk.ReadInt();
+    ErrorStatus = walk.ReadInt();
+    ErrorIndex = walk.ReadInt();
+  }
+
+  walk.Skip();  // variable-bindings SEQUENCE
+  std::string name;
+  std::string value;
+  while (walk.Pos < bound) {
+    walk.Skip();  // one binding's SEQUENCE
+    walk.Read(name);
+    const int32_t tag = walk.Read(value);
+    if (!name.empty()) AddBinding(name, value, tag);
+  }
+  return true;
+}
+
+bool TSNMPRec::VerifyAuthentication(const std::string& message, int32_t authPos) {
+  if (Password.empty()) return false;
+  if (AuthKey.size() != AuthCodeLength ||
+      static_cast<int64_t>(message.size()) < static_cast<int64_t>(authPos) + 11)
+    return false;
+  return false;  // no key can be localised yet, so no code is accepted
+}
+
+std::optional<std::string> TSNMPRec::DecryptScopedPdu(const std::string& encrypted) {
+  PrivKey.clear();
+  if (Flags != TV3Flags::AuthPriv) return encrypted;
+  return std::nullopt;  // no cipher is available yet
+}
+
+TSNMPSend::TSNMPSend() {
+  FQuery.Reset();
+  FReply.Reset();
+  FSock.Owner = this;
+  Timeout = 5000;
+  TargetPort = "161";
+}
+
+TSNMPSend::~TSNMPSend() = default;
+
+bool TSNMPSend::ReceiveTrap() {
+  FSock.Bind(IPInterface, TargetPort);
+  return ReceiveMessage(FReply);
+}
+
+bool TSNMPSend::ReceiveMessage(TSNMPRec& record) {
+  FReply.Reset();
+  FHostIP = "0.0.0.0";
+  Buffer = FSock.RecvPacket(Timeout);
+  if (FSock.LastError() != 0) return false;
+  FHostIP = FSock.GetRemoteSinIP();
+  return record.ParseMessage(Buffer);
+}

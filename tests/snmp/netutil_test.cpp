@@ -1,0 +1,63 @@
+// Text-to-integer with a default, and the millisecond clock.
+#include "snmp/netutil.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+struct IntCase {
+  std::string text;
+  int32_t value;  // with default 77
+};
+
+TEST(StrToIntDef, AcceptsWhatTheDecoderPrintsAndRejectsTheRest) {
+  const IntCase cases[] = {
+      {"0", 0},
+      {"42", 42},
+      {"-1", -1},
+      {"+7", 7},
+      {"   12", 12},
+      {"007", 7},
+      {"2147483647", 2147483647},
+      {"-2147483648", INT32_MIN},
+      {"2147483648", 77},    // out of the 32-bit signed range
+      {"-2147483649", 77},
+      {"99999999999999999999", 77},
+      {"$FF", 255},
+      {"x1f", 31},
+      {"X1F", 31},
+      {"0x10", 16},
+      {"0XaB", 171},
+      {"$FFFFFFFF", -1},
+      {"$80000000", INT32_MIN},
+      {"$000000001", 77},    // nine digits, leading zeros counted
+      {"-$1", -1},           // a sign before a hex prefix negates the 32-bit value
+      {"-0x80000000", INT32_MIN},
+      {"+$10", 16},
+      {"", 77},
+      {"   ", 77},
+      {"-", 77},
+      {"$", 77},
+      {"0x", 77},
+      {"12 ", 77},           // nothing may follow
+      {std::string("5\0", 2), 77},
+      {"\t5", 77},           // only spaces are blanks
+      {"- 5", 77},
+      {"--5", 77},
+      {"5a", 77},
+      {"$G", 77},
+      {"00x1F", 77},
+      {"1e3", 77},
+  };
+  for (const IntCase& c : cases) EXPECT_EQ(StrToIntDef(c.text, 77), c.value) << '"' << c.text << '"';
+}
+
+TEST(MillisecondTick, NeverGoesBackwardsOverAShortSpan) {
+  const uint32_t first = MillisecondTick();
+  const uint32_t second = MillisecondTick();
+  EXPECT_LT(static_cast<uint32_t>(second - first), 1000u);  // modular difference: wraps safely
+}
+
+}  // namespace
