@@ -1,0 +1,104 @@
+#include "app/bindingtext.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string_view>
+
+#include "snmp/netutil.h"
+
+namespace {
+
+constexpr std::string_view SysDescr = "1.3.6.1.2.1.1.1.0";
+constexpr std::string_view IfPhysAddress = "1.3.6.1.2.1.2.2.1.6";
+constexpr std::string_view MakerObjects = "1.3.6.1.4.1.8743.1.";
+constexpr std::string_view VelmoraObjects = "1.3.6.1.4.1.8743.1.3.";
+constexpr std::string_view CastrelObjects = "1.3.6.1.4.1.8743.1.2";
+
+constexpr size_t SerialOctets = 6;
+constexpr size_t LastArcMaxLength = 10;
+
+// "Serial: " and up to six octets as upper-case hex pairs joined by "-"; a shorter value shows
+// the octets it has.
+std::string SerialForm(const std::string& value) {
+  std::string text = "Serial: ";
+  const size_t count = std::min(value.size(), SerialOctets);
+  for (size_t i = 0; i < count; ++i) {
+    char pair[4];
+    std::snprintf(pair, sizeof pair, "%.2X", static_cast<unsigned char>(value[i]));
+    if (i > 0) text += '-';
+    text += pair;
+  }
+  return text;
+}
+
+// "Connected: " and a word for each of the low four bits of the first octet.
+std::string ConnectedForm(const std::string& value) {
+  std::string text = "Connected: ";
+  if (value.empty()) return text;
+  const auto b = static_cast<unsigned char>(value[0]);
+  if (b & 1) text += "SRC ";
+  if (b & 2) text += "DST ";
+  if (b & 4) text += "LIVE ";
+  if (b & 8) text += "FTP ";
+  return text;
+}
+
+std::string DefaultForm(const std::string& objectId, const std::string& value) {
+  return objectId + ": " + value;
+}
+
+std::string VelmoraForm(const std::string& objectId, const std::string& value) {
+  switch (LastArcOf(objectId)) {
+    case 1: return SerialForm(value);
+    case 2: return "Name: " + value;
+    case 3: return "Message: " + value;
+    case 4: return "Channel: " + value;
+    case 5: return "Temperature: " + value + "C";
+    case 6: return "Memory: " + value + "%";
+    default: return DefaultForm(objectId, value);
+  }
+}
+
+std::string CastrelForm(const std::string& objectId, const std::string& value) {
+  switch (LastArcOf(objectId)) {
+    case 1: return SerialForm(value);
+    case 2: return "Name: " + value;
+    case 3: return ConnectedForm(value);
+    default: return DefaultForm(objectId, value);
+  }
+}
+
+std::string TwoDigits(int32_t n) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%.2d", n);
+  return text;
+}
+
+}  // namespace
+
+std::string FormatUpTime(int32_t Ticks) {
+  const int32_t s = Ticks / 100;
+  const int32_t days = s / 86400;
+  std::string text = TwoDigits((s / 3600) % 24) + ":" + TwoDigits((s / 60) % 60) + ":" + TwoDigits(s % 60);
+  if (days > 0) text = std::to_string(days) + "-" + text;
+  return text;
+}
+
+std::string DescribeBinding(const std::string& ObjectId, const std::string& ValueText) {
+  if (ObjectId == SysDescr) return "Name: " + ValueText;
+  if (ObjectId == IfPhysAddress) return SerialForm(ValueText);
+  if (ObjectId.starts_with(MakerObjects)) {
+    if (ObjectId.starts_with(VelmoraObjects)) return VelmoraForm(ObjectId, ValueText);
+    if (ObjectId.starts_with(CastrelObjects)) return CastrelForm(ObjectId, ValueText);
+  }
+  return DefaultForm(ObjectId, ValueText);
+}
+
+int32_t LastArcOf(const std::string& ObjectId) {
+  // Walk back to the last dot, never looking at the first character; an arc longer than ten
+  // characters keeps its first ten.
+  size_t start = ObjectId.size();
+  while (start > 1 && ObjectId[start - 1] != '.') --start;
+  const std::string_view arc = std::string_view(ObjectId).substr(start);
+  return StrToIntDef(arc.substr(0, LastArcMaxLength), -1);
+}

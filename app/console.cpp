@@ -1,0 +1,222 @@
+#include "app/console.h"
+
+#include <signal.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <exception>
+
+#include "app/pollcycle.h"
+#include "app/trapreceiver.h"
+#include "snmp/snmpsend.h"
+
+namespace {
+
+constexpr std::chrono::milliseconds TimerInterval{1000};
+
+bool IsPortNumber(const std::string& text) {
+  if (text.empty() || text.size() > 5) return false;
+  for (const char c : text)
+    if (c < '0' || c > '9') return false;
+  const long port = std::stol(text);
+  return port >= 1 && port <= 65535;
+}
+
+// The console's timer: the time the next cycle is due.
+class TConsoleTimer : public TCycleTimer {
+ public:
+  using TClockPoint = std::chrono::steady_clock::time_point;
+  void SetEnabled(bool Enabled) override {
+    if (Enabled) FDue = std::chrono::steady_clock::now() + TimerInterval;
+  }
+  void RunNextCycleAtOnce() override { FDue = std::chrono::steady_clock::now(); }
+  TClockPoint Due() const { return FDue; }
+
+ private:
+  TClockPoint FDue = std::chrono::steady_clock::now();
+};
+
+// Waits until Due or until SIGINT/SIGTERM (blocked, so they stay pending while a cycle runs);
+// true when a signal asks the program to end.
+bool WaitForStopSignal(const sigset_t& signals, TConsoleTimer::TClockPoint due) {
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(due - std::chrono::steady_clock::now());
+    const auto wait = std::max(left, std::chrono::nanoseconds::zero());
+    timespec timeout{static_cast<time_t>(wait.count() / 1000000000), static_cast<long>(wait.count() % 1000000000)};
+    const int sig = sigtimedwait(&signals, nullptr, &timeout);
+    if (sig > 0) return true;
+    if (errno == EAGAIN) return false;
+    // EINTR: another signal interrupted the wait; wait for the rest.
+  }
+}
+
+void PrintError(const std::string& message) { std::fprintf(stderr, "dovrane: %s\n", message.c_str()); }
+
+// Tells on standard error whether the trap port is bound, once per change.
+class TBindReporter {
+ public:
+  explicit TBindReporter(std::string port) : FPort(std::move(port)) {}
+  void Report(TSocketBase& sock) {
+    const int state = sock.IsBound() ? 0 : sock.LastBindError();
+    if (state == FReported) return;
+    FReported = state;
+    if (state == 0)
+      std::fprintf(stderr, "dovrane: listening on UDP port %s\n", FPort.c_str());
+    else
+      std::fprintf(stderr, "dovrane: UDP port %s: %s, retrying\n", FPort.c_str(), TSocketBase::GetErrorDesc(state).c_str());
+  }
+
+ private:
+  std::string FPort;
+  int FReported = -1;
+};
+
+}  // namespace
+
+TCommandLine ParseCommandLine(const std::vector<std::string>& Args) {
+  TCommandLine result;
+  bool console = false, help = false, version = false;
+  for (size_t i = 0; i < Args.size(); ++i) {
+    const std::string& arg = Args[i];
+    if (arg == "--console") {
+      console = true;
+    } else if (arg == "--log") {
+      result.Options.LogToFile = true;
+    } else if (arg == "--help" || arg == "-h") {
+      help = true;
+    } else if (arg == "--version") {
+      version = true;
+    } else if (arg == "--port" || arg.starts_with("--port=")) {
+      std::string port;
+      if (arg == "--port") {
+        if (i + 1 == Args.size()) {
+          result.Action = TCommandAction::BadUsage;
+          result.Error = "--port needs a port number";
+          return result;
+        }
+        port = Args[++i];
+      } else {
+        port = arg.substr(7);
+      }
+      if (!IsPortNumber(port)) {
+        result.Action = TCommandAction::BadUsage;
+        result.Error = "invalid port '" + port + "' (expected 1 to 65535)";
+        return result;
+      }
+      result.Options.Port = port;
+    } else {
+      result.Action = TCommandAction::BadUsage;
+      result.Error = "unknown option '" + arg + "'";
+      return result;
+    }
+  }
+  if (help)
+    result.Action = TCommandAction::ShowHelp;
+  else if (version)
+    result.Action = TCommandAction::ShowVersion;
+  else if (console)
+    result.Action = TCommandAction::RunConsole;
+  return result;
+}
+
+std::string UsageText() {
+  return "Usage: dovrane [--console] [--port N] [--log]\n"
+         "       dovrane --help | --version\n"
+         "Shows the SNMPv1 traps of Velmora and Castrel devices received on UDP port 162.\n"
+         "  --console   no window: print each trap on standard output (Ctrl+C ends)\n"
+         "  --port N    listen on UDP port N instead of 162\n"
+         "  --log       start with \"Log to File\" on (traps.log beside the program)\n"
+         "  --help      show this text\n"
+         "  --version   show the program's version\n";
+}
+
+std::string VersionText() { return std::string("Dovrane ") + DOVRANE_VERSION + "\n"; }
+
+std::string FormatEntryForConsole(const std::string& Entry) {
+  std::string out;
+  out.reserve(Entry.size() + 8);
+  for (size_t i = 0; i < Entry.size(); ++i) {
+    const auto c = static_cast<unsigned char>(Entry[i]);
+    if (c == '\r' && i + 1 < Entry.size() && Entry[i + 1] == '\n') {
+      out += '\n';
+      ++i;
+    } else if ((c < 0x20 && c != '\t') || c == 0x7F) {
+      static constexpr char Hex[] = "0123456789ABCDEF";
+      out += "\\x";
+      out += Hex[c >> 4];
+      out += Hex[c & 15];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  out += "\n\n";
+  return out;
+}
+
+int RunConsole(const TConsoleOptions& Options) {
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  sigprocmask(SIG_BLOCK, &stopSignals, nullptr);
+
+  TSNMPSend snmp;
+  snmp.TargetPort = Options.Port;
+  snmp.Timeout = 1;
+  TSnmpTrapReceiver receiver(snmp);
+  TPaneLines lines;
+  TConsoleTimer timer;
+  TLogQueue logQueue;
+  const TTrapLogFile logFile(Options.LogFolder.empty() ? ExecutableFolder() : Options.LogFolder);
+  TSystemClock clock;
+  TPollCycle cycle(receiver, lines, timer, logQueue, logFile, clock, [&Options] { return Options.LogToFile; });
+  cycle.OnEntryShown = [](const std::string& entry) { std::fputs(FormatEntryForConsole(entry).c_str(), stdout); };
+  TBindReporter bindReporter(Options.Port);
+
+  std::string lastError;
+  while (!WaitForStopSignal(stopSignals, timer.Due())) {
+    try {
+      cycle.Run();
+      lastError.clear();
+    } catch (const std::exception& e) {
+      // A failure that repeats every cycle (a log folder that cannot be written) is told once.
+      if (e.what() != lastError) PrintError(e.what());
+      lastError = e.what();
+    }
+    std::fflush(stdout);
+    bindReporter.Report(snmp.Sock());
+  }
+
+  // Records left by a failed write-out get one last chance.
+  if (Options.LogToFile && !logQueue.empty()) {
+    try {
+      logFile.FlushLogQueue(logQueue);
+    } catch (const std::exception& e) {
+      PrintError(e.what());
+      return 1;
+    }
+  }
+  return 0;
+}
+
+int ConsoleMain(const TCommandLine& CommandLine) {
+  switch (CommandLine.Action) {
+    case TCommandAction::ShowHelp:
+      std::fputs(UsageText().c_str(), stdout);
+      return 0;
+    case TCommandAction::ShowVersion:
+      std::fputs(VersionText().c_str(), stdout);
+      return 0;
+    case TCommandAction::BadUsage:
+      PrintError(CommandLine.Error);
+      std::fputs(UsageText().c_str(), stderr);
+      return 2;
+    case TCommandAction::RunWindow:
+    case TCommandAction::RunConsole:
+      break;
+  }
+  return RunConsole(CommandLine.Options);
+}

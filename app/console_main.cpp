@@ -1,0 +1,13 @@
+// The program without a window (used when the build has no Qt window).
+#include <clocale>
+#include <cstdio>
+
+#include "app/console.h"
+
+int main(int argc, char** argv) {
+  std::setlocale(LC_TIME, "");
+  const TCommandLine commandLine = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  if (commandLine.Action == TCommandAction::RunWindow)
+    std::fputs("dovrane: this build has no window; running in the console\n", stderr);
+  return ConsoleMain(commandLine);
+}

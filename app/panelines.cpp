@@ -1,0 +1,60 @@
+#include "app/panelines.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+constexpr size_t LineBreakLength = 2;  // CR LF
+}
+
+void TPaneLines::Insert(int32_t Index, const std::string& S) {
+  // Split first so that the deque is touched once, at the insertion point.
+  std::vector<std::string> pieces;
+  size_t start = 0;
+  for (size_t pos = S.find("\r\n"); pos != std::string::npos; pos = S.find("\r\n", start)) {
+    pieces.emplace_back(S, start, pos - start);
+    start = pos + LineBreakLength;
+  }
+  pieces.emplace_back(S, start);
+
+  const size_t at = static_cast<size_t>(std::clamp<int32_t>(Index, 0, Count()));
+  FTextLength += S.size() + LineBreakLength;
+  FLines.insert(FLines.begin() + static_cast<std::ptrdiff_t>(at),
+                std::make_move_iterator(pieces.begin()), std::make_move_iterator(pieces.end()));
+  Changed();
+}
+
+void TPaneLines::Delete(int32_t Index) {
+  if (Index < 0 || Index >= Count()) return;
+  const auto it = FLines.begin() + Index;
+  FTextLength -= it->size() + LineBreakLength;
+  FLines.erase(it);
+  Changed();
+}
+
+void TPaneLines::Clear() {
+  FLines.clear();
+  FTextLength = 0;
+  Changed();
+}
+
+std::string TPaneLines::Text() const {
+  std::string text;
+  text.reserve(FTextLength);
+  for (const std::string& line : FLines) {
+    text += line;
+    text += "\r\n";
+  }
+  return text;
+}
+
+void TPaneLines::BeginUpdate() { ++FUpdateCount; }
+
+void TPaneLines::EndUpdate() {
+  if (FUpdateCount == 0) return;
+  if (--FUpdateCount == 0 && OnChange) OnChange();
+}
+
+void TPaneLines::Changed() {
+  if (FUpdateCount == 0 && OnChange) OnChange();
+}

@@ -1,0 +1,119 @@
+#include "app/trapcatalogue.h"
+
+#include <array>
+#include <string_view>
+
+namespace {
+
+struct TCodeName {
+  int32_t Code;
+  const char* Name;
+};
+
+constexpr std::array VelmoraTraps{
+    TCodeName{1, "Running"},
+    TCodeName{2, "Powerfail"},
+    TCodeName{3, "Reboot request"},
+    TCodeName{4, "Lua rebooted"},
+    TCodeName{5, "Running on battery"},
+    TCodeName{6, "Running on mains"},
+    TCodeName{7, "Reconfigured"},
+    TCodeName{9, "User message"},
+    TCodeName{16, "Authentication failure"},
+    TCodeName{32, "Channel connected"},
+    TCodeName{33, "Channel disconnected"},
+    TCodeName{34, "Channel memory full"},
+    TCodeName{35, "Channel quiet"},
+    TCodeName{64, "Comfort trap"},
+    TCodeName{65, "Global memory full"},
+    TCodeName{66, "Temperature low"},
+    TCodeName{67, "Temperature high"},
+};
+
+constexpr std::array CastrelTraps{
+    TCodeName{6, "Running"},
+    TCodeName{7, "Reboot request"},
+    TCodeName{8, "Powerfail"},
+    TCodeName{9, "IP address assigned"},
+    TCodeName{15, "Comfort trap"},
+    TCodeName{16, "Weblock mismatch"},
+    TCodeName{17, "Secret mismatch"},
+    TCodeName{18, "Cipher configuration error"},
+    TCodeName{29, "FTP authentication failure"},
+    TCodeName{32, "SMTP success"},
+    TCodeName{33, "SMTP failure"},
+    TCodeName{40, "Autobauding started"},
+    TCodeName{41, "Autobauding completed"},
+    TCodeName{48, "Memory full"},
+    TCodeName{49, "Memory not full"},
+    TCodeName{50, "Source quiet"},
+    TCodeName{51, "Source sending"},
+    TCodeName{64, "TCP1 failed to connect"},
+    TCodeName{65, "TCP2 failed to connect"},
+    TCodeName{78, "SMTP socket failure"},
+    TCodeName{80, "Source connected"},
+    TCodeName{81, "Destination connected"},
+    TCodeName{93, "FTP client connected"},
+    TCodeName{94, "SMTP connected"},
+    TCodeName{95, "Live access connected"},
+    TCodeName{96, "Source disconnected"},
+    TCodeName{97, "Destination disconnected"},
+    TCodeName{109, "FTP client disconnected"},
+    TCodeName{111, "Live access disconnected"},
+};
+
+struct TSuffixName {
+  std::string_view Suffix;
+  const char* Name;
+};
+
+constexpr std::array CastrelSuffixTraps{
+    TSuffixName{"1.1", "Running"},
+    TSuffixName{"2.1", "IP address assigned"},
+    TSuffixName{"3.1", "Source disconnected"},
+    TSuffixName{"3.2", "Destination disconnected"},
+    TSuffixName{"3.3", "Live access disconnected"},
+    TSuffixName{"4.1", "Source connected"},
+    TSuffixName{"4.2", "Destination connected"},
+    TSuffixName{"4.3", "Live access connected"},
+    TSuffixName{"6.1", "Powerfail"},
+};
+
+constexpr std::string_view VelmoraEnterprise = "1.3.6.1.4.1.8743.1.3";
+constexpr std::string_view CastrelEnterprise = "1.3.6.1.4.1.8743.1.2";
+constexpr std::string_view CastrelSuffixPrefix = "1.3.6.1.4.1.8743.1.1";
+
+template <size_t N>
+const char* NameOf(const std::array<TCodeName, N>& table, int32_t code) {
+  for (const TCodeName& row : table)
+    if (row.Code == code) return row.Name;
+  return nullptr;
+}
+
+std::string NamedOrSpecific(const char* name, int32_t code) {
+  return name ? std::string(name) : "Specific:" + std::to_string(code);
+}
+
+std::string RawDescription(const std::string& enterprise, int32_t code) {
+  return "OID:" + enterprise + " \tSpecific:" + std::to_string(code);
+}
+
+}  // namespace
+
+std::string DescribeTrap(const std::string& OldTrapEnterprise, int32_t OldTrapSpec) {
+  if (OldTrapEnterprise == VelmoraEnterprise)
+    return "Velmora\t" + NamedOrSpecific(NameOf(VelmoraTraps, OldTrapSpec), OldTrapSpec);
+  if (OldTrapEnterprise == CastrelEnterprise)
+    return "Castrel\t" + NamedOrSpecific(NameOf(CastrelTraps, OldTrapSpec), OldTrapSpec);
+  if (OldTrapEnterprise.starts_with(CastrelSuffixPrefix)) {
+    // The character after the prefix (a dot when well formed) is skipped whatever it is.
+    const size_t suffixStart = CastrelSuffixPrefix.size() + 1;
+    const std::string_view suffix = OldTrapEnterprise.size() > suffixStart
+                                        ? std::string_view(OldTrapEnterprise).substr(suffixStart)
+                                        : std::string_view();
+    for (const TSuffixName& row : CastrelSuffixTraps)
+      if (row.Suffix == suffix) return std::string("Castrel-\t") + row.Name;
+    return "Castrel-\t" + RawDescription(OldTrapEnterprise, OldTrapSpec);
+  }
+  return RawDescription(OldTrapEnterprise, OldTrapSpec);
+}
