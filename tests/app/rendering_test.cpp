@@ -1,0 +1,154 @@
+// The texts of a display entry: trap catalogue, uptime, bindings, last arc, log record, date-time.
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <string>
+
+#include "app/bindingtext.h"
+#include "app/datetimetext.h"
+#include "app/trapcatalogue.h"
+#include "app/traplog.h"
+
+namespace {
+
+struct TDescribeTrapCase {
+  const char* Enterprise;
+  int32_t Specific;
+  const char* Expected;
+};
+
+TEST(DescribeTrap, CatalogueFormsAndUnknownTraps) {
+  const TDescribeTrapCase cases[] = {
+      {"1.3.6.1.4.1.8743.1.3", 2, "Velmora\tPowerfail"},
+      {"1.3.6.1.4.1.8743.1.3", 1, "Velmora\tRunning"},
+      {"1.3.6.1.4.1.8743.1.3", 67, "Velmora\tTemperature high"},
+      // gaps and codes outside the table
+      {"1.3.6.1.4.1.8743.1.3", 8, "Velmora\tSpecific:8"},
+      {"1.3.6.1.4.1.8743.1.3", 0, "Velmora\tSpecific:0"},
+      {"1.3.6.1.4.1.8743.1.3", 68, "Velmora\tSpecific:68"},
+      {"1.3.6.1.4.1.8743.1.3", -1, "Velmora\tSpecific:-1"},
+      {"1.3.6.1.4.1.8743.1.2", 6, "Castrel\tRunning"},
+      {"1.3.6.1.4.1.8743.1.2", 111, "Castrel\tLive access disconnected"},
+      {"1.3.6.1.4.1.8743.1.2", 5, "Castrel\tSpecific:5"},
+      {"1.3.6.1.4.1.8743.1.2", 110, "Castrel\tSpecific:110"},
+      {"1.3.6.1.4.1.8743.1.2", 112, "Castrel\tSpecific:112"},
+      // suffix form: the code plays no part, the 21st character is skipped whatever it is
+      {"1.3.6.1.4.1.8743.1.1.4.2", 99, "Castrel-\tDestination connected"},
+      {"1.3.6.1.4.1.8743.1.1.6.1", 0, "Castrel-\tPowerfail"},
+      {"1.3.6.1.4.1.8743.1.1x6.1", 0, "Castrel-\tPowerfail"},
+      {"1.3.6.1.4.1.8743.1.1", 3, "Castrel-\tOID:1.3.6.1.4.1.8743.1.1 \tSpecific:3"},
+      {"1.3.6.1.4.1.8743.1.1.", 3, "Castrel-\tOID:1.3.6.1.4.1.8743.1.1. \tSpecific:3"},
+      {"1.3.6.1.4.1.8743.1.10.1.1", 0, "Castrel-\tOID:1.3.6.1.4.1.8743.1.10.1.1 \tSpecific:0"},
+      {"1.3.6.1.4.1.8743.1.1.4.2.0", 1, "Castrel-\tOID:1.3.6.1.4.1.8743.1.1.4.2.0 \tSpecific:1"},
+      // equality, not prefix, for the two code forms
+      {"1.3.6.1.4.1.8743.1.3.0", 1, "OID:1.3.6.1.4.1.8743.1.3.0 \tSpecific:1"},
+      {"1.3.6.1.4.1.8743.2", 7, "OID:1.3.6.1.4.1.8743.2 \tSpecific:7"},
+      {"1.3.6.1.4.1.8743.1.20", -2147483647 - 1, "OID:1.3.6.1.4.1.8743.1.20 \tSpecific:-2147483648"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(DescribeTrap(c.Enterprise, c.Specific), c.Expected) << c.Enterprise << " / " << c.Specific;
+}
+
+TEST(FormatUpTime, HoursMinutesSecondsAndDays) {
+  const std::pair<int32_t, const char*> cases[] = {
+      {1, "00:00:00"},          {99, "00:00:00"},          {100, "00:00:01"},
+      {6000, "00:01:00"},       {360000, "01:00:00"},      {8639999, "23:59:59"},
+      {8640000, "1-00:00:00"},  {123456789, "14-06:56:07"}, {2147483647, "248-13:13:56"},
+  };
+  for (const auto& [ticks, expected] : cases) EXPECT_EQ(FormatUpTime(ticks), expected) << ticks;
+}
+
+struct TBindingCase {
+  std::string ObjectId;
+  std::string Value;
+  std::string Expected;
+};
+
+TEST(DescribeBinding, LabelsAndDefaultForm) {
+  const TBindingCase cases[] = {
+      {"1.3.6.1.2.1.1.1.0", "Front office", "Name: Front office"},
+      {"1.3.6.1.2.1.1.1.0.1", "x", "1.3.6.1.2.1.1.1.0.1: x"},
+      {"1.3.6.1.2.1.2.2.1.6", std::string("\x00\x1A\x2B\x3C\x4D\x5E", 6), "Serial: 00-1A-2B-3C-4D-5E"},
+      {"1.3.6.1.2.1.2.2.1.6", "\xff\xfe\xfd\xfc\xfb\xfa\xf9", "Serial: FF-FE-FD-FC-FB-FA"},
+      {"1.3.6.1.2.1.2.2.1.6.1", "abc", "1.3.6.1.2.1.2.2.1.6.1: abc"},
+      // a short value shows the octets it has, nothing more
+      {"1.3.6.1.2.1.2.2.1.6", "\x01\x02", "Serial: 01-02"},
+      {"1.3.6.1.2.1.2.2.1.6", "", "Serial: "},
+      {"1.3.6.1.4.1.8743.1.3.2.1", "\x0a", "Serial: 0A"},
+      {"1.3.6.1.4.1.8743.1.3.2.2", "Lobby", "Name: Lobby"},
+      {"1.3.6.1.4.1.8743.1.3.2.3", "hello", "Message: hello"},
+      {"1.3.6.1.4.1.8743.1.3.2.4", "7", "Channel: 7"},
+      {"1.3.6.1.4.1.8743.1.3.2.5", "41", "Temperature: 41C"},
+      {"1.3.6.1.4.1.8743.1.3.2.6", "80", "Memory: 80%"},
+      {"1.3.6.1.4.1.8743.1.3.2.06", "80", "Memory: 80%"},
+      {"1.3.6.1.4.1.8743.1.3.7", "1", "1.3.6.1.4.1.8743.1.3.7: 1"},
+      {"1.3.6.1.4.1.8743.1.3", "1", "1.3.6.1.4.1.8743.1.3: 1"},
+      {"1.3.6.1.4.1.8743.1.2.1.2", "Dock", "Name: Dock"},
+      {"1.3.6.1.4.1.8743.1.2.1.3", "\x05", "Connected: SRC LIVE "},
+      {"1.3.6.1.4.1.8743.1.2.1.3", "\x0f\x01", "Connected: SRC DST LIVE FTP "},
+      {"1.3.6.1.4.1.8743.1.2.1.3", std::string(1, '\0'), "Connected: "},
+      {"1.3.6.1.4.1.8743.1.2.1.3", "\x10", "Connected: "},
+      {"1.3.6.1.4.1.8743.1.2.1.3", "", "Connected: "},
+      {"1.3.6.1.4.1.8743.1.2.1.5", "41", "1.3.6.1.4.1.8743.1.2.1.5: 41"},
+      // the Castrel prefix has no final dot
+      {"1.3.6.1.4.1.8743.1.20.2", "Yard", "Name: Yard"},
+      {"1.3.6.1.4.1.8743.1.4.2", "x", "1.3.6.1.4.1.8743.1.4.2: x"},
+      {"1.3.6.1.4.1.9999.2", "x", "1.3.6.1.4.1.9999.2: x"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DescribeBinding(c.ObjectId, c.Value), c.Expected) << c.ObjectId;
+}
+
+TEST(LastArcOf, AccumulatorAndConversion) {
+  const std::pair<const char*, int32_t> cases[] = {
+      {"1.3.6.1.4.1.8743.1.3.04", 4},
+      {"1.3.6.1.4.1.8743.1.3.", -1},
+      {"5", -1},  // the first character is never examined
+      {"12", 2},
+      {"", -1},
+      {"1.3.12345678901", 1234567890},  // only the first ten characters of the arc
+      {"1.3.99999999999", -1},          // its ten characters exceed the 32-bit range
+      {"1.3.2147483648", -1},           // outside the 32-bit range
+      {"1.3.2147483647", 2147483647},
+      {"1.3.x10", 16},                  // the shared text-to-integer conversion reads hex
+      {"1.3.a", -1},
+  };
+  for (const auto& [oid, expected] : cases) EXPECT_EQ(LastArcOf(oid), expected) << oid;
+}
+
+TEST(QuoteForLog, ColumnsBecomeQuotedFields) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"24/01/2014 10:15:30\tTrap! \t10.0.0.5\tVelmora\tPowerfail\r\n\tUpTime: 1-02:03:04\r\n\tName: Front office",
+       "\"24/01/2014 10:15:30\",\"Trap!\",\"10.0.0.5\",\"Velmora\",\"Powerfail\",\"UpTime: 1-02:03:04\","
+       "\"Name: Front office\""},
+      {"d\tTrap! \th\tOID:1.3.6.1.4.1.8743.2 \tSpecific:7",
+       "\"d\",\"Trap!\",\"h\",\"OID:1.3.6.1.4.1.8743.2\",\"Specific:7\""},
+      // a trailing space is lost before the next line's TAB but kept at the very end
+      {"d\tTrap! \th\tCastrel\tRunning\r\n\tConnected: SRC \r\n\tx",
+       "\"d\",\"Trap!\",\"h\",\"Castrel\",\"Running\",\"Connected: SRC\",\"x\""},
+      {"d\tTrap! \th\tCastrel\tRunning\r\n\tConnected: SRC ",
+       "\"d\",\"Trap!\",\"h\",\"Castrel\",\"Running\",\"Connected: SRC \""},
+      {"a  \tb", "\"a \",\"b\""},         // one space per TAB
+      {"say \"hi\"", "\"say \"hi\"\""},   // quotes copied unchanged
+      {"a\rb\nc", "\"abc\""},
+      {"", "\"\""},
+  };
+  for (const auto& [entry, expected] : cases) EXPECT_EQ(QuoteForLog(entry), expected) << entry;
+}
+
+TEST(DateTimeText, ShortDateThenLongTimeUnlessMidnight) {
+  ASSERT_NE(std::setlocale(LC_TIME, "C"), nullptr);
+  std::tm t{};
+  t.tm_year = 2014 - 1900;
+  t.tm_mon = 0;
+  t.tm_mday = 24;
+  t.tm_hour = 10;
+  t.tm_min = 15;
+  t.tm_sec = 30;
+  EXPECT_EQ(DateTimeText(t), "01/24/14 10:15:30");
+  t.tm_hour = t.tm_min = t.tm_sec = 0;
+  EXPECT_EQ(DateTimeText(t), "01/24/14");
+  t.tm_sec = 1;
+  EXPECT_EQ(DateTimeText(t), "01/24/14 00:00:01");
+}
+
+}  // namespace
