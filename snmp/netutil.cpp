@@ -4,13 +4,6 @@
 
 namespace {
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // Length of a hexadecimal prefix at the start of `s`, or 0 when there is none.
 size_t HexPrefixLength(std::string_view s) {
   if (s.starts_with("0x") || s.starts_with("0X")) return 2;
@@ -19,6 +12,13 @@ size_t HexPrefixLength(std::string_view s) {
 }
 
 }  // namespace
+
+int HexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
 
 int32_t StrToIntDef(std::string_view text, int32_t def) {
   size_t i = text.find_first_not_of(' ');
@@ -36,7 +36,7 @@ int32_t StrToIntDef(std::string_view text, int32_t def) {
     if (text.empty() || text.size() > 8) return def;
     uint32_t value = 0;
     for (char c : text) {
-      const int d = HexDigit(c);
+      const int d = HexDigitValue(c);
       if (d < 0) return def;
       value = value * 16 + static_cast<uint32_t>(d);
     }

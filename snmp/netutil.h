@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <string_view>
 
+// Value of a hexadecimal digit, or -1 when `c` is not one.
+int HexDigitValue(char c);
+
 // Reads a 32-bit signed integer: leading spaces, an optional sign, then decimal digits in
 // the 32-bit signed range, or one to eight hexadecimal digits after "$", "x", "X", "0x" or
 // "0X" (a sign before the prefix negates the 32-bit value). Nothing may follow. Anything

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "hexbytes.h"
+#include "hexfixture.h"
 
 namespace {
 

@@ -1,0 +1,57 @@
+// A plain POSIX datagram sender on the loopback interface, for tests and benchmarks that feed a
+// receiving socket real traffic. It never leaves the machine: it only sends to 127.0.0.1 or ::1.
+#pragma once
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+
+class TLoopbackSender {
+ public:
+  explicit TLoopbackSender(int family = AF_INET) : FFamily(family) {
+    FSocket = socket(family, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
+  }
+  ~TLoopbackSender() {
+    if (FSocket >= 0) close(FSocket);
+  }
+  TLoopbackSender(const TLoopbackSender&) = delete;
+  TLoopbackSender& operator=(const TLoopbackSender&) = delete;
+
+  // Sends one datagram to the loopback address at port; true when the system took all of it.
+  bool Send(int port, const std::string& data) const {
+    sockaddr_storage to{};
+    socklen_t len = 0;
+    if (FFamily == AF_INET6) {
+      auto& sin6 = reinterpret_cast<sockaddr_in6&>(to);
+      sin6.sin6_family = AF_INET6;
+      sin6.sin6_addr = in6addr_loopback;
+      sin6.sin6_port = htons(static_cast<uint16_t>(port));
+      len = sizeof sin6;
+    } else {
+      auto& sin = reinterpret_cast<sockaddr_in&>(to);
+      sin.sin_family = AF_INET;
+      sin.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      sin.sin_port = htons(static_cast<uint16_t>(port));
+      len = sizeof sin;
+    }
+    const ssize_t sent = sendto(FSocket, data.data(), data.size(), 0, reinterpret_cast<sockaddr*>(&to), len);
+    return sent == static_cast<ssize_t>(data.size());
+  }
+
+  // The port the system gave the sender at its first send; 0 before it.
+  int LocalPort() const {
+    sockaddr_storage self{};
+    socklen_t len = sizeof self;
+    if (getsockname(FSocket, reinterpret_cast<sockaddr*>(&self), &len) != 0) return 0;
+    if (self.ss_family == AF_INET6) return ntohs(reinterpret_cast<sockaddr_in6&>(self).sin6_port);
+    return ntohs(reinterpret_cast<sockaddr_in&>(self).sin_port);
+  }
+
+ private:
+  int FFamily;
+  int FSocket = -1;
+};

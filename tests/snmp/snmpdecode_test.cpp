@@ -1,0 +1,168 @@
+// snmpdecode and its record dump: golden output for datagrams captured from net-snmp's
+// snmptrap, the escaping of bytes, the hex input format and the exit status.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tools/recorddump.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TRun {
+  std::string Out;
+  int Status = -1;
+};
+
+// Runs snmpdecode through the shell with `args` (already quoted), without the password
+// variables of the caller's environment unless `env` sets them.
+TRun RunDecode(const std::string& args, const std::string& env = "") {
+  const std::string command = "env -u DOVRANE_AUTH_PASSWORD -u DOVRANE_PRIV_PASSWORD " + env + " '" +
+                              SNMPDECODE_PATH + "' " + args + " 2>/dev/null";
+  TRun run;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return run;
+  char chunk[4096];
+  size_t n;
+  while ((n = fread(chunk, 1, sizeof chunk, pipe)) > 0) run.Out.append(chunk, n);
+  const int status = pclose(pipe);
+  run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+std::string Quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+
+TEST(Snmpdecode, CapturedDatagramsGiveTheGoldenOutput) {
+  int checked = 0;
+  for (const auto& entry : fs::directory_iterator(TEST_DATA_DIR)) {
+    if (entry.path().extension() != ".hex") continue;
+    SCOPED_TRACE(entry.path().filename().string());
+    fs::path golden = entry.path();
+    golden.replace_extension(".out");
+    const TRun run = RunDecode(Quoted(entry.path()));
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_EQ(run.Out, ReadFile(golden));
+    ++checked;
+  }
+  EXPECT_GE(checked, 1);
+}
+
+TEST(Snmpdecode, DecodesFilesInOrderWithOneRecord) {
+  const fs::path data = TEST_DATA_DIR;
+  const TRun run = RunDecode(Quoted(data / "v2c-trap.hex") + " " + Quoted(data / "v1-trap.hex"));
+  ASSERT_EQ(run.Status, 0);
+  const std::string v2c = ReadFile(data / "v2c-trap.out");
+  ASSERT_EQ(run.Out.substr(0, v2c.size()), v2c);
+  // The SNMPv1 trap keeps the request-id of the SNMPv2c trap before it.
+  EXPECT_NE(run.Out.find("PDUType: 164\nID: 1643320180\n", v2c.size()), std::string::npos);
+}
+
+// A file in a temporary folder of this test program, removed with the folder.
+class TTempFile {
+ public:
+  explicit TTempFile(const std::string& name, const std::string& content)
+      : FDir(fs::temp_directory_path() / ("snmpdecode_test_" + std::to_string(getpid()) + "_" + name)) {
+    fs::create_directories(FDir);
+    std::ofstream(FDir / name, std::ios::binary) << content;
+    Path = FDir / name;
+  }
+  ~TTempFile() { fs::remove_all(FDir); }
+  fs::path Path;
+
+ private:
+  fs::path FDir;
+};
+
+TEST(Snmpdecode, RawInputAndStandardInput) {
+  const TTempFile file("empty.bin", std::string("\x30\x00", 2));
+  const TRun raw = RunDecode("--raw " + Quoted(file.Path));
+  EXPECT_EQ(raw.Status, 0);
+  EXPECT_TRUE(raw.Out.starts_with("result: true\nVersion: 0\nPDUType: 5\nID: 0\n")) << raw.Out;
+  const TRun stdinRun = RunDecode("--raw < " + Quoted(file.Path));
+  EXPECT_EQ(stdinRun.Status, 0);
+  EXPECT_EQ(stdinRun.Out, raw.Out);
+}
+
+TEST(Snmpdecode, PasswordsComeFromTheEnvironmentAndAreNeverPrinted) {
+  const fs::path data = TEST_DATA_DIR;
+  const TRun run = RunDecode("--auth sha1 --priv aes " + Quoted(data / "v1-trap.hex"),
+                             "DOVRANE_AUTH_PASSWORD=maplesyrup DOVRANE_PRIV_PASSWORD=secret2");
+  ASSERT_EQ(run.Status, 0);
+  EXPECT_NE(run.Out.find("AuthMode: AuthSHA1\n"), std::string::npos);
+  EXPECT_NE(run.Out.find("Password: <set>\n"), std::string::npos);
+  EXPECT_NE(run.Out.find("PrivMode: PrivAES\n"), std::string::npos);
+  EXPECT_NE(run.Out.find("PrivPassword: <set>\n"), std::string::npos);
+  EXPECT_EQ(run.Out.find("maplesyrup"), std::string::npos);
+  EXPECT_EQ(run.Out.find("secret2"), std::string::npos);
+}
+
+TEST(Snmpdecode, UnreadableInputOrBadOptionsExitWithTwoAndPrintNoRecord) {
+  const fs::path data = TEST_DATA_DIR;
+  const std::string good = Quoted(data / "v1-trap.hex");
+  const std::string cases[] = {
+      "--auth sha256 " + good,
+      "--priv " ,
+      "--password x " + good,
+      good + " '" + (data / "no-such-file.hex").string() + "'",
+      "--raw --auth < /dev/null",
+  };
+  for (const std::string& args : cases) {
+    SCOPED_TRACE(args);
+    const TRun run = RunDecode(args);
+    EXPECT_EQ(run.Status, 2);
+    EXPECT_EQ(run.Out, "");
+  }
+  // A hex file with an odd number of digits after a good one: nothing is printed.
+  const TTempFile odd("odd.hex", "30 0");
+  const TRun run = RunDecode(good + " " + Quoted(odd.Path));
+  EXPECT_EQ(run.Status, 2);
+  EXPECT_EQ(run.Out, "");
+}
+
+TEST(EscapeBytes, PrintableAsTheyAreEverythingElseAsHex) {
+  EXPECT_EQ(EscapeBytes(""), "");
+  EXPECT_EQ(EscapeBytes(" az~"), " az~");
+  EXPECT_EQ(EscapeBytes("a\\b"), "a\\\\b");
+  EXPECT_EQ(EscapeBytes(std::string("\x00\x1F\x7F\x80\xFF\r\n", 7)), "\\x00\\x1F\\x7F\\x80\\xFF\\x0D\\x0A");
+}
+
+TEST(ParseHexDatagram, WhiteSpaceAndCommentsIgnoredAnythingElseUnreadable) {
+  EXPECT_EQ(ParseHexDatagram(""), std::optional<std::string>(""));
+  EXPECT_EQ(ParseHexDatagram(" 30\t0a\r\n\v\fFf # comment 1 2 zz\n00"),
+            std::optional<std::string>(std::string("\x30\x0A\xFF\x00", 4)));
+  EXPECT_EQ(ParseHexDatagram("# only a comment"), std::optional<std::string>(""));
+  EXPECT_EQ(ParseHexDatagram("3 0"), std::optional<std::string>("0"));  // digits pair across space
+  EXPECT_EQ(ParseHexDatagram("300"), std::nullopt);
+  EXPECT_EQ(ParseHexDatagram("30 0x"), std::nullopt);
+  EXPECT_EQ(ParseHexDatagram("30,00"), std::nullopt);
+  EXPECT_EQ(ParseHexDatagram(std::string("30\0", 3)), std::nullopt);
+}
+
+TEST(DumpRecord, EmptyValuesKeepTheSpaceAndSecretsShowOnlyTheirPresence) {
+  TSNMPRec rec;
+  rec.AddBinding("1.3.6", "", 4);
+  rec.PrivKey = std::string(20, '\x01');
+  const std::string dump = DumpRecord(rec, false);
+  EXPECT_TRUE(dump.starts_with("result: false\n"));
+  EXPECT_NE(dump.find("\nContextName: \n"), std::string::npos);
+  EXPECT_NE(dump.find("\nPassword: \n"), std::string::npos);
+  EXPECT_NE(dump.find("\nPrivKey: <20 bytes>\n"), std::string::npos);
+  EXPECT_EQ(dump.find("AuthEngineTimeStamp"), std::string::npos);
+  EXPECT_TRUE(dump.ends_with("\nBinding: 1.3.6 4 \n\n")) << dump;
+}
+
+}  // namespace

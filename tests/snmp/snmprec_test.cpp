@@ -1,0 +1,324 @@
+// The SNMP decoder: TSNMPRec::ParseMessage on annotated messages of each version, its five
+// failures and what the record holds after each, and what carries over between messages.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "hexfixture.h"
+#include "snmp/snmpsend.h"
+#include "tools/recorddump.h"
+
+namespace {
+
+// An SNMPv1 Trap-PDU with three bindings.
+const char kV1Trap[] = R"(
+30 63                                           # SEQUENCE
+  02 01 00                                      # version 0 (SNMPv1)
+  04 06 70 75 62 6C 69 63                       # community "public"
+  A4 56                                         # Trap-PDU
+    06 09 2B 06 01 04 01 C4 27 01 03            # enterprise 1.3.6.1.4.1.8743.1.3
+    40 04 0A 00 00 05                           # agent-addr 10.0.0.5
+    02 01 06                                    # generic-trap 6
+    02 01 02                                    # specific-trap 2
+    43 05 00 FF FF FF FF                        # time-stamp 4294967295
+    30 36                                       # variable-bindings
+      30 12                                     # binding
+        06 08 2B 06 01 02 01 01 01 00           # 1.3.6.1.2.1.1.1.0
+        04 06 56 58 2D 32 30 30                 # "VX-200"
+      30 10                                     # binding
+        06 0B 2B 06 01 04 01 C4 27 01 03 01 00  # 1.3.6.1.4.1.8743.1.3.1.0
+        02 01 FE                                # -2
+      30 0E                                     # binding
+        06 08 2B 06 01 02 01 01 03 00           # 1.3.6.1.2.1.1.3.0
+        43 02 01 00                             # TimeTicks 256
+)";
+
+// An SNMPv2c trap whose last binding has an empty name.
+const char kV2cTrap[] = R"(
+30 47                                           # SEQUENCE
+  02 01 01                                      # version 1 (SNMPv2c)
+  04 02 63 32                                   # community "c2"
+  A7 3E                                         # SNMPv2-Trap-PDU
+    02 04 12 34 56 78                           # request-id 305419896
+    02 01 00                                    # error-status 0
+    02 01 00                                    # error-index 0
+    30 30                                       # variable-bindings
+      30 0D                                     # binding
+        06 08 2B 06 01 02 01 01 03 00           # sysUpTime.0
+        43 01 64                                # TimeTicks 100
+      30 19                                     # binding
+        06 0A 2B 06 01 06 03 01 01 04 01 00     # snmpTrapOID.0
+        06 0B 2B 06 01 04 01 C4 27 01 03 00 02  # 1.3.6.1.4.1.8743.1.3.0.2
+      30 04                                     # binding with an empty name: skipped
+        06 00
+        05 00
+)";
+
+// The body of an SNMPv3 message after its msgGlobalData items; the outer SEQUENCE and
+// msgGlobalData are added by V3Message.
+const char kV3Rest[] = R"(
+  04 18                                # msgSecurityParameters
+    30 16                              # UsmSecurityParameters
+      04 05 80 00 21 9C 01             # msgAuthoritativeEngineID
+      02 01 07                         # msgAuthoritativeEngineBoots 7
+      02 02 03 E8                      # msgAuthoritativeEngineTime 1000
+      04 02 6F 70                      # msgUserName "op"
+      04 00                            # msgAuthenticationParameters
+      04 00                            # msgPrivacyParameters
+  30 28                                # ScopedPDU
+    04 05 80 00 21 9C 01               # contextEngineID
+    04 03 63 74 78                     # contextName "ctx"
+    A7 1A                              # SNMPv2-Trap-PDU
+      02 01 05                         # request-id 5
+      02 01 00                         # error-status 0
+      02 01 00                         # error-index 0
+      30 0F                            # variable-bindings
+        30 0D                          # binding
+          06 08 2B 06 01 02 01 01 03 00  # sysUpTime.0
+          43 01 64                     # TimeTicks 100
+)";
+
+// A SEQUENCE around `body` (short length form).
+std::string Sequence(const std::string& body) { return "\x30" + std::string(1, static_cast<char>(body.size())) + body; }
+
+// An SNMPv3 message with the given msgFlags item and security model item.
+std::string V3Message(const std::string& flagsItem = "04 01 04", const std::string& modelItem = "02 01 03") {
+  const std::string global = Sequence(HexBytes("02 01 63  02 03 00 FF E3") + HexBytes(flagsItem) + HexBytes(modelItem));
+  return Sequence(HexBytes("02 01 03") + global + HexBytes(kV3Rest));
+}
+
+void ExpectBinding(const TSNMPMib& mib, const std::string& oid, int32_t tag, const std::string& text) {
+  EXPECT_EQ(mib.ObjectId, oid);
+  EXPECT_EQ(mib.ValueTag, tag);
+  EXPECT_EQ(mib.ValueText, text);
+}
+
+TEST(TSNMPRec, ConstructionAndResetValues) {
+  TSNMPRec rec;
+  EXPECT_EQ(rec.ID, 1);
+  EXPECT_EQ(rec.MaxSize, 1472);
+  EXPECT_EQ(rec.Community, "public");
+  EXPECT_EQ(rec.Flags, TV3Flags::NoAuthNoPriv);
+  EXPECT_EQ(rec.AuthMode, TV3Auth::AuthMD5);
+  EXPECT_EQ(rec.PrivMode, TV3Priv::PrivDES);
+  EXPECT_TRUE(rec.BindingList.empty());
+
+  ASSERT_TRUE(rec.ParseMessage(V3Message()));
+  rec.AuthMode = TV3Auth::AuthSHA1;
+  rec.PrivMode = TV3Priv::PrivAES;
+  rec.Password = "pw";
+  rec.PrivPassword = "pp";
+  rec.PrivKey = "key";
+  rec.Reset();
+  // Reset keeps ID, MaxSize and the user settings; everything else returns to its start.
+  TSNMPRec expected;
+  expected.ID = 5;
+  expected.MaxSize = 65507;
+  expected.AuthMode = TV3Auth::AuthSHA1;
+  expected.PrivMode = TV3Priv::PrivAES;
+  expected.Password = "pw";
+  expected.PrivPassword = "pp";
+  EXPECT_EQ(DumpRecord(rec, true), DumpRecord(expected, true));
+}
+
+TEST(ParseMessage, SnmpV1Trap) {
+  TSNMPRec rec;
+  ASSERT_TRUE(rec.ParseMessage(HexBytes(kV1Trap)));
+  EXPECT_EQ(rec.Version, 0);
+  EXPECT_EQ(rec.Community, "public");
+  EXPECT_EQ(rec.PDUType, 0xA4);
+  EXPECT_EQ(rec.OldTrapEnterprise, "1.3.6.1.4.1.8743.1.3");
+  EXPECT_EQ(rec.OldTrapHost, "10.0.0.5");
+  EXPECT_EQ(rec.OldTrapGen, 6);
+  EXPECT_EQ(rec.OldTrapSpec, 2);
+  EXPECT_EQ(rec.OldTrapTimeTicks, -1);
+  EXPECT_EQ(rec.ID, 1);
+  EXPECT_EQ(rec.ErrorStatus, 0);
+  EXPECT_EQ(rec.ErrorIndex, 0);
+  EXPECT_EQ(rec.Flags, TV3Flags::NoAuthNoPriv);
+  ASSERT_EQ(rec.BindingList.size(), 3u);
+  ExpectBinding(rec.BindingList[0], "1.3.6.1.2.1.1.1.0", 0x04, "VX-200");
+  ExpectBinding(rec.BindingList[1], "1.3.6.1.4.1.8743.1.3.1.0", 0x02, "-2");
+  ExpectBinding(rec.BindingList[2], "1.3.6.1.2.1.1.3.0", 0x43, "256");
+}
+
+TEST(ParseMessage, SnmpV2cTrapSkipsBindingsWithoutAName) {
+  TSNMPRec rec;
+  ASSERT_TRUE(rec.ParseMessage(HexBytes(kV2cTrap)));
+  EXPECT_EQ(rec.Version, 1);
+  EXPECT_EQ(rec.Community, "c2");
+  EXPECT_EQ(rec.PDUType, 0xA7);
+  EXPECT_EQ(rec.ID, 305419896);
+  EXPECT_EQ(rec.ErrorStatus, 0);
+  EXPECT_EQ(rec.ErrorIndex, 0);
+  EXPECT_EQ(rec.OldTrapEnterprise, "");
+  EXPECT_EQ(rec.OldTrapHost, "");
+  EXPECT_EQ(rec.OldTrapTimeTicks, 0);
+  ASSERT_EQ(rec.BindingList.size(), 2u);
+  ExpectBinding(rec.BindingList[0], "1.3.6.1.2.1.1.3.0", 0x43, "100");
+  ExpectBinding(rec.BindingList[1], "1.3.6.1.6.3.1.1.4.1.0", 0x06, "1.3.6.1.4.1.8743.1.3.0.2");
+}
+
+TEST(ParseMessage, SnmpV3WithoutSecurity) {
+  TSNMPRec rec;
+  ASSERT_TRUE(rec.ParseMessage(V3Message()));
+  EXPECT_EQ(rec.Version, 3);
+  EXPECT_EQ(rec.Community, "public");
+  EXPECT_EQ(rec.MaxSize, 65507);
+  EXPECT_EQ(rec.Flags, TV3Flags::NoAuthNoPriv);
+  EXPECT_TRUE(rec.FlagReportable);
+  EXPECT_EQ(rec.AuthEngineID, HexBytes("80 00 21 9C 01"));
+  EXPECT_EQ(rec.AuthEngineBoots, 7);
+  EXPECT_EQ(rec.AuthEngineTime, 1000);
+  EXPECT_EQ(rec.UserName, "op");
+  EXPECT_EQ(rec.AuthKey, "");
+  EXPECT_EQ(rec.FPrivacyParameters, "");
+  EXPECT_EQ(rec.ContextEngineID, HexBytes("80 00 21 9C 01"));
+  EXPECT_EQ(rec.ContextName, "ctx");
+  EXPECT_EQ(rec.PDUType, 0xA7);
+  EXPECT_EQ(rec.ID, 5);
+  ASSERT_EQ(rec.BindingList.size(), 1u);
+  ExpectBinding(rec.BindingList[0], "1.3.6.1.2.1.1.3.0", 0x43, "100");
+}
+
+TEST(ParseMessage, MsgFlagsAndSecurityModel) {
+  struct Case {
+    const char* flagsItem;
+    const char* modelItem;
+    bool result;
+    TV3Flags flags;
+    bool reportable;
+    bool usmRead;
+  };
+  const Case cases[] = {
+      {"04 01 00", "02 01 03", true, TV3Flags::NoAuthNoPriv, false, true},
+      {"04 01 02", "02 01 03", true, TV3Flags::NoAuthNoPriv, false, true},  // priv without auth
+      {"04 01 06", "02 01 03", true, TV3Flags::NoAuthNoPriv, true, true},
+      {"04 00", "02 01 03", true, TV3Flags::NoAuthNoPriv, false, true},     // empty msgFlags
+      {"04 02 00 01", "02 01 03", true, TV3Flags::NoAuthNoPriv, false, true},  // first octet counts
+      {"04 01 FC", "02 01 03", true, TV3Flags::NoAuthNoPriv, true, true},
+      {"04 01 01", "02 01 03", false, TV3Flags::AuthNoPriv, false, true},
+      {"04 01 05", "02 01 03", false, TV3Flags::AuthNoPriv, true, true},
+      {"04 01 07", "02 01 03", false, TV3Flags::AuthPriv, true, true},
+      {"04 01 03", "02 01 03", false, TV3Flags::AuthPriv, false, true},
+      {"04 01 00", "02 02 01 03", true, TV3Flags::NoAuthNoPriv, false, true},  // 259: low eight bits 3
+      {"04 01 00", "02 01 02", true, TV3Flags::NoAuthNoPriv, false, false},    // not the USM
+      {"04 01 01", "02 01 02", false, TV3Flags::AuthNoPriv, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.flagsItem) + " / " + c.modelItem);
+    TSNMPRec rec;
+    EXPECT_EQ(rec.ParseMessage(V3Message(c.flagsItem, c.modelItem)), c.result);
+    EXPECT_EQ(rec.Version, 3);
+    EXPECT_EQ(rec.MaxSize, 65507);
+    EXPECT_EQ(rec.Flags, c.flags);
+    EXPECT_EQ(rec.FlagReportable, c.reportable);
+    EXPECT_EQ(rec.UserName, c.usmRead ? "op" : "");
+    EXPECT_EQ(rec.AuthEngineBoots, c.usmRead ? 7 : 0);
+    if (!c.result) {  // a rejected message decodes nothing after the security parameters
+      EXPECT_EQ(rec.ContextName, "");
+      EXPECT_EQ(rec.PDUType, 0);
+      EXPECT_TRUE(rec.BindingList.empty());
+    }
+  }
+}
+
+TEST(ParseMessage, AuthenticationAskedButNotAccepted) {
+  // An empty Password, the state of the trap viewer, refuses every authenticated message;
+  // a set Password still needs a 12-octet authentication code.
+  for (const char* password : {"", "maplesyrup"}) {
+    TSNMPRec rec;
+    rec.Password = password;
+    EXPECT_FALSE(rec.ParseMessage(V3Message("04 01 01")));
+    EXPECT_EQ(rec.Flags, TV3Flags::AuthNoPriv);
+    EXPECT_EQ(rec.AuthEngineID, HexBytes("80 00 21 9C 01"));
+    EXPECT_EQ(rec.AuthEngineTime, 1000);
+    EXPECT_EQ(rec.ContextEngineID, "");
+  }
+}
+
+TEST(ParseMessage, FailuresBeforeDecodingLeaveTheResetRecord) {
+  const char* const cases[] = {
+      "",
+      "30",
+      "02 01 00",                    // first octet not constructed
+      "30 05 02 01 00",              // outer length 5, three octets follow
+      "30 84 7F FF FF FF 02 01 00",  // a huge outer length never fits
+      "30 81 05 02 01 00",           // long form, one octet short
+  };
+  for (const char* hex : cases) {
+    SCOPED_TRACE(hex);
+    TSNMPRec rec;
+    ASSERT_TRUE(rec.ParseMessage(V3Message()));  // ID 5 and MaxSize 65507 carry over
+    TSNMPRec expected = rec;
+    expected.Reset();
+    EXPECT_FALSE(rec.ParseMessage(HexBytes(hex)));
+    EXPECT_EQ(DumpRecord(rec, false), DumpRecord(expected, false));
+  }
+}
+
+TEST(ParseMessage, WhateverDoesNotFailDecodesTrue) {
+  struct Case {
+    const char* name;
+    const char* hex;
+    int32_t version;
+    int32_t pduType;
+    size_t bindings;
+  };
+  const Case cases[] = {
+      {"EmptySequence", "30 00", 0, 5, 0},
+      {"AnyConstructedFirstOctet", "A0 00", 0, 5, 0},
+      {"NegativeOuterLength", "30 84 FF FF FF FF 02 01 01", 1, 5, 0},
+      {"MostNegativeOuterLength", "30 84 80 00 00 00 02 01 01", 1, 5, 0},
+      {"LengthOctetsRunOut", "30 81", 0, 5, 0},  // the missing octet reads as zero
+      {"NotAnInteger", "30 05 04 03 61 62 63", 0, 5, 0},
+      // A binding whose value is missing gets tag 5 and an empty text.
+      {"ValueMissing", "30 18 02 01 01 04 00 A7 0F 02 01 01 02 01 00 02 01 00 30 06 30 04 06 02 2B 06", 1, 0xA7, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TSNMPRec rec;
+    EXPECT_TRUE(rec.ParseMessage(HexBytes(c.hex)));
+    EXPECT_EQ(rec.Version, c.version);
+    EXPECT_EQ(rec.PDUType, c.pduType);
+    EXPECT_EQ(rec.BindingList.size(), c.bindings);
+  }
+  TSNMPRec rec;
+  ASSERT_TRUE(rec.ParseMessage(HexBytes(cases[6].hex)));
+  ExpectBinding(rec.BindingList[0], "1.3.6", 5, "");
+  ASSERT_TRUE(rec.ParseMessage(HexBytes("30 00")));
+  EXPECT_EQ(rec.Community, "");
+  EXPECT_EQ(rec.ID, 0);
+}
+
+TEST(ParseMessage, OctetsAfterTheOuterSequenceAreNotBindings) {
+  TSNMPRec rec;
+  ASSERT_TRUE(rec.ParseMessage(HexBytes(kV1Trap) + HexBytes("30 0B 06 06 2B 06 01 02 01 01 02 01 07")));
+  EXPECT_EQ(rec.BindingList.size(), 3u);
+}
+
+TEST(ParseMessage, TrapLeavesTheRequestIdOfTheMessageBefore) {
+  TSNMPRec rec;
+  ASSERT_TRUE(rec.ParseMessage(HexBytes(kV2cTrap)));
+  ASSERT_TRUE(rec.ParseMessage(HexBytes(kV1Trap)));
+  EXPECT_EQ(rec.ID, 305419896);
+  EXPECT_EQ(rec.Version, 0);
+  EXPECT_EQ(rec.BindingList.size(), 3u);  // the bindings of the last message only
+}
+
+TEST(ParseMessage, NeverChangesTheCallersMessage) {
+  const std::string message = HexBytes(kV1Trap);
+  const std::string copy = message;
+  TSNMPRec rec;
+  rec.ParseMessage(message);
+  EXPECT_EQ(message, copy);
+}
+
+TEST(DecryptScopedPdu, WithoutPrivacyGivesTheInputAndNoKey) {
+  TSNMPRec rec;
+  rec.PrivKey = "stale";
+  EXPECT_EQ(rec.DecryptScopedPdu("abc"), std::optional<std::string>("abc"));
+  EXPECT_EQ(rec.PrivKey, "");
+}
+
+}  // namespace

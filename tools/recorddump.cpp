@@ -1,0 +1,131 @@
+#include "tools/recorddump.h"
+
+#include <string>
+
+#include "snmp/netutil.h"
+
+namespace {
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+const char* FlagsName(TV3Flags v) {
+  switch (v) {
+    case TV3Flags::NoAuthNoPriv: return "NoAuthNoPriv";
+    case TV3Flags::AuthNoPriv: return "AuthNoPriv";
+    case TV3Flags::AuthPriv: return "AuthPriv";
+  }
+  return "?";
+}
+
+const char* AuthName(TV3Auth v) {
+  switch (v) {
+    case TV3Auth::AuthMD5: return "AuthMD5";
+    case TV3Auth::AuthSHA1: return "AuthSHA1";
+  }
+  return "?";
+}
+
+const char* PrivName(TV3Priv v) {
+  switch (v) {
+    case TV3Priv::PrivDES: return "PrivDES";
+    case TV3Priv::Priv3DES: return "Priv3DES";
+    case TV3Priv::PrivAES: return "PrivAES";
+  }
+  return "?";
+}
+
+class TDumpWriter {
+ public:
+  void Line(std::string_view name, std::string_view value) {
+    Out.append(name).append(": ").append(value) += '\n';
+  }
+  void Bytes(std::string_view name, std::string_view value) { Line(name, EscapeBytes(value)); }
+  void Number(std::string_view name, int32_t value) { Line(name, std::to_string(value)); }
+  void Secret(std::string_view name, const std::string& value) { Line(name, value.empty() ? "" : "<set>"); }
+
+  std::string Out;
+};
+
+}  // namespace
+
+std::string EscapeBytes(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (char c : bytes) {
+    const auto b = static_cast<uint8_t>(c);
+    if (b == '\\') {
+      out += "\\\\";
+    } else if (b >= 0x20 && b <= 0x7E) {
+      out += c;
+    } else {
+      out += "\\x";
+      out += kHexDigits[b >> 4];
+      out += kHexDigits[b & 0x0F];
+    }
+  }
+  return out;
+}
+
+std::string DumpRecord(const TSNMPRec& r, bool result) {
+  TDumpWriter w;
+  w.Line("result", result ? "true" : "false");
+  w.Number("Version", r.Version);
+  w.Number("PDUType", r.PDUType);
+  w.Number("ID", r.ID);
+  w.Number("ErrorStatus", r.ErrorStatus);
+  w.Number("ErrorIndex", r.ErrorIndex);
+  w.Bytes("Community", r.Community);
+  w.Number("MaxSize", r.MaxSize);
+  w.Line("Flags", FlagsName(r.Flags));
+  w.Line("FlagReportable", r.FlagReportable ? "true" : "false");
+  w.Bytes("ContextEngineID", r.ContextEngineID);
+  w.Bytes("ContextName", r.ContextName);
+  w.Line("AuthMode", AuthName(r.AuthMode));
+  w.Bytes("AuthEngineID", r.AuthEngineID);
+  w.Number("AuthEngineBoots", r.AuthEngineBoots);
+  w.Number("AuthEngineTime", r.AuthEngineTime);
+  w.Bytes("UserName", r.UserName);
+  w.Secret("Password", r.Password);
+  w.Bytes("AuthKey", r.AuthKey);
+  w.Line("PrivMode", PrivName(r.PrivMode));
+  w.Secret("PrivPassword", r.PrivPassword);
+  w.Line("PrivKey", r.PrivKey.empty() ? "" : "<" + std::to_string(r.PrivKey.size()) + " bytes>");
+  w.Bytes("PrivacyParameters", r.FPrivacyParameters);
+  w.Bytes("OldTrapEnterprise", r.OldTrapEnterprise);
+  w.Bytes("OldTrapHost", r.OldTrapHost);
+  w.Number("OldTrapGen", r.OldTrapGen);
+  w.Number("OldTrapSpec", r.OldTrapSpec);
+  w.Number("OldTrapTimeTicks", r.OldTrapTimeTicks);
+  for (const TSNMPMib& mib : r.BindingList) {
+    w.Line("Binding", EscapeBytes(mib.ObjectId) + ' ' + std::to_string(mib.ValueTag) + ' ' +
+                          EscapeBytes(mib.ValueText));
+  }
+  w.Out += '\n';
+  return w.Out;
+}
+
+std::optional<std::string> ParseHexDatagram(std::string_view text) {
+  std::string bytes;
+  int high = -1;
+  bool comment = false;
+  for (char c : text) {
+    if (comment) {
+      comment = c != '\n';
+      continue;
+    }
+    if (c == '#') {
+      comment = true;
+    } else if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f') {
+      continue;
+    } else if (const int v = HexDigitValue(c); v < 0) {
+      return std::nullopt;
+    } else if (high < 0) {
+      high = v;
+    } else {
+      bytes += static_cast<char>(high * 16 + v);
+      high = -1;
+    }
+  }
+  if (high >= 0) return std::nullopt;
+  return bytes;
+}
