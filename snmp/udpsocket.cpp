@@ -38,7 +38,6 @@ int ResolverError(int eai) {
 }
 
 bool AllDigits(const std::string& s) {
-  if (s.empty()) return false;
   for (char c : s) {
     if (c < '0' || c > '9') return false;
   }
@@ -46,10 +45,18 @@ bool AllDigits(const std::string& s) {
 }
 
 // The port text as a decimal number: digits are taken as they are, anything else is looked up in
-// the local services table only (never over the network). Empty when the name is unknown.
+// the local services table only (never over the network). Empty when the text names no port.
 std::string NumericPort(const std::string& port) {
   if (port.empty()) return "0";
-  if (AllDigits(port)) return port;
+  if (AllDigits(port)) {
+    // getaddrinfo would wrap 65536 round to port 0 and bind a port nobody asked for.
+    uint32_t value = 0;
+    for (char c : port) {
+      value = value * 10 + static_cast<uint32_t>(c - '0');
+      if (value > 65535) return {};
+    }
+    return std::to_string(value);
+  }
   servent entry{};
   servent* found = nullptr;
   char scratch[1024];
