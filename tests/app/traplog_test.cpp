@@ -12,7 +12,7 @@
 #include <optional>
 
 #include "app/traplog.h"
-#include "tempfolder.h"
+#include "tests/common/tempfolder.h"
 
 namespace fs = std::filesystem;
 

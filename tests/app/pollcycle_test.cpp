@@ -1,0 +1,274 @@
+// The polling cycle end to end: a real TSNMPSend on a loopback port, traps from net-snmp's
+// snmptrap or raw datagrams, the pane's lines object and a real traps.log in a temporary folder.
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <filesystem>
+#include <sstream>
+#include <stdexcept>
+
+#include "app/pollcycle.h"
+#include "snmp/snmpsend.h"
+#include "tests/common/snmptrappeer.h"
+#include "tests/common/tempfolder.h"
+#include "tests/snmp/loopback_sender.h"
+
+namespace {
+
+// The timer's calls in order: "off", "on", "now" (run the next cycle at once).
+class TRecordingTimer : public TCycleTimer {
+ public:
+  void SetEnabled(bool Enabled) override { Calls += Enabled ? "on " : "off "; }
+  void RunNextCycleAtOnce() override { Calls += "now "; }
+  std::string Calls;
+};
+
+// 24 January 2014, 10:15:30, which the C locale shows as "01/24/14 10:15:30".
+class TFixedClock : public TClock {
+ public:
+  std::tm Now() override {
+    std::tm t{};
+    t.tm_year = 114;
+    t.tm_mday = 24;
+    t.tm_hour = 10;
+    t.tm_min = 15;
+    t.tm_sec = 30;
+    return t;
+  }
+};
+
+constexpr const char* DateTime = "01/24/14 10:15:30";
+
+class PollCycle : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!TSnmptrapPeer::Available()) GTEST_SKIP() << "snmptrap is not installed";
+    std::setlocale(LC_TIME, "C");
+    Snmp.IPInterface = "127.0.0.1";
+    Snmp.TargetPort = "0";
+    Snmp.Timeout = 1;
+    ASSERT_FALSE(Snmp.ReceiveTrap());  // binds; nothing is waiting yet
+    Port = Snmp.Sock().GetLocalSinPort();
+    ASSERT_GT(Port, 0);
+    Lines.OnChange = [this] { ++PaneChanges; };
+    // Cycles here are cut short only where a test asks for it, however loaded the machine is.
+    Cycle.SetReceiveBudget(std::chrono::seconds(20));
+  }
+
+  void SendTrap(const std::string& version, const std::vector<std::string>& pdu) {
+    ASSERT_EQ(Peer.Send(Port, version, pdu), "");
+  }
+
+  std::string LogText() const { return ReadFile(LogFile.Path()); }
+  bool LogExists() const { return std::filesystem::exists(LogFile.Path()); }
+
+  TTempFolder Folder;
+  TSNMPSend Snmp;
+  TSnmpTrapReceiver Receiver{Snmp};
+  TPaneLines Lines;
+  TRecordingTimer Timer;
+  TLogQueue Queue;
+  TTrapLogFile LogFile{Folder.Path().string()};
+  TFixedClock Clock;
+  bool LogToFile = true;
+  TPollCycle Cycle{Receiver, Lines, Timer, Queue, LogFile, Clock, [this] { return LogToFile; }};
+  TSnmptrapPeer Peer;
+  int PaneChanges = 0;
+  int Port = 0;
+};
+
+TEST_F(PollCycle, EntriesNewestFirstAndLogRecordsInArrivalOrder) {
+  // Agent address differing from the sender, uptime and two labelled bindings.
+  SendTrap("1", {"1.3.6.1.4.1.8743.1.3", "10.0.0.5", "6", "2", "12345", "1.3.6.1.2.1.1.1.0", "s", "Front office",
+                 "1.3.6.1.4.1.8743.1.2.1.3", "x", "05"});
+  // Agent address equal to the sender; TimeTicks above 2^31 read as negative: no uptime line.
+  SendTrap("1", {"1.3.6.1.4.1.8743.1.2", "127.0.0.1", "6", "8", "3000000000", "1.3.6.1.4.1.8743.1.2.1.1", "x",
+                 "001A2B3C4D5E"});
+  // No bindings and zero uptime: a single line.
+  SendTrap("1", {"1.3.6.1.4.1.8743.1.1.4.2", "127.0.0.1", "6", "0", "0"});
+  // Unnamed trap, a day of uptime, a number binding.
+  SendTrap("1", {"1.3.6.1.4.1.8743.2", "10.0.0.5", "6", "7", "8640000", "1.3.6.1.4.1.8743.1.3.2.5", "i", "41"});
+  Cycle.Run();
+
+  const std::string a = std::string(DateTime) +
+                        "\tTrap! \t10.0.0.5/127.0.0.1\tVelmora\tPowerfail\r\n\tUpTime: 00:02:03\r\n"
+                        "\tName: Front office\r\n\tConnected: SRC LIVE ";
+  const std::string b = std::string(DateTime) + "\tTrap! \t127.0.0.1\tCastrel\tPowerfail\r\n\tSerial: 00-1A-2B-3C-4D-5E";
+  const std::string c = std::string(DateTime) + "\tTrap! \t127.0.0.1\tCastrel-\tDestination connected";
+  const std::string d = std::string(DateTime) +
+                        "\tTrap! \t10.0.0.5/127.0.0.1\tOID:1.3.6.1.4.1.8743.2 \tSpecific:7\r\n\tUpTime: 1-00:00:00\r\n"
+                        "\tTemperature: 41C";
+  EXPECT_EQ(Lines.Text(), d + "\r\n\r\n" + c + "\r\n\r\n" + b + "\r\n\r\n" + a + "\r\n\r\n");
+  EXPECT_EQ(PaneChanges, 1);
+  EXPECT_EQ(Cycle.ShownCount(), 4u);
+  EXPECT_EQ(LogText(),
+            "\"01/24/14 10:15:30\",\"Trap!\",\"10.0.0.5/127.0.0.1\",\"Velmora\",\"Powerfail\",\"UpTime: 00:02:03\","
+            "\"Name: Front office\",\"Connected: SRC LIVE \"\r\n" +
+                QuoteForLog(b) + "\r\n" + QuoteForLog(c) + "\r\n" + QuoteForLog(d) + "\r\n");
+  EXPECT_TRUE(Queue.empty());
+  EXPECT_EQ(Timer.Calls, "off on ");
+}
+
+TEST_F(PollCycle, ForeignTrapsAndVersion2cAreDroppedWithoutTouchingPaneOrFile) {
+  SendTrap("1", {"1.3.6.1.4.1.87430.1", "10.0.0.5", "6", "1", "100"});
+  SendTrap("2c", {"100", "1.3.6.1.4.1.8743.1.3", "1.3.6.1.2.1.1.1.0", "s", "Front office"});
+  Cycle.Run();
+  EXPECT_EQ(PaneChanges, 0);
+  EXPECT_EQ(Lines.Count(), 0);
+  EXPECT_FALSE(LogExists());
+  EXPECT_EQ(Timer.Calls, "off on ");
+}
+
+TEST_F(PollCycle, NothingWaitingTouchesNeitherPaneNorFile) {
+  Cycle.Run();
+  EXPECT_EQ(PaneChanges, 0);
+  EXPECT_EQ(Lines.UpdateCount(), 0);
+  EXPECT_FALSE(LogExists());
+  EXPECT_EQ(Timer.Calls, "off on ");
+}
+
+TEST_F(PollCycle, LoggingOffDiscardsRecordsAndNeverCreatesTheFile) {
+  LogToFile = false;
+  SendTrap("1", {"1.3.6.1.4.1.8743.1.3", "10.0.0.5", "6", "1", "0"});
+  Cycle.Run();
+  EXPECT_EQ(Lines.Count(), 2);
+  EXPECT_TRUE(Queue.empty());
+  EXPECT_FALSE(LogExists());
+}
+
+TEST_F(PollCycle, PaneIsTrimmedFromTheBottomToTheLimit) {
+  const std::string entry = std::string(DateTime) + "\tTrap! \t127.0.0.1\tVelmora\tRunning";
+  const size_t entryInPane = entry.size() + 4;  // the entry, its CR LF and the empty separator line
+  // Old lines of 100 characters (102 with CR LF), then one short line, so that the next entry
+  // makes the text exactly as long as the limit.
+  const size_t room = TPollCycle::PaneLimit - entryInPane;
+  for (size_t i = 0; i < room / 102; ++i) Lines.Insert(0, std::string(100, 'o'));
+  Lines.Insert(0, std::string(room % 102 - 2, 's'));
+  ASSERT_EQ(Lines.TextLength(), room);
+  PaneChanges = 0;
+
+  SendTrap("1", {"1.3.6.1.4.1.8743.1.3", "127.0.0.1", "6", "1", "0"});
+  Cycle.Run();
+  EXPECT_EQ(Lines.TextLength(), TPollCycle::PaneLimit);  // exactly the limit: nothing removed
+  EXPECT_EQ(Lines.Strings(Lines.Count() - 1), std::string(100, 'o'));
+
+  SendTrap("1", {"1.3.6.1.4.1.8743.1.3", "127.0.0.1", "6", "1", "0"});
+  SendTrap("1", {"1.3.6.1.4.1.8743.1.3", "127.0.0.1", "6", "1", "0"});
+  Cycle.Run();
+  // Two more entries: old lines went one at a time from the bottom until the text fit.
+  EXPECT_LE(Lines.TextLength(), TPollCycle::PaneLimit);
+  EXPECT_GT(Lines.TextLength() + 102, TPollCycle::PaneLimit);
+  EXPECT_EQ(Lines.TextLength(), Lines.Text().size());
+  EXPECT_EQ(Lines.Text().substr(0, 3 * entryInPane), entry + "\r\n\r\n" + entry + "\r\n\r\n" + entry + "\r\n\r\n");
+  EXPECT_EQ(PaneChanges, 2);
+  EXPECT_EQ(Lines.UpdateCount(), 0);
+}
+
+TEST_F(PollCycle, ExceptionInTheLoopRestartsTimerAndKeepsQueuedRecords) {
+  for (const char* code : {"1", "2", "3"})
+    SendTrap("1", {"1.3.6.1.4.1.8743.1.3", "127.0.0.1", "6", code, "0"});
+  int shown = 0;
+  Cycle.OnEntryShown = [&](const std::string&) {
+    if (++shown == 2) throw std::runtime_error("display failed");
+  };
+  EXPECT_THROW(Cycle.Run(), std::runtime_error);
+  EXPECT_EQ(Timer.Calls, "off on ");
+  EXPECT_EQ(Lines.UpdateCount(), 0);
+  EXPECT_EQ(PaneChanges, 1);
+  EXPECT_EQ(Lines.Count(), 4);
+  EXPECT_EQ(Queue.size(), 2u);
+  EXPECT_FALSE(LogExists());
+
+  // The next cycle writes the kept records first, then its own.
+  Cycle.OnEntryShown = nullptr;
+  Cycle.Run();
+  const std::string prefix = "\"01/24/14 10:15:30\",\"Trap!\",\"127.0.0.1\",\"Velmora\",\"";
+  EXPECT_EQ(LogText(), prefix + "Running\"\r\n" + prefix + "Powerfail\"\r\n" + prefix + "Reboot request\"\r\n");
+  EXPECT_TRUE(Queue.empty());
+}
+
+TEST_F(PollCycle, LogFailureRestartsTimerAndKeepsRecordsForTheNextCycle) {
+  const TTrapLogFile unwritable(Folder / "missing");
+  TPollCycle cycle(Receiver, Lines, Timer, Queue, unwritable, Clock, [] { return true; });
+  SendTrap("1", {"1.3.6.1.4.1.8743.1.3", "127.0.0.1", "6", "1", "0"});
+  EXPECT_THROW(cycle.Run(), EInOutError);
+  EXPECT_EQ(Timer.Calls, "off on ");
+  EXPECT_EQ(Queue.size(), 1u);
+  std::filesystem::create_directory(Folder / "missing");
+  cycle.Run();
+  EXPECT_TRUE(Queue.empty());
+  EXPECT_EQ(ReadFile(unwritable.Path()), QuoteForLog(std::string(DateTime) + "\tTrap! \t127.0.0.1\tVelmora\tRunning") + "\r\n");
+}
+
+TEST_F(PollCycle, UndecodableAndEmptyDatagramsDoNotEndTheLoop) {
+  const TLoopbackSender sender;
+  ASSERT_TRUE(sender.Send(Port, "junk"));
+  ASSERT_TRUE(sender.Send(Port, ""));
+  SendTrap("1", {"1.3.6.1.4.1.8743.1.3", "127.0.0.1", "6", "1", "0"});
+  Cycle.Run();
+  EXPECT_EQ(Cycle.ShownCount(), 1u);
+  EXPECT_EQ(Lines.Count(), 2);
+}
+
+// A datagram captured from snmptrap with a six-digit sequence number in a binding's value, which
+// the bulk tests patch for each copy.
+std::string CaptureSequencedTrap(const TSnmptrapPeer& peer) {
+  TUdpSocket capture;
+  capture.Bind("127.0.0.1", "0");
+  const std::string error = peer.Send(capture.GetLocalSinPort(), "1",
+                                      {"1.3.6.1.4.1.8743.1.3", "10.0.0.5", "6", "9", "100", "1.3.6.1.4.1.8743.1.3.2.3",
+                                       "s", "seq=000000"});
+  if (!error.empty()) throw std::runtime_error(error);
+  const std::string datagram = capture.RecvPacket(30000);
+  if (capture.LastError() != 0) throw std::runtime_error("no datagram captured");
+  return datagram;
+}
+
+std::string WithSequence(std::string datagram, size_t at, int n) {
+  char digits[8];
+  std::snprintf(digits, sizeof digits, "%06d", n);
+  datagram.replace(at, 6, digits);
+  return datagram;
+}
+
+TEST_F(PollCycle, SpentBudgetEndsTheCycleNormallyAndAsksForTheNextAtOnce) {
+  const std::string datagram = CaptureSequencedTrap(Peer);
+  const size_t at = datagram.find("seq=") + 4;
+  const TLoopbackSender sender;
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(sender.Send(Port, WithSequence(datagram, at, i)));
+  Cycle.SetReceiveBudget(std::chrono::milliseconds(0));
+  Cycle.Run();
+  EXPECT_EQ(Timer.Calls, "off on now ");
+  EXPECT_EQ(Cycle.ShownCount(), 1u);
+  EXPECT_NE(LogText().find("seq=000000"), std::string::npos);  // the write-out still ran
+  Cycle.Run();
+  Cycle.Run();
+  EXPECT_EQ(Cycle.ShownCount(), 3u);
+}
+
+TEST_F(PollCycle, BurstOfTenThousandTrapsAllShownAndLoggedInOrder) {
+  const std::string datagram = CaptureSequencedTrap(Peer);
+  const size_t at = datagram.find("seq=") + 4;
+  Cycle.SetReceiveBudget(std::chrono::milliseconds(100));
+  const TLoopbackSender sender;
+  constexpr int Total = 10000, Batch = 1000;
+  for (int sent = 0; sent < Total;) {
+    for (int i = 0; i < Batch; ++i, ++sent) ASSERT_TRUE(sender.Send(Port, WithSequence(datagram, at, sent)));
+    // Cycles as the timer would run them, until this batch is in.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (Cycle.ShownCount() < static_cast<uint64_t>(sent) && std::chrono::steady_clock::now() < deadline) Cycle.Run();
+    ASSERT_EQ(Cycle.ShownCount(), static_cast<uint64_t>(sent));
+  }
+  std::istringstream log(LogText());
+  int n = 0;
+  for (std::string line; std::getline(log, line); ++n) {
+    char expected[16];
+    std::snprintf(expected, sizeof expected, "seq=%06d", n);
+    ASSERT_NE(line.find(expected), std::string::npos) << "record " << n << ": " << line;
+  }
+  EXPECT_EQ(n, Total);
+  EXPECT_LE(Lines.TextLength(), TPollCycle::PaneLimit);
+  EXPECT_NE(Lines.Strings(2).find("seq=009999"), std::string::npos);
+}
+
+}  // namespace

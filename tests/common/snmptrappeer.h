@@ -1,0 +1,37 @@
+// net-snmp's snmptrap as a real trap sender. It only ever sends to 127.0.0.1, gets numeric OIDs,
+// reads no MIB and no configuration of the host, and resolves no name. The test target defines
+// DOVRANE_SNMPTRAP as the program's path (empty when it is not installed).
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "tests/common/childprocess.h"
+#include "tests/common/tempfolder.h"
+
+class TSnmptrapPeer {
+ public:
+  static bool Available() { return !std::string(DOVRANE_SNMPTRAP).empty(); }
+
+  // Sends one notification to 127.0.0.1:Port and waits for snmptrap to end. Version is "1" or
+  // "2c"; Pdu holds the arguments after the address (for v1: enterprise, agent, generic, specific,
+  // uptime, then OID TYPE VALUE triples). Returns empty on success, otherwise what went wrong.
+  std::string Send(int Port, const std::string& Version, const std::vector<std::string>& Pdu) const {
+    std::vector<std::string> argv = {DOVRANE_SNMPTRAP, "-M", "/dev/null", "-m", "", "-r", "0",
+                                     "-v", Version, "-c", "public", "127.0.0.1:" + std::to_string(Port)};
+    argv.insert(argv.end(), Pdu.begin(), Pdu.end());
+    const std::string home = FHome.Path().string();
+    const std::vector<std::string> env = {"MIBS=", "MIBDIRS=/dev/null", "HOME=" + home,
+                                          "SNMPCONFPATH=" + home, "SNMP_PERSISTENT_DIR=" + home};
+    const std::string output = FHome / "output.txt";
+    TChildProcess child(argv, env, output, output);
+    const auto status = child.Wait(std::chrono::seconds(30));
+    if (!status) return "snmptrap did not end within 30 s";
+    if (!WIFEXITED(*status) || WEXITSTATUS(*status) != 0) return "snmptrap failed: " + ReadFile(output);
+    return "";
+  }
+
+ private:
+  TTempFolder FHome;
+};
