@@ -27,7 +27,8 @@ uint32_t GetFileVersionInfoSizeA(const std::string& FileName, uint32_t& Handle);
 // reports; Data is left untouched then.
 int32_t GetFileVersionInfoA(const std::string& FileName, uint32_t Handle, uint32_t Length, void* Data);
 
-// Looks up SubBlock in a buffer filled by GetFileVersionInfoA. SubBlock is a path of keys
+// Looks up SubBlock in a buffer filled by GetFileVersionInfoA (the root node's wLength tells where
+// the block ends and the room for texts begins, as on Windows; the buffer has no other size). SubBlock is a path of keys
 // separated by backslashes, compared without regard to ASCII case:
 //   "\"                                  the fixed file information (binary)
 //   "\VarFileInfo\Translation"           the language and code page pairs (binary)
