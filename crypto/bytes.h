@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+// Byte strings are std::string holding any byte value, zero included.
+
+// Exactly n bytes: the first n bytes of s when it has that many, otherwise s followed by
+// (n - s.size()) copies of fill.
+std::string PadOrCut(std::string_view s, std::size_t n, char fill);
+
+// As long as a; byte i is a[i] xor PadOrCut(b, a.size(), 0)[i]. An empty a gives an empty result.
+std::string XorBytes(std::string_view a, std::string_view b);
+
+// The bytes of a string as unsigned octets, for the routines that compute on them.
+inline std::span<const std::uint8_t> AsOctets(std::string_view s)
+{
+  return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
+}
+
+inline std::span<std::uint8_t> AsOctets(std::string& s)
+{
+  return {reinterpret_cast<std::uint8_t*>(s.data()), s.size()};
+}

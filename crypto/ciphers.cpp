@@ -1,0 +1,303 @@
+#include "ciphers.h"
+
+#include "bytes.h"
+#include "cpufeatures.h"
+
+#include <algorithm>
+
+// The modes work on the result string in place and hand the cipher runs of whole blocks: the
+// blocks of CBC decryption, CFB decryption and CTR are independent, so the cipher may overlap them.
+
+namespace {
+
+void XorInto(std::span<std::uint8_t> target, std::span<const std::uint8_t> with)
+{
+  for (std::size_t i = 0; i < target.size(); ++i)
+    target[i] ^= with[i];
+}
+
+} // namespace
+
+// ---- TBlockCipher ----
+
+TBlockCipher::TBlockCipher() : FInitVector(8, '\0'), FChainVector(FInitVector) {}
+
+std::size_t TBlockCipher::BlockSize() const { return 8; }
+
+void TBlockCipher::LoadKey(std::string_view) {}
+
+void TBlockCipher::StartWithKey()
+{
+  FInitVector = EncryptBlock(std::string(BlockSize(), '\0'));
+  Restart();
+}
+
+void TBlockCipher::SetInitVector(std::string_view iv)
+{
+  FInitVector = PadOrCut(iv, BlockSize(), '\0');
+  Restart();
+}
+
+void TBlockCipher::Restart() { FChainVector = FInitVector; }
+
+std::string TBlockCipher::GetChainVector() const { return FChainVector; }
+
+std::span<std::uint8_t> TBlockCipher::Chain() { return AsOctets(FChainVector); }
+
+void TBlockCipher::IncrementCounter()
+{
+  auto cv = Chain();
+  for (std::size_t i = cv.size(); i-- > 0;)
+    if (++cv[i] != 0)
+      break;
+}
+
+void TBlockCipher::EncryptBlocks(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) const
+{
+  if (in.data() != out.data())
+    std::copy(in.begin(), in.end(), out.begin());
+}
+
+void TBlockCipher::DecryptBlocks(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) const
+{
+  EncryptBlocks(in, out);
+}
+
+std::string TBlockCipher::EncryptBlock(std::string_view block) const
+{
+  std::string result = PadOrCut(block, BlockSize(), '\0');
+  EncryptBlocks(AsOctets(result), AsOctets(result));
+  return result;
+}
+
+std::string TBlockCipher::DecryptBlock(std::string_view block) const
+{
+  std::string result = PadOrCut(block, BlockSize(), '\0');
+  DecryptBlocks(AsOctets(result), AsOctets(result));
+  return result;
+}
+
+void TBlockCipher::PartialBlock(std::span<const std::uint8_t> in, std::span<std::uint8_t> out)
+{
+  if (in.empty())
+    return;
+  auto cv = Chain();
+  EncryptBlocks(cv, cv);
+  for (std::size_t i = 0; i < in.size(); ++i)
+    out[i] = in[i] ^ cv[i];
+}
+
+std::string TBlockCipher::CbcEncrypt(std::string_view data)
+{
+  const std::size_t bs = BlockSize(), whole = data.size() / bs * bs;
+  std::string result(data.size(), '\0');
+  auto in = AsOctets(data);
+  auto out = AsOctets(result);
+  auto cv = Chain();
+  for (std::size_t at = 0; at < whole; at += bs) {
+    XorInto(cv, in.subspan(at, bs));
+    EncryptBlocks(cv, cv);
+    std::copy(cv.begin(), cv.end(), out.begin() + at);
+  }
+  PartialBlock(in.subspan(whole), out.subspan(whole));
+  return result;
+}
+
+std::string TBlockCipher::CbcDecrypt(std::string_view data)
+{
+  const std::size_t bs = BlockSize(), whole = data.size() / bs * bs;
+  std::string result(data.size(), '\0');
+  auto in = AsOctets(data);
+  auto out = AsOctets(result);
+  if (whole > 0) {
+    DecryptBlocks(in.first(whole), out.first(whole));
+    auto cv = Chain();
+    XorInto(out.first(bs), cv);
+    XorInto(out.subspan(bs, whole - bs), in.first(whole - bs));
+    std::copy_n(in.begin() + (whole - bs), bs, cv.begin());
+  }
+  PartialBlock(in.subspan(whole), out.subspan(whole));
+  return result;
+}
+
+std::string TBlockCipher::CfbEncrypt(std::string_view data)
+{
+  const std::size_t bs = BlockSize(), whole = data.size() / bs * bs;
+  std::string result(data.size(), '\0');
+  auto in = AsOctets(data);
+  auto out = AsOctets(result);
+  auto cv = Chain();
+  for (std::size_t at = 0; at < whole; at += bs) {
+    EncryptBlocks(cv, cv);
+    XorInto(cv, in.subspan(at, bs));
+    std::copy(cv.begin(), cv.end(), out.begin() + at);
+  }
+  PartialBlock(in.subspan(whole), out.subspan(whole));
+  return result;
+}
+
+std::string TBlockCipher::CfbDecrypt(std::string_view data)
+{
+  const std::size_t bs = BlockSize(), whole = data.size() / bs * bs;
+  std::string result(data.size(), '\0');
+  auto in = AsOctets(data);
+  auto out = AsOctets(result);
+  if (whole > 0) {
+    // The cipher inputs are CV and every ciphertext block but the last: encrypt them all at once.
+    auto cv = Chain();
+    auto keystream = out.first(whole);
+    std::copy(cv.begin(), cv.end(), keystream.begin());
+    std::copy_n(in.begin(), whole - bs, keystream.begin() + bs);
+    EncryptBlocks(keystream, keystream);
+    XorInto(keystream, in.first(whole));
+    std::copy_n(in.begin() + (whole - bs), bs, cv.begin());
+  }
+  PartialBlock(in.subspan(whole), out.subspan(whole));
+  return result;
+}
+
+std::string TBlockCipher::OfbEncrypt(std::string_view data)
+{
+  const std::size_t bs = BlockSize(), whole = data.size() / bs * bs;
+  std::string result(data.size(), '\0');
+  auto in = AsOctets(data);
+  auto out = AsOctets(result);
+  auto cv = Chain();
+  for (std::size_t at = 0; at < whole; at += bs) {
+    EncryptBlocks(cv, cv);
+    for (std::size_t i = 0; i < bs; ++i)
+      out[at + i] = in[at + i] ^ cv[i];
+  }
+  PartialBlock(in.subspan(whole), out.subspan(whole));
+  return result;
+}
+
+std::string TBlockCipher::OfbDecrypt(std::string_view data) { return OfbEncrypt(data); }
+
+std::string TBlockCipher::CtrEncrypt(std::string_view data)
+{
+  const std::size_t bs = BlockSize(), blocks = (data.size() + bs - 1) / bs;
+  std::string result(data.size(), '\0');
+  auto in = AsOctets(data);
+  auto out = AsOctets(result);
+  // The counter blocks of the whole run, the last one too when only part of it is used.
+  std::string keystream(blocks * bs, '\0');
+  auto ks = AsOctets(keystream);
+  auto cv = Chain();
+  for (std::size_t at = 0; at < ks.size(); at += bs) {
+    std::copy(cv.begin(), cv.end(), ks.begin() + at);
+    IncrementCounter();
+  }
+  EncryptBlocks(ks, ks);
+  for (std::size_t i = 0; i < in.size(); ++i)
+    out[i] = in[i] ^ ks[i];
+  return result;
+}
+
+std::string TBlockCipher::CtrDecrypt(std::string_view data) { return CtrEncrypt(data); }
+
+std::string TBlockCipher::Cfb8(std::string_view data, bool encrypt)
+{
+  const std::size_t bs = BlockSize();
+  std::string result(data.size(), '\0');
+  auto in = AsOctets(data);
+  auto out = AsOctets(result);
+  auto cv = Chain();
+  std::array<std::uint8_t, 16> key{};
+  const auto keyBlock = std::span(key).first(bs);
+  for (std::size_t i = 0; i < in.size(); ++i) {
+    EncryptBlocks(cv, keyBlock);
+    out[i] = in[i] ^ key[0];
+    std::copy(cv.begin() + 1, cv.end(), cv.begin());
+    cv[bs - 1] = encrypt ? out[i] : in[i];
+  }
+  return result;
+}
+
+std::string TBlockCipher::Cfb8Encrypt(std::string_view data) { return Cfb8(data, true); }
+
+std::string TBlockCipher::Cfb8Decrypt(std::string_view data) { return Cfb8(data, false); }
+
+// ---- DES and triple DES ----
+
+TDesCipher::TDesCipher(std::string_view key)
+{
+  LoadKey(key);
+  StartWithKey();
+}
+
+void TDesCipher::LoadKey(std::string_view key)
+{
+  const std::string k = PadOrCut(key, 8, '\0');
+  FKeySchedule = BuildDesSchedule(AsOctets(k).first<8>());
+}
+
+void TDesCipher::EncryptBlocks(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) const
+{
+  DesBlocks({{FKeySchedule, false}}, in, out);
+}
+
+void TDesCipher::DecryptBlocks(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) const
+{
+  DesBlocks({{FKeySchedule, true}}, in, out);
+}
+
+T3DesCipher::T3DesCipher(std::string_view key)
+{
+  LoadKey(key);
+  StartWithKey();
+}
+
+void T3DesCipher::LoadKey(std::string_view key)
+{
+  const std::string k = PadOrCut(key, 24, '\0');
+  const auto octets = AsOctets(k);
+  FKeySchedule1 = BuildDesSchedule(octets.subspan<0, 8>());
+  FKeySchedule2 = BuildDesSchedule(octets.subspan<8, 8>());
+  FKeySchedule3 = key.size() > 16 ? BuildDesSchedule(octets.subspan<16, 8>()) : FKeySchedule1;
+}
+
+void T3DesCipher::EncryptBlocks(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) const
+{
+  DesBlocks({{FKeySchedule1, false}, {FKeySchedule2, true}, {FKeySchedule3, false}}, in, out);
+}
+
+void T3DesCipher::DecryptBlocks(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) const
+{
+  DesBlocks({{FKeySchedule3, true}, {FKeySchedule2, false}, {FKeySchedule1, true}}, in, out);
+}
+
+// ---- AES ----
+
+TAesCipher::TAesCipher(std::string_view key)
+{
+  LoadKey(key);
+  StartWithKey();
+}
+
+std::size_t TAesCipher::BlockSize() const { return 16; }
+
+void TAesCipher::LoadKey(std::string_view key)
+{
+  const std::size_t length = std::min<std::size_t>(key.size(), 32);
+  const std::size_t expanded = length <= 16 ? 16 : length <= 24 ? 24 : 32;
+  const std::string k = PadOrCut(key, expanded, '\0');
+  FRounds = AesExpandKey(AsOctets(k), FEncryptKeys, FDecryptKeys);
+  FUseAesNi = CpuHasAesNi();
+}
+
+void TAesCipher::EncryptBlocks(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) const
+{
+  if (FUseAesNi)
+    AesEncryptBlocksNi(FEncryptKeys, FRounds, in, out);
+  else
+    AesEncryptBlocks(FEncryptKeys, FRounds, in, out);
+}
+
+void TAesCipher::DecryptBlocks(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) const
+{
+  if (FUseAesNi)
+    AesDecryptBlocksNi(FDecryptKeys, FRounds, in, out);
+  else
+    AesDecryptBlocks(FDecryptKeys, FRounds, in, out);
+}
