@@ -1,0 +1,172 @@
+// The console front end: command line, escaping, and the built program on a loopback port with
+// snmptrap as the sender.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/console.h"
+#include "snmp/udpsocket.h"
+#include "tests/common/childprocess.h"
+#include "tests/common/snmptrappeer.h"
+#include "tests/common/tempfolder.h"
+#include "tests/snmp/loopback_sender.h"
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+namespace {
+
+TEST(ParseCommandLine, OptionsAndErrors) {
+  struct TCase {
+    std::vector<std::string> Args;
+    TCommandAction Action;
+    std::string Port;
+    bool Log;
+  };
+  const TCase cases[] = {
+      {{}, TCommandAction::RunWindow, "162", false},
+      {{"--console"}, TCommandAction::RunConsole, "162", false},
+      {{"--console", "--port", "16200", "--log"}, TCommandAction::RunConsole, "16200", true},
+      {{"--port=1", "--console"}, TCommandAction::RunConsole, "1", false},
+      {{"--port", "65535"}, TCommandAction::RunWindow, "65535", false},
+      {{"--console", "--help"}, TCommandAction::ShowHelp, "162", false},
+      {{"--version"}, TCommandAction::ShowVersion, "162", false},
+      {{"--port", "0"}, TCommandAction::BadUsage, "162", false},
+      {{"--port", "65536"}, TCommandAction::BadUsage, "162", false},
+      {{"--port", "+80"}, TCommandAction::BadUsage, "162", false},
+      {{"--port", ""}, TCommandAction::BadUsage, "162", false},
+      {{"--port"}, TCommandAction::BadUsage, "162", false},
+      {{"--consol"}, TCommandAction::BadUsage, "162", false},
+      {{"162"}, TCommandAction::BadUsage, "162", false},
+  };
+  for (const auto& c : cases) {
+    const TCommandLine line = ParseCommandLine(c.Args);
+    const std::string args = ::testing::PrintToString(c.Args);
+    EXPECT_EQ(line.Action, c.Action) << args;
+    EXPECT_EQ(line.Error.empty(), c.Action != TCommandAction::BadUsage) << args;
+    EXPECT_EQ(line.Error.find('\n'), std::string::npos) << args;
+    if (c.Action != TCommandAction::BadUsage) {
+      EXPECT_EQ(line.Options.Port, c.Port) << args;
+      EXPECT_EQ(line.Options.LogToFile, c.Log) << args;
+    }
+  }
+}
+
+TEST(FormatEntryForConsole, SplitsAtCrLfAndEscapesControlOctets) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"a\tb\r\n\tc", "a\tb\n\tc\n\n"},
+      {"x", "x\n\n"},
+      {"", "\n\n"},
+      {"\x1b[31m\x00 \x7f\\\xe9\xff"s, "\\x1B[31m\\x00 \\x7F\\\xe9\xff\n\n"},
+      {"lone\rcr lone\nlf\r\r\n", "lone\\x0Dcr lone\\x0Alf\\x0D\n\n\n"},
+      {"\x01\x1f\x20", "\\x01\\x1F \n\n"},
+  };
+  for (const auto& [entry, expected] : cases) EXPECT_EQ(FormatEntryForConsole(entry), expected) << entry;
+}
+
+// The built program, copied to a temporary folder so that its traps.log lands there.
+class ConsoleProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!TSnmptrapPeer::Available()) GTEST_SKIP() << "snmptrap is not installed";
+    fs::copy_file(DOVRANE_PROGRAM, Program);
+    // A free loopback port: bind port 0, read it back, let it go.
+    TUdpSocket probe;
+    probe.Bind("127.0.0.1", "0");
+    Port = probe.GetLocalSinPort();
+    ASSERT_GT(Port, 0);
+  }
+
+  void Start(const std::vector<std::string>& extra) {
+    std::vector<std::string> argv = {Program, "--console", "--port", std::to_string(Port)};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    Child = std::make_unique<TChildProcess>(argv, std::vector<std::string>{"LC_ALL=C"}, Out, Err);
+    ASSERT_TRUE(WaitUntil([&] { return ReadFile(Err).find("listening on UDP port") != std::string::npos; }))
+        << ReadFile(Err);
+  }
+
+  // Ends the program with SIGTERM; true when it exited with status 0.
+  bool Stop() {
+    Child->Signal(SIGTERM);
+    const auto status = Child->Wait(std::chrono::seconds(30));
+    return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
+  }
+
+  TTempFolder Folder;
+  const std::string Program = Folder / "dovrane";
+  const std::string Out = Folder / "stdout.txt";
+  const std::string Err = Folder / "stderr.txt";
+  const std::string Log = Folder / "traps.log";
+  std::unique_ptr<TChildProcess> Child;
+  TSnmptrapPeer Peer;
+  int Port = 0;
+};
+
+TEST_F(ConsoleProgram, PrintsEachEntryEscapedAndLogsIt) {
+  Start({"--log"});
+  ASSERT_EQ(Peer.Send(Port, "1", {"1.3.6.1.4.1.8743.1.3", "127.0.0.1", "6", "1", "0"}), "");
+  // A device value with ESC, NUL, LF, DEL, a backslash and a high octet.
+  ASSERT_EQ(Peer.Send(Port, "1",
+                      {"1.3.6.1.4.1.8743.1.2", "10.0.0.5", "6", "6", "100", "1.3.6.1.4.1.8743.1.3.2.3", "x",
+                       "1B5B33316D00410A7F5CE9"}),
+            "");
+  const std::string first = "\tTrap! \t127.0.0.1\tVelmora\tRunning\n\n";
+  const std::string second =
+      "\tTrap! \t10.0.0.5/127.0.0.1\tCastrel\tRunning\n\tUpTime: 00:00:01\n"
+      "\tMessage: \\x1B[31m\\x00A\\x0A\\x7F\\\xe9\n\n";
+  ASSERT_TRUE(WaitUntil([&] { return ReadFile(Out).find(second) != std::string::npos; })) << ReadFile(Out);
+  ASSERT_TRUE(Stop()) << ReadFile(Err);
+
+  const std::string out = ReadFile(Out);
+  const size_t a = out.find(first), b = out.find(second);
+  ASSERT_NE(a, std::string::npos) << out;
+  EXPECT_LT(a, b);  // arrival order
+  // Each entry begins with the C locale's date and time: "MM/DD/YY HH:MM:SS".
+  EXPECT_EQ(a, 17u);
+  EXPECT_EQ(out.size(), b + second.size());
+  const std::string log = ReadFile(Log);
+  EXPECT_NE(log.find("\",\"Trap!\",\"127.0.0.1\",\"Velmora\",\"Running\"\r\n\""), std::string::npos) << log;
+  // The log gets the octets unchanged, except LF, which a record never holds.
+  EXPECT_NE(log.find("\"Message: \x1b[31m\x00"
+                     "A\x7f\\\xe9\"\r\n"s), std::string::npos) << log;
+}
+
+TEST_F(ConsoleProgram, WithoutLogOptionNoFileAndJunkIsSkipped) {
+  Start({});
+  const TLoopbackSender sender;
+  ASSERT_TRUE(sender.Send(Port, "junk"));
+  ASSERT_EQ(Peer.Send(Port, "1", {"1.3.6.1.4.1.8743.1.1.6.1", "127.0.0.1", "6", "0", "0"}), "");
+  ASSERT_TRUE(WaitUntil([&] { return ReadFile(Out).find("Castrel-\tPowerfail\n\n") != std::string::npos; }));
+  ASSERT_TRUE(Stop());
+  EXPECT_FALSE(fs::exists(Log));
+}
+
+TEST_F(ConsoleProgram, RecordsKeptFromAFailedWriteOutAreWrittenBeforeTheEnd) {
+  fs::create_directory(Log);  // traps.log cannot be appended while it is a folder
+  Start({"--log"});
+  ASSERT_EQ(Peer.Send(Port, "1", {"1.3.6.1.4.1.8743.1.3", "127.0.0.1", "6", "2", "0"}), "");
+  ASSERT_TRUE(WaitUntil([&] { return ReadFile(Err).find(Log + " for appending") != std::string::npos; }))
+      << ReadFile(Err);
+  fs::remove(Log);
+  ASSERT_TRUE(Stop()) << ReadFile(Err);
+  EXPECT_NE(ReadFile(Log).find("\"Velmora\",\"Powerfail\"\r\n"), std::string::npos);
+}
+
+TEST(ConsoleCommandLine, BadOptionExitsWithStatusTwoAndUsage) {
+  TTempFolder folder;
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--port", "70000"},
+                                                std::vector<std::string>{"--console", "--bogus"}}) {
+    std::vector<std::string> argv = {DOVRANE_PROGRAM};
+    argv.insert(argv.end(), args.begin(), args.end());
+    TChildProcess child(argv, {"LC_ALL=C"}, folder / "out", folder / "err");
+    const auto status = child.Wait(std::chrono::seconds(30));
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 2);
+    const std::string err = ReadFile(folder / "err");
+    EXPECT_EQ(err.substr(0, 9), "dovrane: ");
+    EXPECT_EQ(err.substr(err.find('\n') + 1), UsageText());
+    EXPECT_EQ(ReadFile(folder / "out"), "");
+  }
+}
+
+}  // namespace
