@@ -1,24 +1,18 @@
 // TSNMPSend on real loopback sockets: traps from net-snmp's snmptrap as a real peer, and the
 // receiver's handling of time-outs, queues, a held port, large, foreign and empty datagrams, and a
 // burst that arrives while nobody receives.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "snmp/snmpsend.h"
+#include "tests/common/childprocess.h"
+#include "tests/common/tempfolder.h"
 #include "tests/snmp/loopback_sender.h"
 #include "tests/snmp/trap_builder.h"
 
@@ -195,56 +189,26 @@ class SnmptrapPeer : public Receiver {
   void SetUp() override {
     if (access(DOVRANE_SNMPTRAP, X_OK) != 0) GTEST_SKIP() << "snmptrap not installed";
     Receiver::SetUp();
-    char pattern[] = "/tmp/dovrane-snmptrap-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    FHome = pattern;
-  }
-  void TearDown() override {
-    if (!FHome.empty()) std::filesystem::remove_all(FHome);
   }
 
   // Runs snmptrap with these options against the receiver's port, sending the trap that the
   // remaining arguments describe, and waits for it to end.
   void Send(const std::vector<std::string>& options, const std::vector<std::string>& trap) {
-    std::vector<std::string> argv = {"snmptrap", "-M", "/dev/null", "-m", ""};
+    std::vector<std::string> argv = {DOVRANE_SNMPTRAP, "-M", "/dev/null", "-m", ""};
     argv.insert(argv.end(), options.begin(), options.end());
     argv.push_back("127.0.0.1:" + std::to_string(FPort));
     argv.insert(argv.end(), trap.begin(), trap.end());
-    const std::string output = FHome + "/output.txt";
-    const std::vector<std::string> env = {"MIBS=", "MIBDIRS=/dev/null", "HOME=" + FHome,
-                                          "SNMPCONFPATH=" + FHome, "SNMP_PERSISTENT_DIR=" + FHome};
-    std::vector<char*> cargv, cenv;
-    for (const auto& a : argv) cargv.push_back(const_cast<char*>(a.c_str()));
-    for (const auto& e : env) cenv.push_back(const_cast<char*>(e.c_str()));
-    cargv.push_back(nullptr);
-    cenv.push_back(nullptr);
-
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      if (fd >= 0) {
-        dup2(fd, 1);
-        dup2(fd, 2);
-      }
-      execve(DOVRANE_SNMPTRAP, cargv.data(), cenv.data());
-      _exit(127);
-    }
-    const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
-    if (pidfd >= 0) {
-      pollfd ended{pidfd, POLLIN, 0};
-      if (poll(&ended, 1, 30000) != 1) kill(pid, SIGKILL);
-      close(pidfd);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    std::ifstream in(output);
-    std::stringstream text;
-    text << in.rdbuf();
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "snmptrap failed: " << text.str();
+    const std::string home = FHome.Path().string();
+    const std::vector<std::string> env = {"MIBS=", "MIBDIRS=/dev/null", "HOME=" + home, "SNMPCONFPATH=" + home,
+                                          "SNMP_PERSISTENT_DIR=" + home};
+    const std::string output = FHome / "output.txt";
+    TChildProcess child(argv, env, output, output);
+    const auto status = child.Wait(std::chrono::seconds(30));
+    ASSERT_TRUE(status) << "snmptrap did not end within 30 s";
+    ASSERT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "snmptrap failed: " << ReadFile(output);
   }
 
-  std::string FHome;
+  TTempFolder FHome;
 };
 
 struct ExpectedBinding {

@@ -6,10 +6,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <fstream>
 #include <memory>
 #include <string>
 
+#include "tests/common/childprocess.h"
+#include "tests/common/tempfolder.h"
 #include "tests/snmp/loopback_sender.h"
 
 namespace {
@@ -195,6 +198,16 @@ TEST(UdpSocket, PortHeldElsewhereFailsThenBindsOnceReleased) {
   EXPECT_EQ(sock.LastBindError(), 0);
   EXPECT_TRUE(sock.IsBound());
   EXPECT_EQ(std::to_string(sock.GetLocalSinPort()), port);
+}
+
+TEST(UdpSocket, SystemSocketIsNotInheritedByStartedPrograms) {
+  auto sock = BoundSocket();
+  ASSERT_TRUE(sock->IsBound());
+  TTempFolder folder;
+  const std::string listing = folder / "fds.txt";
+  TChildProcess child({"/bin/ls", "-l", "/proc/self/fd/"}, {}, listing, listing);
+  ASSERT_TRUE(child.Wait(std::chrono::seconds(30)));
+  EXPECT_EQ(ReadFile(listing).find("socket:"), std::string::npos) << ReadFile(listing);
 }
 
 }  // namespace
