@@ -28,7 +28,8 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& Args);
 // The usage text, several lines, each ending in LF.
 std::string UsageText();
 
-// The text --version prints: "Dovrane <version>" and the copyright line, each ending in LF.
+// The text --version prints, from the executable's version block: "<description> <version>
+// (<date>)" and the copyright line, each ending in LF, in UTF-8.
 std::string VersionText();
 
 // Runs the polling cycle once a second (or at once when a cycle asks for it) and prints each

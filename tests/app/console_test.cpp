@@ -169,4 +169,19 @@ TEST(ConsoleCommandLine, BadOptionExitsWithStatusTwoAndUsage) {
   }
 }
 
+TEST(ConsoleCommandLine, HelpAndVersionPrintOnStandardOutput) {
+  TTempFolder folder;
+  const std::pair<const char*, std::string> cases[] = {
+      {"--help", UsageText()},
+      {"--version", "Dovrane 2.0.1.5 (2014-01-24)\n\xc2\xa9 2014 Velmora Castrel Networks\n"},
+  };
+  for (const auto& [option, expected] : cases) {
+    TChildProcess child({DOVRANE_PROGRAM, option}, {"LC_ALL=C"}, folder / "out", folder / "err");
+    const auto status = child.Wait(std::chrono::seconds(30));
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << option;
+    EXPECT_EQ(ReadFile(folder / "out"), expected) << option;
+  }
+}
+
 }  // namespace
