@@ -123,7 +123,4 @@ class TSocketBase {
 };
 
 // A datagram socket.
-class TUdpSocket : public TSocketBase {
- public:
-  using TSocketBase::TSocketBase;
-};
+class TUdpSocket : public TSocketBase {};

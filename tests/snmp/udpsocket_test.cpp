@@ -159,6 +159,15 @@ TEST(UdpSocket, LargestIPv4DatagramArrivesWhole) {
   EXPECT_TRUE(got == big);
 }
 
+TEST(UdpSocket, EmptyAddressTextBindsTheIPv4WildcardFirst) {
+  auto sock = BoundSocket("");
+  ASSERT_TRUE(sock->IsBound());
+  TLoopbackSender sender;
+  ASSERT_TRUE(sender.Send(sock->GetLocalSinPort(), "v4"));
+  EXPECT_EQ(sock->RecvPacket(kEventWaitMs), "v4");
+  EXPECT_EQ(sock->GetRemoteSinIP(), "127.0.0.1");
+}
+
 TEST(UdpSocket, IPv6LiteralGivesAnIPv6SocketWithNumericSenderText) {
   auto sock = BoundSocket("::1");
   if (sock->LastError() == WSAEADDRNOTAVAIL || sock->LastError() == WSAEAFNOSUPPORT) {
