@@ -1,6 +1,5 @@
 #include "snmp/asn1util.h"
 
-#include <charconv>
 
 namespace {
 
@@ -10,10 +9,55 @@ uint8_t OctetAt(std::string_view data, int32_t pos) {
   return static_cast<uint8_t>(data[static_cast<size_t>(pos) - 1]);
 }
 
-void AppendSigned(std::string& out, uint32_t bits) {
-  char digits[12];
-  auto end = std::to_chars(digits, digits + sizeof digits, static_cast<int32_t>(bits)).ptr;
-  out.append(digits, end);
+// Texts are built in a small buffer and appended in pieces: far cheaper than growing the
+// string a character at a time.
+class TTextBuffer {
+ public:
+  explicit TTextBuffer(std::string& out) : FOut(out) {}
+  ~TTextBuffer() { Flush(); }
+
+  // The 32 bits as a signed decimal.
+  void Signed(uint32_t bits) {
+    Reserve(11);
+    uint32_t v = bits;
+    if (static_cast<int32_t>(bits) < 0) {
+      *FEnd++ = '-';
+      v = 0u - bits;
+    }
+    if (v < 10) {  // most arcs of an object identifier
+      *FEnd++ = static_cast<char>('0' + v);
+      return;
+    }
+    char digits[10];
+    int n = 0;
+    for (; v != 0; v /= 10) digits[n++] = static_cast<char>('0' + v % 10);
+    while (n > 0) *FEnd++ = digits[--n];
+  }
+  void Char(char c) {
+    Reserve(1);
+    *FEnd++ = c;
+  }
+
+ private:
+  void Reserve(size_t n) {
+    if (static_cast<size_t>(FBuf + sizeof FBuf - FEnd) < n) Flush();
+  }
+  void Flush() {
+    FOut.append(FBuf, FEnd);
+    FEnd = FBuf;
+  }
+
+  std::string& FOut;
+  char FBuf[128];
+  char* FEnd = FBuf;
+};
+
+void AppendSigned(std::string& out, uint32_t bits) { TTextBuffer(out).Signed(bits); }
+
+// Replaces the text with raw octets (clear and append is the string's fast path).
+void AssignOctets(std::string& text, std::string_view octets) {
+  text.clear();
+  text.append(octets.data(), octets.size());
 }
 
 // Two's-complement value of INTEGER content in 32 bits: a negative value is accumulated
@@ -34,27 +78,29 @@ uint32_t UnsignedContent(std::string_view content) {
 }
 
 void AppendOidText(std::string& out, std::string_view content) {
+  TTextBuffer text(out);
   int32_t pos = 1;
   bool first = true;
   while (static_cast<size_t>(pos) <= content.size()) {
     const auto x = static_cast<uint32_t>(ReadOidSubId(content, pos));
     if (first) {
       const uint32_t arc = x < 40 ? 0 : x < 80 ? 1 : 2;
-      AppendSigned(out, arc);
-      out += '.';
-      AppendSigned(out, x - 40 * arc);
+      text.Signed(arc);
+      text.Char('.');
+      text.Signed(x - 40 * arc);
       first = false;
     } else {
-      out += '.';
-      AppendSigned(out, x);
+      text.Char('.');
+      text.Signed(x);
     }
   }
 }
 
 void AppendIpText(std::string& out, std::string_view content) {
+  TTextBuffer text(out);
   for (size_t i = 0; i < content.size(); ++i) {
-    if (i > 0) out += '.';
-    AppendSigned(out, static_cast<uint8_t>(content[i]));
+    if (i > 0) text.Char('.');
+    text.Signed(static_cast<uint8_t>(content[i]));
   }
 }
 
@@ -94,7 +140,7 @@ int32_t ReadBerItem(std::string_view data, int32_t& pos, std::string& text) {
 
   const std::string_view content = data.substr(static_cast<size_t>(pos) - 1, count);
   if (tag & 0x20) {
-    text.assign(content);
+    AssignOctets(text, content);
     return tag;
   }
   switch (tag) {
@@ -113,7 +159,7 @@ int32_t ReadBerItem(std::string_view data, int32_t& pos, std::string& text) {
       AppendSigned(text, UnsignedContent(content));
       break;
     default:  // OCTET STRING, Opaque and every tag without a rule of its own
-      text.assign(content);
+      AssignOctets(text, content);
   }
   pos += static_cast<int32_t>(count);
   return tag;

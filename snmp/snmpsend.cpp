@@ -20,10 +20,12 @@ int32_t ContentPosition(std::string_view data, int32_t pos) {
   return pos;
 }
 
-// Walks one message with the BER reader, keeping the current item's text in reused storage.
+// Walks one message with the BER reader; the text of items read and forgotten goes to
+// storage that the caller reuses.
 class TBerWalker {
  public:
-  TBerWalker(std::string_view data, int32_t pos) : Data(data), Pos(pos) {}
+  TBerWalker(std::string_view data, int32_t pos, std::string& scratch)
+      : Data(data), Pos(pos), FScratch(scratch) {}
 
   // Reads the next item into `text`; returns its tag.
   int32_t Read(std::string& text) { return ReadBerItem(Data, Pos, text); }
@@ -40,7 +42,7 @@ class TBerWalker {
   int32_t Pos;
 
  private:
-  std::string FScratch;
+  std::string& FScratch;
 };
 
 }  // namespace
@@ -76,14 +78,17 @@ void TSNMPRec::Reset() {
 }
 
 void TSNMPRec::AddBinding(const std::string& oid, const std::string& value, int32_t tag) {
-  BindingList.push_back(TSNMPMib{oid, value, tag});
+  TSNMPMib& mib = BindingList.Append();
+  mib.ObjectId = oid;
+  mib.ValueText = value;
+  mib.ValueTag = tag;
 }
 
 bool TSNMPRec::ParseMessage(const std::string& message) {
   Reset();
   if (message.size() < 2 || !(static_cast<uint8_t>(message[0]) & 0x20)) return false;
 
-  TBerWalker walk(message, 2);
+  TBerWalker walk(message, 2, FScratch);
   int64_t bound = ReadBerLength(message, walk.Pos);
   if (static_cast<int64_t>(message.size()) < bound + 2) return false;
 
@@ -107,7 +112,7 @@ bool TSNMPRec::ParseMessage(const std::string& message) {
     const bool usmRead = (model & 0xFF) == UserSecurityModel && !params.empty();
     int32_t authPos = 0;
     if (usmRead) {
-      TBerWalker usm(params, 1);
+      TBerWalker usm(params, 1, FScratch);
       usm.Skip();  // UsmSecurityParameters SEQUENCE
       usm.Read(AuthEngineID);
       AuthEngineBoots = usm.ReadInt();
@@ -159,13 +164,12 @@ bool TSNMPRec::ParseMessage(const std::string& message) {
   }
 
   walk.Skip();  // variable-bindings SEQUENCE
-  std::string name;
-  std::string value;
   while (walk.Pos < bound) {
     walk.Skip();  // one binding's SEQUENCE
-    walk.Read(name);
-    const int32_t tag = walk.Read(value);
-    if (!name.empty()) AddBinding(name, value, tag);
+    TSNMPMib& mib = BindingList.Append();
+    walk.Read(mib.ObjectId);
+    mib.ValueTag = walk.Read(mib.ValueText);
+    if (mib.ObjectId.empty()) BindingList.pop_back();  // nameless bindings are skipped
   }
   return true;
 }

@@ -27,8 +27,30 @@ class TSNMPMib {
   int32_t ValueTag = 5;   // identifier octet of the value item, 5 when none was left
 };
 
-// The bindings of a record in message order; the record owns them.
-using TSNMPMibList = std::vector<TSNMPMib>;
+// The bindings of a record in message order; the record owns them. Emptying the list
+// keeps the bindings' storage for the next message, so a receiver that decodes message
+// after message allocates nothing once its largest message has been seen.
+class TSNMPMibList {
+ public:
+  size_t size() const { return FCount; }
+  bool empty() const { return FCount == 0; }
+  const TSNMPMib& operator[](size_t i) const { return FItems[i]; }
+  TSNMPMib& operator[](size_t i) { return FItems[i]; }
+  const TSNMPMib* begin() const { return FItems.data(); }
+  const TSNMPMib* end() const { return FItems.data() + FCount; }
+
+  void clear() { FCount = 0; }
+  // A new last binding, its fields to be overwritten by the caller.
+  TSNMPMib& Append() {
+    if (FCount == FItems.size()) FItems.emplace_back();
+    return FItems[FCount++];
+  }
+  void pop_back() { --FCount; }
+
+ private:
+  std::vector<TSNMPMib> FItems;  // the first FCount are the bindings
+  size_t FCount = 0;
+};
 
 class TSNMPRec {
  public:
@@ -86,6 +108,9 @@ class TSNMPRec {
 
   // Decrypts an encrypted scoped PDU; std::nullopt when it cannot be decrypted.
   std::optional<std::string> DecryptScopedPdu(const std::string& encrypted);
+
+ private:
+  std::string FScratch;  // text of items the decoder reads and forgets; reused
 };
 
 // The trap receiver: owns one UDP socket and two records, and decodes every datagram it

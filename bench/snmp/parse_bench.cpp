@@ -1,0 +1,56 @@
+// ParseMessage cost per message: a typical SNMPv1 trap (three bindings, 112 octets) and an
+// SNMPv2c trap (five bindings, 138 octets), both as net-snmp's snmptrap sent them. The
+// record is reused, as the trap receiver reuses Reply.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "snmp/snmpsend.h"
+#include "tools/recorddump.h"
+
+namespace {
+
+const char kV1Trap[] = R"(
+30 6E 02 01 00 04 06 70 75 62 6C 69 63 A4 61 06
+09 2B 06 01 04 01 C4 27 01 03 40 04 0A 00 00 05
+02 01 06 02 01 02 43 02 30 39 30 44 30 1A 06 08
+2B 06 01 02 01 01 01 00 04 0E 56 65 6C 6D 6F 72
+61 20 56 58 2D 32 30 30 30 10 06 0B 2B 06 01 04
+01 C4 27 01 03 01 00 02 01 2A 30 14 06 0A 2B 06
+01 02 01 02 02 01 06 01 04 06 00 A0 C9 14 4E 2F
+)";
+
+const char kV2cTrap[] = R"(
+30 81 87 02 01 01 04 06 70 75 62 6C 69 63 A7 7A
+02 04 61 F3 13 74 02 01 00 02 01 00 30 6C 30 0E
+06 08 2B 06 01 02 01 01 03 00 43 02 30 39 30 19
+06 0A 2B 06 01 06 03 01 01 04 01 00 06 0B 2B 06
+01 04 01 C4 27 01 03 00 02 30 10 06 0B 2B 06 01
+04 01 C4 27 01 03 01 00 02 01 2A 30 13 06 08 2B
+06 01 02 01 01 01 00 04 07 43 61 73 74 72 65 6C
+30 18 06 0B 2B 06 01 04 01 C4 27 01 03 02 00 46
+09 00 FF FF FF FF FF FF FF FF
+)";
+
+void ParseBench(benchmark::State& state, const char* hex, size_t bindings) {
+  const std::string message = ParseHexDatagram(hex).value();
+  TSNMPRec rec;
+  if (!rec.ParseMessage(message) || rec.BindingList.size() != bindings) {
+    state.SkipWithError("fixture does not decode as expected");
+    return;
+  }
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(rec.ParseMessage(message));
+    benchmark::DoNotOptimize(rec.BindingList.begin());
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(message.size()));
+}
+
+void BM_ParseMessageV1Trap(benchmark::State& state) { ParseBench(state, kV1Trap, 3); }
+void BM_ParseMessageV2cTrap(benchmark::State& state) { ParseBench(state, kV2cTrap, 5); }
+
+BENCHMARK(BM_ParseMessageV1Trap);
+BENCHMARK(BM_ParseMessageV2cTrap);
+
+}  // namespace
