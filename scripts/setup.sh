@@ -11,7 +11,7 @@ packages=(
   qt6-base-dev qt6-svg-dev libgl-dev
   snmp python3-pysnmp4
   xvfb x11-utils xdotool xclip imagemagick
-  fonts-dejavu-core
+  fonts-dejavu-core fonts-freefont-ttf
 )
 
 missing=()

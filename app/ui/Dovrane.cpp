@@ -1,0 +1,54 @@
+// The program: the window, or the console front end for --console, --help, --version and where
+// there is no display.
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/console.h"
+#include "app/traplog.h"
+#include "app/ui/application.h"
+#include "app/ui/ufmAbout.h"
+#include "app/ui/ufmMain.h"
+
+namespace {
+
+bool DisplayAvailable() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+    const char* value = std::getenv(name);
+    if (value && *value) return true;
+  }
+  return false;
+}
+
+int RunWindow(int argc, char** argv, const TConsoleOptions& options) {
+  TApplication application(argc, argv);
+  const std::string exeFolder = ExecutableFolder();
+
+  TMainWindowSettings settings;
+  settings.LogFolder = options.LogFolder.empty() ? exeFolder : options.LogFolder;
+  settings.TrapPort = options.Port;
+  TfmMain fmMain(settings);
+  fmMain.actLogToFile->setChecked(options.LogToFile);
+  TfmAbout fmAbout("/proc/self/exe");
+  fmMain.SetAboutBox(&fmAbout);
+
+  fmMain.show();
+  return application.exec();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::setlocale(LC_TIME, "");
+  TCommandLine commandLine = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  if (commandLine.Action != TCommandAction::RunWindow) return ConsoleMain(commandLine);
+  if (!DisplayAvailable()) {
+    std::fputs("dovrane: no display (DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM are unset); running in the console\n",
+               stderr);
+    commandLine.Action = TCommandAction::RunConsole;
+    return ConsoleMain(commandLine);
+  }
+  return RunWindow(argc, argv, commandLine.Options);
+}

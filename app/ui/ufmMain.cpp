@@ -1,0 +1,226 @@
+#include "ufmMain.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "app/ui/ansitext.h"
+#include "app/ui/application.h"
+#include "app/ui/cycletimer.h"
+#include "app/ui/menuitem.h"
+#include "app/ui/panememo.h"
+#include "app/ui/pictures.h"
+#include "app/ui/ufmAbout.h"
+
+namespace {
+
+// "Lucida Console" 12 px, or the system's fixed-width font at that size where it is missing.
+QFont PaneFont() {
+  QFont font(QStringLiteral("Lucida Console"));
+  font.setPixelSize(12);
+  if (QFontInfo(font).family() == font.family()) return font;
+  QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  fixed.setPixelSize(12);
+  return fixed;
+}
+
+// Number of pane lines an entry takes: its own lines and the empty line that follows it.
+int32_t PaneLinesOfEntry(const std::string& entry) {
+  int32_t lines = 2;
+  for (size_t at = entry.find("\r\n"); at != std::string::npos; at = entry.find("\r\n", at + 2)) ++lines;
+  return lines;
+}
+
+QAction* NewAction(QObject* list, const char* name, const QString& caption, const QIcon& picture = QIcon()) {
+  auto* action = new QAction(picture, caption, list);
+  action->setObjectName(QString::fromLatin1(name));
+  return action;
+}
+
+}  // namespace
+
+TfmMain::TfmMain(TMainWindowSettings Settings, QWidget* parent)
+    : QMainWindow(parent), FSettings(std::move(Settings)) {
+  setObjectName(QStringLiteral("fmMain"));
+  setWindowTitle(QStringLiteral("Dovrane"));
+  resize(657, 506);
+
+  CreateActions();
+  CreateMenus();
+  CreateToolBar();
+
+  Memo1 = new TPaneMemo(this);
+  Memo1->setObjectName(QStringLiteral("Memo1"));
+  Memo1->setFont(PaneFont());
+  setCentralWidget(Memo1);
+  CreateStatusBar();
+
+  FormCreate();
+
+  Timer1 = new QTimer(this);
+  Timer1->setObjectName(QStringLiteral("Timer1"));
+  FReceiver = std::make_unique<TSnmpTrapReceiver>(*FSnmp);
+  FCycleTimer = std::make_unique<TQtCycleTimer>(*Timer1);
+  FLogFile = std::make_unique<TTrapLogFile>(FSettings.LogFolder);
+  FCycle = std::make_unique<TPollCycle>(*FReceiver, Memo1->Lines(), *FCycleTimer, *FLogQueue, *FLogFile, FClock,
+                                        [this] { return actLogToFile->isChecked(); });
+  FCycle->OnEntryShown = [this](const std::string& entry) { Memo1->NoteLinesInsertedAtTop(PaneLinesOfEntry(entry)); };
+  connect(Timer1, &QTimer::timeout, this, [this] { RunHandler([this] { Timer1Timer(); }); });
+  Timer1->start(TQtCycleTimer::Interval);
+  ShowStatus();
+}
+
+TfmMain::~TfmMain() { FormDestroy(); }
+
+void TfmMain::FormCreate() {
+  FLogQueue = std::make_unique<TLogQueue>();
+  FSnmp = std::make_unique<TSNMPSend>();
+  FSnmp->TargetPort = FSettings.TrapPort;
+  FSnmp->Timeout = 1;
+  if (!FSettings.TrapInterface.empty()) FSnmp->IPInterface = FSettings.TrapInterface;
+}
+
+void TfmMain::FormDestroy() {
+  Timer1->stop();
+  FCycle.reset();
+  FReceiver.reset();
+  FSnmp.reset();
+  FLogQueue.reset();
+}
+
+void TfmMain::CreateActions() {
+  ActionList1 = new QObject(this);
+  ActionList1->setObjectName(QStringLiteral("ActionList1"));
+  actAbout = NewAction(ActionList1, "actAbout", QStringLiteral("&About"), AboutPicture());
+  actExit = NewAction(ActionList1, "actExit", QStringLiteral("E&xit"));
+  actClear = NewAction(ActionList1, "actClear", QStringLiteral("Clear"), ClearPicture());
+  actCopy = NewAction(ActionList1, "actCopy", QStringLiteral("Copy"), CopyPicture());
+  actLogToFile = NewAction(ActionList1, "actLogToFile", QStringLiteral("Log to File"));
+  actLogToFile->setCheckable(true);
+
+  Bind(actAbout, &TfmMain::actAboutExecute);
+  Bind(actExit, &TfmMain::actExitExecute);
+  Bind(actClear, &TfmMain::actClearExecute);
+  Bind(actCopy, &TfmMain::actCopyExecute);
+  Bind(actLogToFile, &TfmMain::actLogToFileExecute);
+}
+
+void TfmMain::CreateMenus() {
+  MainMenu1 = menuBar();
+  MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+
+  File1 = MainMenu1->addMenu(QStringLiteral("&File"));
+  File1->setObjectName(QStringLiteral("File1"));
+  LogtoFile1 = new TMenuItem("LogtoFile1", actLogToFile, File1);
+  Exit1 = new TMenuItem("Exit1", actExit, File1);
+  File1->addActions({LogtoFile1, Exit1});
+
+  List1 = MainMenu1->addMenu(QStringLiteral("&List"));
+  List1->setObjectName(QStringLiteral("List1"));
+  Copy1 = new TMenuItem("Copy1", actCopy, List1);
+  Clear1 = new TMenuItem("Clear1", actClear, List1);
+  List1->addActions({Copy1, Clear1});
+
+  About1 = MainMenu1->addMenu(QStringLiteral("&Help"));
+  About1->setObjectName(QStringLiteral("About1"));
+  About2 = new TMenuItem("About2", actAbout, About1);
+  About1->addAction(About2);
+}
+
+void TfmMain::CreateToolBar() {
+  ToolBar1 = new QToolBar(this);
+  ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+  ToolBar1->setMovable(false);
+  ToolBar1->setFloatable(false);
+  ToolBar1->setFixedHeight(29);
+  ToolBar1->setIconSize(QSize(16, 16));
+  ToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  ToolBar1->toggleViewAction()->setVisible(false);
+  addToolBar(Qt::TopToolBarArea, ToolBar1);
+
+  ToolButton1 = new QToolButton(ToolBar1);
+  ToolButton1->setObjectName(QStringLiteral("ToolButton1"));
+  ToolButton1->setDefaultAction(actClear);
+  ToolButton1->setAutoRaise(true);
+  ToolBar1->addWidget(ToolButton1);
+
+  ToolButton2 = new QToolButton(ToolBar1);
+  ToolButton2->setObjectName(QStringLiteral("ToolButton2"));
+  ToolButton2->setDefaultAction(actCopy);
+  ToolButton2->setAutoRaise(true);
+  ToolBar1->addWidget(ToolButton2);
+}
+
+void TfmMain::CreateStatusBar() {
+  statusBar()->setObjectName(QStringLiteral("StatusBar1"));
+  FPortStatus = new QLabel(this);
+  FPortStatus->setObjectName(QStringLiteral("PortStatus"));
+  FCountStatus = new QLabel(this);
+  FCountStatus->setObjectName(QStringLiteral("CountStatus"));
+  statusBar()->addWidget(FPortStatus, 1);
+  statusBar()->addPermanentWidget(FCountStatus);
+}
+
+void TfmMain::Bind(QAction* Action, void (TfmMain::*Handler)()) {
+  connect(Action, &QAction::triggered, this, [this, Handler] { RunHandler([this, Handler] { (this->*Handler)(); }); });
+}
+
+void TfmMain::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (FPlaced) return;
+  FPlaced = true;
+  if (const QScreen* where = screen())
+    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), where->availableGeometry()));
+}
+
+void TfmMain::Timer1Timer() {
+  // The status follows every cycle, also one that ends with an exception.
+  struct TStatusOnExit {
+    TfmMain* Window;
+    ~TStatusOnExit() { Window->ShowStatus(); }
+  } status{this};
+  FCycle->Run();
+}
+
+void TfmMain::actExitExecute() { close(); }
+
+void TfmMain::actClearExecute() { Memo1->Lines().Clear(); }
+
+// The action inverts its own tick mark (it is checkable); the cycle reads it at the end of each
+// cycle, so only the state then counts.
+void TfmMain::actLogToFileExecute() { ShowStatus(); }
+
+void TfmMain::actAboutExecute() {
+  if (FAboutBox) FAboutBox->exec();
+}
+
+void TfmMain::actCopyExecute() { QApplication::clipboard()->setText(AnsiToUnicode(Memo1->Lines().Text())); }
+
+void TfmMain::ShowStatus() {
+  const TUdpSocket& sock = FSnmp->Sock();
+  const QString port = QString::fromStdString(FSettings.TrapPort);
+  QString state;
+  if (sock.IsBound())
+    state = QStringLiteral("Listening on UDP port %1").arg(sock.GetLocalSinPort());
+  else if (sock.LastBindError() != 0)
+    state = QStringLiteral("UDP port %1: %2, retrying")
+                .arg(port, QString::fromStdString(TSocketBase::GetErrorDesc(sock.LastBindError())));
+  else
+    state = QStringLiteral("Opening UDP port %1").arg(port);
+  if (actLogToFile->isChecked())
+    state += QStringLiteral("; logging to %1").arg(QString::fromStdString(FLogFile->Path()));
+  FPortStatus->setText(state);
+
+  const auto shown = FCycle->ShownCount();
+  FCountStatus->setText(shown == 1 ? QStringLiteral("1 trap shown") : QStringLiteral("%1 traps shown").arg(shown));
+}

@@ -1,0 +1,99 @@
+// The main window: the trap pane, its menus and tool bar, and the timer that drives the polling
+// cycle.
+#pragma once
+
+#include <QMainWindow>
+
+#include <memory>
+#include <string>
+
+#include "app/datetimetext.h"
+#include "app/pollcycle.h"
+#include "app/traplog.h"
+#include "app/trapreceiver.h"
+#include "snmp/snmpsend.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QTimer;
+class QToolBar;
+class QToolButton;
+class TfmAbout;
+class TPaneMemo;
+class TQtCycleTimer;
+
+// What the program sets and tests change.
+struct TMainWindowSettings {
+  std::string LogFolder;           // where traps.log goes (the program: the executable's folder)
+  std::string TrapPort = "162";    // the port the receiver binds
+  std::string TrapInterface;       // the address it binds; empty keeps the receiver's own default
+};
+
+class TfmMain : public QMainWindow {
+ public:
+  explicit TfmMain(TMainWindowSettings Settings, QWidget* parent = nullptr);
+  ~TfmMain() override;
+
+  // The About box that actAbout shows; created by the program right after this window.
+  void SetAboutBox(TfmAbout* AboutBox) { FAboutBox = AboutBox; }
+
+  TSNMPSend& Snmp() { return *FSnmp; }
+
+  TPaneMemo* Memo1;
+  QTimer* Timer1;
+  QObject* ActionList1;
+  QMenuBar* MainMenu1;
+  QMenu* File1;
+  QMenu* About1;
+  QAction* actAbout;
+  QAction* actExit;
+  QAction* Exit1;
+  QToolBar* ToolBar1;
+  QAction* About2;
+  QMenu* List1;
+  QAction* actClear;
+  QAction* Clear1;
+  QToolButton* ToolButton1;
+  QAction* actCopy;
+  QToolButton* ToolButton2;
+  QAction* actLogToFile;
+  QAction* LogtoFile1;
+  QAction* Copy1;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void Timer1Timer();
+  void FormCreate();
+  void FormDestroy();
+  void actExitExecute();
+  void actClearExecute();
+  void actLogToFileExecute();
+  void actAboutExecute();
+  void actCopyExecute();
+
+  void CreateActions();
+  void CreateMenus();
+  void CreateToolBar();
+  void CreateStatusBar();
+  void ShowStatus();
+  // Runs Handler, a member handler, from a signal; what escapes it goes to the error box.
+  void Bind(QAction* Action, void (TfmMain::*Handler)());
+
+  TMainWindowSettings FSettings;
+  std::unique_ptr<TSNMPSend> FSnmp;
+  std::unique_ptr<TLogQueue> FLogQueue;
+
+  TfmAbout* FAboutBox = nullptr;
+  std::unique_ptr<TSnmpTrapReceiver> FReceiver;
+  std::unique_ptr<TQtCycleTimer> FCycleTimer;
+  std::unique_ptr<TTrapLogFile> FLogFile;
+  TSystemClock FClock;
+  std::unique_ptr<TPollCycle> FCycle;
+  QLabel* FPortStatus;
+  QLabel* FCountStatus;
+  bool FPlaced = false;
+};

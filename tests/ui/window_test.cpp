@@ -1,0 +1,356 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFontInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QtTest/QTest>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/traplog.h"
+#include "app/ui/ansitext.h"
+#include "app/ui/application.h"
+#include "app/ui/panememo.h"
+#include "app/ui/pictures.h"
+#include "app/ui/ufmAbout.h"
+#include "app/ui/ufmMain.h"
+#include "tests/common/snmptrappeer.h"
+#include "tests/common/tempfolder.h"
+
+namespace {
+
+constexpr int kDeadlineMs = 30000;
+
+// A Velmora "Powerfail" trap with an uptime of 12345 ticks and the given OCTET STRING bindings.
+std::vector<std::string> PowerfailTrap(const std::vector<std::pair<std::string, std::string>>& hexBindings = {}) {
+  std::vector<std::string> pdu = {"1.3.6.1.4.1.8743.1.3", "127.0.0.1", "6", "2", "12345"};
+  for (const auto& [oid, hex] : hexBindings) pdu.insert(pdu.end(), {oid, "x", hex});
+  return pdu;
+}
+
+int EntriesShown(TfmMain& window) {
+  int entries = 0;
+  for (int32_t i = 0; i < window.Memo1->Lines().Count(); ++i)
+    if (window.Memo1->Lines().Strings(i).find("\tTrap! \t") != std::string::npos) ++entries;
+  return entries;
+}
+
+std::vector<QMessageBox*> VisibleMessageBoxes() {
+  std::vector<QMessageBox*> boxes;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) boxes.push_back(box);
+  return boxes;
+}
+
+// The window of the program, listening on a free loopback port and logging into a folder of the
+// test's choice, with net-snmp's snmptrap to send it real traps.
+class MainWindow : public testing::Test {
+ protected:
+  void Open(const std::string& logFolder) {
+    if (!TSnmptrapPeer::Available()) GTEST_SKIP() << "snmptrap is not installed";
+    TMainWindowSettings settings;
+    settings.LogFolder = logFolder;
+    settings.TrapPort = "0";
+    settings.TrapInterface = "127.0.0.1";
+    window = std::make_unique<TfmMain>(settings);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Snmp().Sock().IsBound(); }, kDeadlineMs));
+    port = window->Snmp().Sock().GetLocalSinPort();
+  }
+
+  void SendAndWait(const std::vector<std::string>& pdu) {
+    const int before = EntriesShown(*window);
+    ASSERT_EQ(peer.Send(port, "1", pdu), "");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return EntriesShown(*window) > before; }, kDeadlineMs));
+  }
+
+  TTempFolder folder;
+  TSnmptrapPeer peer;
+  std::unique_ptr<TfmMain> window;
+  int port = 0;
+};
+
+TEST(MainWindowLayout, MenusActionsAndToolBarAreThoseOfTheProgram) {
+  TfmMain window(TMainWindowSettings{"/nonexistent", "0", "127.0.0.1"});
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  EXPECT_EQ(window.windowTitle(), QStringLiteral("Dovrane"));
+  EXPECT_EQ(window.size(), QSize(657, 506));
+  EXPECT_EQ(window.menuBar(), window.MainMenu1);
+
+  const struct {
+    const char* Menu;
+    const char* Caption;
+    std::vector<std::pair<const char*, const char*>> Entries;  // menu item, its action
+  } menus[] = {
+      {"File1", "&File", {{"LogtoFile1", "actLogToFile"}, {"Exit1", "actExit"}}},
+      {"List1", "&List", {{"Copy1", "actCopy"}, {"Clear1", "actClear"}}},
+      {"About1", "&Help", {{"About2", "actAbout"}}},
+  };
+  const QList<QAction*> bar = window.MainMenu1->actions();
+  ASSERT_EQ(bar.size(), 3);
+  for (int m = 0; m < 3; ++m) {
+    QMenu* menu = bar[m]->menu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->objectName(), QString::fromLatin1(menus[m].Menu));
+    EXPECT_EQ(menu->title(), QString::fromLatin1(menus[m].Caption));
+    const QList<QAction*> items = menu->actions();
+    ASSERT_EQ(items.size(), static_cast<qsizetype>(menus[m].Entries.size()));
+    for (size_t i = 0; i < menus[m].Entries.size(); ++i) {
+      EXPECT_EQ(items[i]->objectName(), QString::fromLatin1(menus[m].Entries[i].first));
+      auto* action = window.findChild<QAction*>(QString::fromLatin1(menus[m].Entries[i].second));
+      ASSERT_NE(action, nullptr) << menus[m].Entries[i].second;
+      EXPECT_EQ(items[i]->text(), action->text());
+      EXPECT_EQ(items[i]->icon().isNull(), action->icon().isNull());
+    }
+  }
+
+  const struct {
+    QAction* Action;
+    const char* Caption;
+    bool HasPicture;
+  } actions[] = {
+      {window.actAbout, "&About", true},   {window.actExit, "E&xit", false}, {window.actClear, "Clear", true},
+      {window.actCopy, "Copy", true},      {window.actLogToFile, "Log to File", false},
+  };
+  for (const auto& a : actions) {
+    EXPECT_EQ(a.Action->text(), QString::fromLatin1(a.Caption));
+    EXPECT_EQ(!a.Action->icon().isNull(), a.HasPicture) << a.Caption;
+    EXPECT_TRUE(a.Action->shortcuts().isEmpty()) << a.Caption;
+    EXPECT_EQ(a.Action->parent(), window.ActionList1);
+  }
+  EXPECT_TRUE(window.actLogToFile->isCheckable());
+  EXPECT_FALSE(window.actLogToFile->isChecked());
+  EXPECT_FALSE(window.LogtoFile1->isChecked());
+
+  // Tool bar: picture-only flat buttons, Clear then Copy.
+  EXPECT_EQ(window.ToolBar1->toolButtonStyle(), Qt::ToolButtonIconOnly);
+  EXPECT_EQ(window.ToolBar1->height(), 29);
+  EXPECT_EQ(window.ToolButton1->defaultAction(), window.actClear);
+  EXPECT_EQ(window.ToolButton2->defaultAction(), window.actCopy);
+  EXPECT_LT(window.ToolButton1->x(), window.ToolButton2->x());
+  EXPECT_TRUE(window.ToolButton1->autoRaise() && window.ToolButton2->autoRaise());
+
+  // The pane and the timer.
+  EXPECT_TRUE(window.Memo1->isReadOnly());
+  EXPECT_EQ(window.Memo1->lineWrapMode(), QPlainTextEdit::NoWrap);
+  EXPECT_EQ(window.Memo1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+  EXPECT_EQ(window.Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+  EXPECT_EQ(window.Memo1->font().pixelSize(), 12);
+  EXPECT_TRUE(QFontInfo(window.Memo1->font()).fixedPitch());
+  EXPECT_EQ(window.Memo1->Lines().Count(), 0);
+  EXPECT_TRUE(window.Memo1->toPlainText().isEmpty());
+  EXPECT_EQ(window.Timer1->interval(), 1000);
+  EXPECT_TRUE(window.Timer1->isActive());
+}
+
+TEST(MainWindowLayout, PicturesAreDrawnAtEverySize) {
+  const struct {
+    QIcon Picture;
+    QRgb Mark;  // a colour the picture is known by
+  } pictures[] = {{CopyPicture(), qRgb(0xFF, 0xFF, 0xFF)}, {ClearPicture(), qRgb(0xE0, 0x22, 0x22)},
+                  {AboutPicture(), qRgb(0xF5, 0xC4, 0x00)}};
+  for (const auto& p : pictures) {
+    for (const int side : {16, 32, 48}) {
+      const QImage image = p.Picture.pixmap(QSize(side, side)).toImage();
+      ASSERT_EQ(image.size(), QSize(side, side));
+      int opaque = 0;
+      bool marked = false;
+      for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+          const QColor c = image.pixelColor(x, y);
+          if (c.alpha() == 255) ++opaque;
+          const QColor mark = QColor::fromRgb(p.Mark);
+          if (c.alpha() == 255 && std::abs(c.red() - mark.red()) < 40 && std::abs(c.green() - mark.green()) < 40 &&
+              std::abs(c.blue() - mark.blue()) < 40)
+            marked = true;
+        }
+      EXPECT_GT(opaque, side * side / 8) << side;
+      EXPECT_TRUE(marked) << side;
+    }
+  }
+  const QPixmap banner = AboutBanner(2.0);
+  EXPECT_EQ(banner.deviceIndependentSize().toSize(), QSize(202, 23));
+  EXPECT_EQ(banner.size(), QSize(404, 46));
+}
+
+TEST_F(MainWindow, ClearCopyAndLogToFile) {
+  Open(folder.Path().string());
+  const std::string logPath = folder / "traps.log";
+  QApplication::clipboard()->setText(QStringLiteral("stale"));
+  window->actCopy->trigger();
+  EXPECT_EQ(QApplication::clipboard()->text(), QString()) << "an empty pane copies an empty text";
+
+  // Logging off: entries are shown, the log file is never made.
+  SendAndWait(PowerfailTrap());
+  EXPECT_FALSE(std::filesystem::exists(logPath));
+
+  // On through the menu entry; the tick shows on the action and its menu entry.
+  window->LogtoFile1->trigger();
+  EXPECT_TRUE(window->actLogToFile->isChecked());
+  EXPECT_TRUE(window->LogtoFile1->isChecked());
+  window->actLogToFile->trigger();
+  window->actLogToFile->trigger();  // twice between two cycles: as it was
+  EXPECT_TRUE(window->actLogToFile->isChecked());
+  // Device octets: code page 1252 text (0xE9 is e acute) and an escape sequence.
+  SendAndWait(PowerfailTrap({{"1.3.6.1.4.1.8743.1.1.1.0", "46 E9 1B 5B 32 4A 74"}}));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(logPath); }, kDeadlineMs));
+  const std::string log = ReadFile(logPath);
+  EXPECT_NE(log.find("\"Trap!\",\"127.0.0.1\",\"Velmora\",\"Powerfail\",\"UpTime: "), std::string::npos) << log;
+  EXPECT_NE(log.find("F\xE9\x1B[2Jt\"\r\n"), std::string::npos) << "the log gets the octets unchanged";
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1);
+
+  // The pane shows the octets as text, never as controls; Copy gives the lines object's text.
+  EXPECT_TRUE(window->Memo1->toPlainText().contains(QString::fromUtf16(u"F\u00e9\u241b[2Jt")));
+  window->actCopy->trigger();
+  const QString copied = QApplication::clipboard()->text();
+  EXPECT_EQ(copied, AnsiToUnicode(window->Memo1->Lines().Text()));
+  const QRegularExpression entry(QStringLiteral(
+      "^\\d\\d/\\d\\d/\\d\\d( \\d\\d:\\d\\d:\\d\\d)?\tTrap! \t127\\.0\\.0\\.1\tVelmora\tPowerfail\r\n"
+      "\tUpTime: [^\r\n]+\r\n"
+      "\t[^\r\n]*: F\u00e9\u001b\\[2Jt\r\n"
+      "\r\n"
+      "\\d\\d/\\d\\d/\\d\\d( \\d\\d:\\d\\d:\\d\\d)?\tTrap! \t127\\.0\\.0\\.1\tVelmora\tPowerfail\r\n"
+      "\tUpTime: [^\r\n]+\r\n"
+      "\r\n$"));
+  EXPECT_TRUE(entry.match(copied).hasMatch()) << copied.toStdString();
+
+  // Clear empties the pane and leaves the log alone.
+  window->Clear1->trigger();
+  EXPECT_EQ(window->Memo1->Lines().Count(), 0);
+  EXPECT_TRUE(window->Memo1->toPlainText().isEmpty());
+  EXPECT_EQ(ReadFile(logPath), log);
+}
+
+TEST_F(MainWindow, ALogFailureShowsOneErrorBoxWhilePollingGoesOn) {
+  // A folder whose parent is a regular file can be neither opened nor created, even by root.
+  { std::ofstream(folder / "file") << "x"; }
+  const std::string logFolder = folder / "file" + "/sub";
+  std::string expected;
+  try {
+    TLogQueue queue{"record"};
+    TTrapLogFile(logFolder).FlushLogQueue(queue);
+  } catch (const EInOutError& e) {
+    expected = ErrorBoxText(e.what());
+  }
+  ASSERT_FALSE(expected.empty());
+
+  Open(logFolder);
+  window->actLogToFile->setChecked(true);
+
+  int cycles = 0;
+  QObject::connect(window->Timer1, &QTimer::timeout, [&] { ++cycles; });
+  size_t mostBoxes = 0;
+  int cyclesAtOpen = -1;
+  bool closed = false;
+  QString text, title;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  QTimer watcher;
+  QObject::connect(&watcher, &QTimer::timeout, [&] {
+    const auto boxes = VisibleMessageBoxes();
+    mostBoxes = std::max(mostBoxes, boxes.size());
+    if (boxes.empty() || closed) return;
+    if (cyclesAtOpen < 0) {
+      cyclesAtOpen = cycles;
+      text = boxes[0]->text();
+      title = boxes[0]->windowTitle();
+      icon = boxes[0]->icon();
+      EXPECT_EQ(peer.Send(port, "1", PowerfailTrap()), "");
+    }
+    // Several failing cycles later, with the second trap shown behind the box, close it for good.
+    if (cycles >= cyclesAtOpen + 3 && EntriesShown(*window) >= 2) {
+      window->actLogToFile->setChecked(false);
+      closed = true;
+      boxes[0]->done(QMessageBox::Ok);
+    }
+  });
+  watcher.start(50);
+
+  ASSERT_EQ(peer.Send(port, "1", PowerfailTrap()), "");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return closed; }, kDeadlineMs));
+  EXPECT_EQ(text.toStdString(), expected);
+  EXPECT_EQ(title, QStringLiteral("Dovrane"));
+  EXPECT_EQ(icon, QMessageBox::Critical);
+  EXPECT_EQ(mostBoxes, 1u) << "repeated failures must not stack boxes";
+
+  // Logging off: the next cycles discard the queue and report nothing more.
+  const int after = cycles;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return cycles >= after + 2; }, kDeadlineMs));
+  EXPECT_EQ(mostBoxes, 1u);
+  EXPECT_TRUE(VisibleMessageBoxes().empty());
+}
+
+TEST_F(MainWindow, AboutBoxIsModalWhilePollingGoesOn) {
+  Open(folder.Path().string());
+  TfmAbout about(DOVRANE_EXE);
+  window->SetAboutBox(&about);
+
+  bool arrivedWhileOpen = false;
+  int shows = 0;
+  QTimer watcher;
+  QObject::connect(&watcher, &QTimer::timeout, [&] {
+    if (QApplication::activeModalWidget() != &about) return;
+    if (shows == 0) {
+      EXPECT_EQ(peer.Send(port, "1", PowerfailTrap()), "");
+      if (!QTest::qWaitFor([&] { return EntriesShown(*window) == 1; }, kDeadlineMs)) return;
+      arrivedWhileOpen = true;
+    }
+    ++shows;
+    about.OKButton->click();
+  });
+  watcher.start(50);
+
+  const QString lines = about.memVersion->toPlainText();
+  window->About2->trigger();  // returns once the box is closed
+  EXPECT_TRUE(arrivedWhileOpen);
+  EXPECT_EQ(about.result(), QDialog::Accepted);
+  window->actAbout->trigger();
+  EXPECT_EQ(shows, 2);
+  EXPECT_EQ(about.memVersion->toPlainText(), lines);
+}
+
+TEST(AboutBox, ShowsTheShippedProgramsVersionAndTheFixedLayout) {
+  TfmAbout about(DOVRANE_EXE);
+  EXPECT_EQ(about.memVersion->toPlainText(),
+            QString::fromUtf16(u"Dovrane\n2.0.1.5\n2014-01-24\n\n\u00a9 2014 Velmora Castrel Networks"));
+  EXPECT_EQ(about.Memo1->toPlainText(),
+            QStringLiteral("Web:\thttps://www.velmora-castrel.example\nEmail:\tsupport@velmora-castrel.example"));
+  EXPECT_EQ(about.windowTitle(), QStringLiteral("About"));
+  EXPECT_EQ(about.size(), QSize(298, 247));
+  EXPECT_TRUE(about.OKButton->isDefault());
+  EXPECT_EQ(about.OKButton->text(), QStringLiteral("OK"));
+  EXPECT_TRUE(about.memVersion->isReadOnly() && about.Memo1->isReadOnly());
+  EXPECT_FALSE(about.Image1->pixmap().isNull());
+
+  const struct {
+    QWidget* Control;
+    QRect Geometry;
+  } layout[] = {{about.Panel1, {8, 8, 281, 193}},      {about.Image1, {48, 16, 200, 33}},
+                {about.memVersion, {48, 64, 225, 89}}, {about.Memo1, {48, 152, 225, 33}},
+                {about.OKButton, {111, 212, 75, 25}}};
+  for (const auto& c : layout) EXPECT_EQ(c.Control->geometry(), c.Geometry) << c.Control->objectName().toStdString();
+}
+
+TEST(AboutBox, AFileWithoutVersionInformationShowsQuestionMarks) {
+  TTempFolder folder;
+  { std::ofstream(folder / "plain") << "not a program"; }
+  TfmAbout about(folder / "plain");
+  EXPECT_EQ(about.memVersion->toPlainText(), QString::fromUtf16(u"?\n?\n?\n\n\u00a9 ?"));
+}
+
+}  // namespace
