@@ -1,4 +1,4 @@
-// Byte helpers for version-block fixtures: little-endian words and UTF-16 keys.
+// Byte builders for version-block fixtures: little-endian words and UTF-16 keys.
 #pragma once
 
 #include <cstdint>
