@@ -4,17 +4,30 @@
 #include "cpufeatures.h"
 
 #include <algorithm>
+#include <cstring>
 
 // The modes work on the result string in place and hand the cipher runs of whole blocks: the
 // blocks of CBC decryption, CFB decryption and CTR are independent, so the cipher may overlap them.
 
 namespace {
 
-void XorInto(std::span<std::uint8_t> target, std::span<const std::uint8_t> with)
+// out[i] := a[i] xor b[i] for every byte of out; out may be a itself. Eight bytes at a time,
+// since bytes may alias anything and a byte loop would stay a byte loop.
+void Xor(std::span<std::uint8_t> out, std::span<const std::uint8_t> a, std::span<const std::uint8_t> b)
 {
-  for (std::size_t i = 0; i < target.size(); ++i)
-    target[i] ^= with[i];
+  std::size_t i = 0;
+  for (; i + 8 <= out.size(); i += 8) {
+    std::uint64_t x, y;
+    std::memcpy(&x, &a[i], 8);
+    std::memcpy(&y, &b[i], 8);
+    x ^= y;
+    std::memcpy(&out[i], &x, 8);
+  }
+  for (; i < out.size(); ++i)
+    out[i] = a[i] ^ b[i];
 }
+
+void XorInto(std::span<std::uint8_t> target, std::span<const std::uint8_t> with) { Xor(target, target, with); }
 
 } // namespace
 
@@ -83,8 +96,7 @@ void TBlockCipher::PartialBlock(std::span<const std::uint8_t> in, std::span<std:
     return;
   auto cv = Chain();
   EncryptBlocks(cv, cv);
-  for (std::size_t i = 0; i < in.size(); ++i)
-    out[i] = in[i] ^ cv[i];
+  Xor(out, in, cv);
 }
 
 std::string TBlockCipher::CbcEncrypt(std::string_view data)
@@ -165,8 +177,7 @@ std::string TBlockCipher::OfbEncrypt(std::string_view data)
   auto cv = Chain();
   for (std::size_t at = 0; at < whole; at += bs) {
     EncryptBlocks(cv, cv);
-    for (std::size_t i = 0; i < bs; ++i)
-      out[at + i] = in[at + i] ^ cv[i];
+    Xor(out.subspan(at, bs), in.subspan(at, bs), cv);
   }
   PartialBlock(in.subspan(whole), out.subspan(whole));
   return result;
@@ -189,8 +200,7 @@ std::string TBlockCipher::CtrEncrypt(std::string_view data)
     IncrementCounter();
   }
   EncryptBlocks(ks, ks);
-  for (std::size_t i = 0; i < in.size(); ++i)
-    out[i] = in[i] ^ ks[i];
+  Xor(out, in, ks);
   return result;
 }
 

@@ -1,0 +1,248 @@
+// Our digests, stretch and ciphers against OpenSSL's libcrypto on the same buffers in one run,
+// then a summary of the ratios (medians when run with --benchmark_repetitions).
+
+#include "ciphers.h"
+#include "cpufeatures.h"
+#include "digests.h"
+
+#include <benchmark/benchmark.h>
+#include <openssl/evp.h>
+#include <openssl/provider.h>
+
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string RandomBytes(std::size_t n, unsigned seed)
+{
+  std::mt19937 random(seed);
+  std::string s(n, '\0');
+  for (char& c : s)
+    c = static_cast<char>(random());
+  return s;
+}
+
+const unsigned char* Octets(const std::string& s) { return reinterpret_cast<const unsigned char*>(s.data()); }
+
+void Require(bool ok, const char* what)
+{
+  if (!ok)
+    throw std::runtime_error(std::string("OpenSSL: ") + what);
+}
+
+// ---- Digests ----
+
+template <std::string (*Digest)(std::string_view)>
+void OurDigest(benchmark::State& state, std::size_t size, bool portable)
+{
+  UsePortableCryptoOnly(portable);
+  const std::string data = RandomBytes(size, 1);
+  for (auto _ : state)
+    benchmark::DoNotOptimize(Digest(data));
+  state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(size));
+  UsePortableCryptoOnly(false);
+}
+
+void OpenSslDigest(benchmark::State& state, const char* name, std::size_t size)
+{
+  const std::string data = RandomBytes(size, 1);
+  EVP_MD* md = EVP_MD_fetch(nullptr, name, nullptr);
+  EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+  Require(md && ctx, "digest");
+  unsigned char out[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  for (auto _ : state) {
+    EVP_DigestInit_ex2(ctx, md, nullptr);
+    EVP_DigestUpdate(ctx, data.data(), data.size());
+    EVP_DigestFinal_ex(ctx, out, &length);
+    benchmark::DoNotOptimize(out);
+  }
+  state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(size));
+  EVP_MD_CTX_free(ctx);
+  EVP_MD_free(md);
+}
+
+// ---- The 1048576-byte stretch ----
+
+template <std::string (*Stretch)(std::string_view, std::int32_t)>
+void OurStretch(benchmark::State& state, std::size_t passwordLength)
+{
+  const std::string password = RandomBytes(passwordLength, 2);
+  for (auto _ : state)
+    benchmark::DoNotOptimize(Stretch(password, 1048576));
+}
+
+// RFC 3414 A.2.1 as written there: the stream built 64 bytes at a time and fed to the digest.
+void OpenSslStretch(benchmark::State& state, const char* name, std::size_t passwordLength)
+{
+  const std::string password = RandomBytes(passwordLength, 2);
+  EVP_MD* md = EVP_MD_fetch(nullptr, name, nullptr);
+  EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+  Require(md && ctx, "digest");
+  unsigned char out[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  for (auto _ : state) {
+    EVP_DigestInit_ex2(ctx, md, nullptr);
+    unsigned char chunk[64];
+    std::size_t index = 0;
+    for (std::size_t count = 0; count < 1048576; count += 64) {
+      for (unsigned char& c : chunk)
+        c = static_cast<unsigned char>(password[index++ % password.size()]);
+      EVP_DigestUpdate(ctx, chunk, 64);
+    }
+    EVP_DigestFinal_ex(ctx, out, &length);
+    benchmark::DoNotOptimize(out);
+  }
+  EVP_MD_CTX_free(ctx);
+  EVP_MD_free(md);
+}
+
+// ---- Decryption of 1 KiB, the key set up once ----
+
+constexpr std::size_t kMessage = 1024;
+
+template <typename Cipher>
+void OurDecrypt(benchmark::State& state, std::size_t keyLength, bool cfb, bool portable)
+{
+  UsePortableCryptoOnly(portable);
+  Cipher cipher(RandomBytes(keyLength, 3));
+  const std::string iv = RandomBytes(cipher.BlockSize(), 4);
+  const std::string data = RandomBytes(kMessage, 5);
+  for (auto _ : state) {
+    cipher.SetInitVector(iv);
+    benchmark::DoNotOptimize(cfb ? cipher.CfbDecrypt(data) : cipher.CbcDecrypt(data));
+  }
+  state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(kMessage));
+  UsePortableCryptoOnly(false);
+}
+
+void OpenSslDecrypt(benchmark::State& state, const char* name, std::size_t keyLength)
+{
+  EVP_CIPHER* cipher = EVP_CIPHER_fetch(nullptr, name, nullptr);
+  EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+  Require(cipher && ctx, name);
+  const std::string key = RandomBytes(keyLength, 3);
+  const std::string iv = RandomBytes(std::size_t(EVP_CIPHER_get_iv_length(cipher)), 4);
+  const std::string data = RandomBytes(kMessage, 5);
+  Require(EVP_DecryptInit_ex2(ctx, cipher, Octets(key), Octets(iv), nullptr) == 1, name);
+  EVP_CIPHER_CTX_set_padding(ctx, 0);
+  std::string out(kMessage + 32, '\0');
+  int written = 0;
+  for (auto _ : state) {
+    EVP_DecryptInit_ex2(ctx, nullptr, nullptr, Octets(iv), nullptr);
+    EVP_DecryptUpdate(ctx, reinterpret_cast<unsigned char*>(out.data()), &written, Octets(data), int(kMessage));
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(kMessage));
+  EVP_CIPHER_CTX_free(ctx);
+  EVP_CIPHER_free(cipher);
+}
+
+// ---- Registration and the summary ----
+
+struct TRatio {
+  std::string Label;
+  std::string Numerator;    // the ratio is CPU time(Numerator) / CPU time(Denominator)
+  std::string Denominator;
+  std::string Meaning;
+};
+
+std::vector<TRatio> RegisterAll()
+{
+  std::vector<TRatio> ratios;
+  auto add = [](const std::string& name, std::function<void(benchmark::State&)> fn) {
+    benchmark::RegisterBenchmark(name.c_str(), [fn](benchmark::State& s) { fn(s); });
+  };
+  auto versus = [&](const std::string& what, std::function<void(benchmark::State&)> ours,
+                    std::function<void(benchmark::State&)> theirs) {
+    add(what + "/ours", ours);
+    add(what + "/openssl", theirs);
+    ratios.push_back({what, what + "/openssl", what + "/ours", "our throughput / OpenSSL's"});
+  };
+
+  for (std::size_t size : {std::size_t(64), std::size_t(8192)}) {
+    const std::string n = std::to_string(size);
+    versus("MD5/" + n, [=](auto& s) { OurDigest<DigestMd5>(s, size, false); }, [=](auto& s) { OpenSslDigest(s, "MD5", size); });
+    versus("SHA1/" + n, [=](auto& s) { OurDigest<DigestSha1>(s, size, false); }, [=](auto& s) { OpenSslDigest(s, "SHA1", size); });
+  }
+  add("SHA1/8192/ours-portable", [](auto& s) { OurDigest<DigestSha1>(s, 8192, true); });
+  ratios.push_back({"SHA1/8192 portable", "SHA1/8192/openssl", "SHA1/8192/ours-portable", "portable code / OpenSSL"});
+
+  for (const char* digest : {"MD5", "SHA1"}) {
+    const std::string d = digest;
+    const bool md5 = d == "MD5";
+    for (std::size_t length : {std::size_t(8), std::size_t(1)}) {
+      add("Stretch" + d + "/password" + std::to_string(length) + "/ours", [=](auto& s) {
+        md5 ? OurStretch<StretchDigestMd5>(s, length) : OurStretch<StretchDigestSha1>(s, length);
+      });
+      add("Stretch" + d + "/password" + std::to_string(length) + "/openssl-rfc-loop",
+          [=](auto& s) { OpenSslStretch(s, digest, length); });
+    }
+    ratios.push_back({"Stretch" + d + " 1-byte vs 8-byte", "Stretch" + d + "/password1/ours",
+                      "Stretch" + d + "/password8/ours", "time, 1-byte password / 8-byte password"});
+    ratios.push_back({"Stretch" + d + " vs RFC loop", "Stretch" + d + "/password8/openssl-rfc-loop",
+                      "Stretch" + d + "/password8/ours", "our speed / OpenSSL fed the RFC's 64-byte chunks"});
+  }
+
+  versus("DES-CBC-decrypt/1024", [](auto& s) { OurDecrypt<TDesCipher>(s, 8, false, false); },
+         [](auto& s) { OpenSslDecrypt(s, "DES-CBC", 8); });
+  versus("3DES-CBC-decrypt/1024", [](auto& s) { OurDecrypt<T3DesCipher>(s, 24, false, false); },
+         [](auto& s) { OpenSslDecrypt(s, "DES-EDE3-CBC", 24); });
+  versus("AES128-CFB-decrypt/1024", [](auto& s) { OurDecrypt<TAesCipher>(s, 16, true, false); },
+         [](auto& s) { OpenSslDecrypt(s, "AES-128-CFB", 16); });
+  add("AES128-CFB-decrypt/1024/ours-portable", [](auto& s) { OurDecrypt<TAesCipher>(s, 16, true, true); });
+  ratios.push_back({"AES128-CFB-decrypt/1024 portable", "AES128-CFB-decrypt/1024/openssl",
+                    "AES128-CFB-decrypt/1024/ours-portable", "portable code / OpenSSL"});
+  return ratios;
+}
+
+// Keeps each benchmark's CPU time per iteration (on a shared machine the wall clock also counts
+// time spent waiting for a core): the median when repeated, else the one run.
+class TRatioReporter : public benchmark::ConsoleReporter {
+public:
+  std::map<std::string, double> Times;
+
+  void ReportRuns(const std::vector<Run>& runs) override
+  {
+    for (const Run& run : runs) {
+      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
+      if (median || single)
+        Times[run.run_name.function_name] = run.GetAdjustedCPUTime();
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+  if (!OSSL_PROVIDER_load(nullptr, "legacy") || !OSSL_PROVIDER_load(nullptr, "default")) {
+    std::fprintf(stderr, "OpenSSL's legacy provider (DES) is not available\n");
+    return 1;
+  }
+  const std::vector<TRatio> ratios = RegisterAll();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    return 1;
+  TRatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  std::printf("\nRatios of CPU time (AES-NI %s, SHA extensions %s):\n", CpuHasAesNi() ? "used" : "absent",
+              CpuHasShaNi() ? "used" : "absent");
+  for (const TRatio& r : ratios) {
+    const auto numerator = reporter.Times.find(r.Numerator), denominator = reporter.Times.find(r.Denominator);
+    if (numerator == reporter.Times.end() || denominator == reporter.Times.end())
+      continue;
+    std::printf("  %-36s %6.2f   (%s)\n", r.Label.c_str(), numerator->second / denominator->second, r.Meaning.c_str());
+  }
+  benchmark::Shutdown();
+  return 0;
+}
