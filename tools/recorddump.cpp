@@ -8,31 +8,10 @@ namespace {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
-const char* FlagsName(TV3Flags v) {
-  switch (v) {
-    case TV3Flags::NoAuthNoPriv: return "NoAuthNoPriv";
-    case TV3Flags::AuthNoPriv: return "AuthNoPriv";
-    case TV3Flags::AuthPriv: return "AuthPriv";
-  }
-  return "?";
-}
-
-const char* AuthName(TV3Auth v) {
-  switch (v) {
-    case TV3Auth::AuthMD5: return "AuthMD5";
-    case TV3Auth::AuthSHA1: return "AuthSHA1";
-  }
-  return "?";
-}
-
-const char* PrivName(TV3Priv v) {
-  switch (v) {
-    case TV3Priv::PrivDES: return "PrivDES";
-    case TV3Priv::Priv3DES: return "Priv3DES";
-    case TV3Priv::PrivAES: return "PrivAES";
-  }
-  return "?";
-}
+// Member names of the enumerations, by value.
+constexpr const char* kFlagsNames[] = {"NoAuthNoPriv", "AuthNoPriv", "AuthPriv"};
+constexpr const char* kAuthNames[] = {"AuthMD5", "AuthSHA1"};
+constexpr const char* kPrivNames[] = {"PrivDES", "Priv3DES", "PrivAES"};
 
 class TDumpWriter {
  public:
@@ -76,18 +55,18 @@ std::string DumpRecord(const TSNMPRec& r, bool result) {
   w.Number("ErrorIndex", r.ErrorIndex);
   w.Bytes("Community", r.Community);
   w.Number("MaxSize", r.MaxSize);
-  w.Line("Flags", FlagsName(r.Flags));
+  w.Line("Flags", kFlagsNames[static_cast<size_t>(r.Flags)]);
   w.Line("FlagReportable", r.FlagReportable ? "true" : "false");
   w.Bytes("ContextEngineID", r.ContextEngineID);
   w.Bytes("ContextName", r.ContextName);
-  w.Line("AuthMode", AuthName(r.AuthMode));
+  w.Line("AuthMode", kAuthNames[static_cast<size_t>(r.AuthMode)]);
   w.Bytes("AuthEngineID", r.AuthEngineID);
   w.Number("AuthEngineBoots", r.AuthEngineBoots);
   w.Number("AuthEngineTime", r.AuthEngineTime);
   w.Bytes("UserName", r.UserName);
   w.Secret("Password", r.Password);
   w.Bytes("AuthKey", r.AuthKey);
-  w.Line("PrivMode", PrivName(r.PrivMode));
+  w.Line("PrivMode", kPrivNames[static_cast<size_t>(r.PrivMode)]);
   w.Secret("PrivPassword", r.PrivPassword);
   w.Line("PrivKey", r.PrivKey.empty() ? "" : "<" + std::to_string(r.PrivKey.size()) + " bytes>");
   w.Bytes("PrivacyParameters", r.FPrivacyParameters);

@@ -121,6 +121,17 @@ struct NumberCase {
   int32_t after;
 };
 
+// Each case read from position 1 with `read`.
+template <size_t N>
+void ExpectReads(int32_t (*read)(std::string_view, int32_t&), const NumberCase (&cases)[N]) {
+  for (const NumberCase& c : cases) {
+    const std::string data = HexBytes(c.data);
+    int32_t pos = 1;
+    EXPECT_EQ(read(data, pos), c.value) << c.data;
+    EXPECT_EQ(pos, c.after) << c.data;
+  }
+}
+
 TEST(ReadBerLength, DefiniteFormsAndOctetsPastTheEnd) {
   const NumberCase cases[] = {
       {"05", 5, 2},
@@ -133,12 +144,7 @@ TEST(ReadBerLength, DefiniteFormsAndOctetsPastTheEnd) {
       {"82 01", 256, 4},                      // a missing octet reads as zero
       {"", 0, 2},
   };
-  for (const NumberCase& c : cases) {
-    const std::string data = HexBytes(c.data);
-    int32_t pos = 1;
-    EXPECT_EQ(ReadBerLength(data, pos), c.value) << c.data;
-    EXPECT_EQ(pos, c.after) << c.data;
-  }
+  ExpectReads(ReadBerLength, cases);
 }
 
 TEST(ReadOidSubId, Base128With32BitWrap) {
@@ -149,12 +155,7 @@ TEST(ReadOidSubId, Base128With32BitWrap) {
       {"90 80 80 80 00", 0, 6},  // bits above 32 are lost
       {"86", 768, 3},            // completed as if a zero octet followed
   };
-  for (const NumberCase& c : cases) {
-    const std::string data = HexBytes(c.data);
-    int32_t pos = 1;
-    EXPECT_EQ(ReadOidSubId(data, pos), c.value) << c.data;
-    EXPECT_EQ(pos, c.after) << c.data;
-  }
+  ExpectReads(ReadOidSubId, cases);
 }
 
 TEST(OidToText, SplitsTheFirstSubIdentifier) {
