@@ -1,5 +1,6 @@
 #include "pictures.h"
 
+#include <QFontMetricsF>
 #include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
@@ -125,16 +126,18 @@ QPixmap AboutBanner(qreal devicePixelRatio) {
     p.drawArc(box, 135 * 16, 90 * 16);
   }
 
-  QFont font(QStringLiteral("DejaVu Sans"));
-  font.setPixelSize(18);
-  font.setBold(true);
-  p.setFont(font);
+  QFont name(QStringLiteral("DejaVu Sans"));
+  name.setPixelSize(18);
+  name.setBold(true);
+  QFont tagline(QStringLiteral("DejaVu Sans"));
+  tagline.setPixelSize(10);
+  const qreal nameLeft = 28;
+  const qreal taglineLeft = nameLeft + QFontMetricsF(name).horizontalAdvance(QStringLiteral("Dovrane")) + 6;
+  p.setFont(name);
   p.setPen(QColor(0x1F, 0x4E, 0x8C));
-  p.drawText(QRectF(30, 0, 100, 23), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Dovrane"));
-  QFont small(QStringLiteral("DejaVu Sans"));
-  small.setPixelSize(10);
-  p.setFont(small);
+  p.drawText(QRectF(nameLeft, 0, taglineLeft - nameLeft, 23), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Dovrane"));
+  p.setFont(tagline);
   p.setPen(QColor(0x55, 0x5B, 0x66));
-  p.drawText(QRectF(116, 0, 86, 23), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("SNMP trap viewer"));
+  p.drawText(QRectF(taglineLeft, 2, 202 - taglineLeft, 23), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("trap viewer"));
   return pm;
 }

@@ -23,7 +23,6 @@ QPlainTextEdit* PlainLabel(const char* name, QWidget* parent, const QRect& geome
   memo->setLineWrapMode(QPlainTextEdit::NoWrap);
   memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  memo->setTabStopDistance(48);
   QPalette palette = memo->palette();
   palette.setColor(QPalette::Base, palette.color(QPalette::Window));
   memo->setPalette(palette);
@@ -37,7 +36,9 @@ TfmAbout::TfmAbout(std::string ExePath, QWidget* parent) : QDialog(parent), FExe
   setWindowTitle(QStringLiteral("About"));
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setFixedSize(298, 247);
-  QFont font(QStringLiteral("Tahoma"));
+  // Tahoma, or a face of the same width where it is missing, so that the contact lines fit.
+  QFont font;
+  font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"), QStringLiteral("FreeSans")});
   font.setPixelSize(11);
   setFont(font);
 
@@ -55,6 +56,7 @@ TfmAbout::TfmAbout(std::string ExePath, QWidget* parent) : QDialog(parent), FExe
 
   Memo1 = PlainLabel("Memo1", Panel1, QRect(48, 152, 225, 33));
   memVersion = PlainLabel("memVersion", Panel1, QRect(48, 64, 225, 89));
+  Memo1->setTabStopDistance(Memo1->fontMetrics().horizontalAdvance(QStringLiteral("Email:")) + 8);
   Memo1->setPlainText(QStringLiteral("Web:\t%1\nEmail:\t%2").arg(QLatin1String(kWebAddress), QLatin1String(kEmailAddress)));
 
   OKButton = new QPushButton(QStringLiteral("OK"), this);

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QAbstractTextDocumentLayout>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -336,6 +337,13 @@ TEST(AboutBox, ShowsTheShippedProgramsVersionAndTheFixedLayout) {
   EXPECT_EQ(about.OKButton->text(), QStringLiteral("OK"));
   EXPECT_TRUE(about.memVersion->isReadOnly() && about.Memo1->isReadOnly());
   EXPECT_FALSE(about.Image1->pixmap().isNull());
+  about.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
+  for (const QPlainTextEdit* memo : {about.memVersion, about.Memo1}) {
+    const qreal widest = memo->document()->documentLayout()->documentSize().width();
+    EXPECT_GT(widest, 100);
+    EXPECT_LE(widest, memo->viewport()->width()) << "every line fits without scrolling";
+  }
 
   const struct {
     QWidget* Control;
