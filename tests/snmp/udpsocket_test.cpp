@@ -3,6 +3,7 @@
 #include "snmp/udpsocket.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -72,15 +73,27 @@ TEST(UdpSocket, WildcardWithPortZeroOnAFreshSocketBindsNothing) {
   EXPECT_EQ(sock.LastError(), WSAETIMEDOUT);
 }
 
+// Binding a privileged port without the right to: run in a child that gives up root first.
 TEST(UdpSocket, PrivilegedPortIsPermissionDenied) {
   std::ifstream startFile("/proc/sys/net/ipv4/ip_unprivileged_port_start");
   int unprivilegedStart = 1024;
   startFile >> unprivilegedStart;
-  if (geteuid() == 0 || unprivilegedStart <= 1) GTEST_SKIP() << "this process may bind privileged ports";
-  TUdpSocket sock;
-  sock.Bind("127.0.0.1", "1");
-  EXPECT_EQ(sock.LastError(), WSAEACCES);
-  EXPECT_EQ(TSocketBase::GetErrorDesc(sock.LastBindError()), "permission denied");
+  if (unprivilegedStart <= 1) GTEST_SKIP() << "every port is unprivileged here";
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+    TUdpSocket sock;
+    sock.Bind("127.0.0.1", "1");
+    const bool denied = sock.LastError() == WSAEACCES && !sock.IsBound() &&
+                        TSocketBase::GetErrorDesc(sock.LastBindError()) == "permission denied";
+    _exit(denied ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_NE(WEXITSTATUS(status), 3) << "could not give up root";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "bind of port 1 was not refused as permission denied";
 }
 
 TEST(UdpSocket, ErrnoValuesMapToTheirWinsockCodes) {
