@@ -245,6 +245,8 @@ int TSocketBase::ReceiveInto() {
 std::string TSocketBase::RecvPacket(int32_t timeoutMs) {
   FLastError = 0;
   if (FSocket < 0) {
+    // No system socket (nothing bound yet, or it could not be created): nothing can arrive, and
+    // the wait would fail at once, which counts as a time-out.
     FRemoteSinLen = 0;
     FLastError = WSAETIMEDOUT;
     return {};
