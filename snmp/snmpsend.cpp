@@ -98,13 +98,13 @@ bool TSNMPRec::ParseMessage(const std::string& message) {
     walk.Skip();  // msgGlobalData
     walk.Skip();  // msgID
     MaxSize = walk.ReadInt();
-    walk.Skip();
+    walk.Skip();  // msgFlags
     const uint8_t f = walk.Text().empty() ? 0 : static_cast<uint8_t>(walk.Text()[0]);
     FlagReportable = (f & 0x04) != 0;
     Flags = (f & 0x03) == 1 ? TV3Flags::AuthNoPriv
             : (f & 0x03) == 3 ? TV3Flags::AuthPriv
                               : TV3Flags::NoAuthNoPriv;
-    const int32_t model = walk.ReadInt();
+    const int32_t model = walk.ReadInt();  // msgSecurityModel
 
     const int32_t paramsPos = walk.Pos;
     std::string params;
@@ -126,9 +126,12 @@ bool TSNMPRec::ParseMessage(const std::string& message) {
       usm.Read(FPrivacyParameters);
     }
 
+    // A message that asks for authentication is decoded only once its code is checked.
     if (Flags != TV3Flags::NoAuthNoPriv && (!usmRead || !VerifyAuthentication(message, authPos)))
       return false;
 
+    // An encrypted scoped PDU is decrypted in place; padding after it stays and the
+    // bound keeps the walk inside the new message.
     if (Flags == TV3Flags::AuthPriv) {
       const int32_t e = walk.Pos;
       std::string encrypted;
