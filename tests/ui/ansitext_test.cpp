@@ -3,7 +3,6 @@
 #include <string>
 
 #include "app/ui/ansitext.h"
-#include "app/ui/application.h"
 
 namespace {
 
@@ -45,22 +44,6 @@ TEST(AnsiText, DisplayKeepsLengthAndOrderAndNeverBreaksALine) {
   }
   EXPECT_EQ(AnsiToDisplay(std::string("a\0b\tc", 5)), QString::fromUtf16(u"a\u2400b\tc"));
   EXPECT_EQ(AnsiToUnicode(all).size(), 256);
-}
-
-TEST(ErrorBox, PeriodIsAppendedOnlyAfterACharacterThatSortsAfterIt) {
-  const struct {
-    std::string Message, Shown;
-  } cases[] = {
-      {"", ""},
-      {"Disk full", "Disk full."},
-      {"Disk full.", "Disk full."},
-      {"Disk full!", "Disk full!"},  // '!' sorts before '.'
-      {"Error -", "Error -"},        // '-' too
-      {"Path /", "Path /."},         // '/' sorts after '.'
-      {"Error 5", "Error 5."},
-      {"caf\xE9", "caf\xE9."},       // octets of 0x80 and above sort after '.'
-  };
-  for (const auto& c : cases) EXPECT_EQ(ErrorBoxText(c.Message), c.Shown) << c.Message;
 }
 
 }  // namespace

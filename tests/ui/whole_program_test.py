@@ -47,8 +47,8 @@ class Session:
         self.env = {"PATH": "/usr/bin:/bin", "HOME": work, "LC_ALL": "C", "MIBS": "", "MIBDIRS": "/dev/null",
                     "SNMPCONFPATH": work, "SNMP_PERSISTENT_DIR": work, "XDG_RUNTIME_DIR": work}
 
-    def start(self, argv, **kw):
-        child = subprocess.Popen(argv, env=self.env, stdin=subprocess.DEVNULL, **kw)
+    def start(self, argv, env=None, **kw):
+        child = subprocess.Popen(argv, env=env or self.env, stdin=subprocess.DEVNULL, **kw)
         self.children.append(child)
         return child
 
@@ -156,6 +156,20 @@ def main():
         session.keys("alt+f", "Down", "Return")  # File > Exit
         dovrane.wait(timeout=DEADLINE)
         assert dovrane.returncode == 0, f"exit status {dovrane.returncode}"
+
+        # Without a display the same program runs the console front end.
+        console_port = free_udp_port()
+        out_path, err_path = os.path.join(work, "console.out"), os.path.join(work, "console.err")
+        env = {k: v for k, v in session.env.items() if k != "DISPLAY"}
+        with open(out_path, "wb") as out, open(err_path, "wb") as err:
+            console = session.start([program, "--port", str(console_port)], env=env, stdout=out, stderr=err)
+        wait_until("the console's trap port", lambda: udp_port_bound(console_port))
+        session.snmptrap(console_port, "1.3.6.1.4.1.8743.1.1.1.0", "s", "console")
+        wait_until("the console entry", lambda: b"Powerfail" in open(out_path, "rb").read())
+        assert b"no display" in open(err_path, "rb").read(), open(err_path, "rb").read()
+        console.send_signal(signal.SIGTERM)
+        console.wait(timeout=DEADLINE)
+        assert console.returncode == 0, f"console exit status {console.returncode}"
         print("whole program: 1 passed, 0 failed")
         return 0
     finally:

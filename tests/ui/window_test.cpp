@@ -325,6 +325,36 @@ TEST_F(MainWindow, AboutBoxIsModalWhilePollingGoesOn) {
   EXPECT_EQ(about.memVersion->toPlainText(), lines);
 }
 
+TEST_F(MainWindow, StatusBarTellsWhetherThePortIsBoundAndCountsTraps) {
+  if (!TSnmptrapPeer::Available()) GTEST_SKIP() << "snmptrap is not installed";
+  // Another socket holds the port first; the window retries until it is free.
+  auto holder = std::make_unique<TUdpSocket>();
+  holder->Bind("127.0.0.1", "0");
+  ASSERT_TRUE(holder->IsBound());
+  port = holder->GetLocalSinPort();
+  TMainWindowSettings settings{folder.Path().string(), std::to_string(port), "127.0.0.1"};
+  window = std::make_unique<TfmMain>(settings);
+  auto* state = window->findChild<QLabel*>(QStringLiteral("PortStatus"));
+  auto* count = window->findChild<QLabel*>(QStringLiteral("CountStatus"));
+  ASSERT_TRUE(state && count);
+  const QString busy = QStringLiteral("UDP port %1: %2, retrying")
+                           .arg(port)
+                           .arg(QString::fromStdString(TSocketBase::GetErrorDesc(WSAEADDRINUSE)));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return state->text() == busy; }, kDeadlineMs)) << state->text().toStdString();
+  EXPECT_EQ(count->text(), QStringLiteral("0 traps shown"));
+
+  holder.reset();
+  const QString listening = QStringLiteral("Listening on UDP port %1").arg(port);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return state->text() == listening; }, kDeadlineMs)) << state->text().toStdString();
+  SendAndWait(PowerfailTrap());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return count->text() == QStringLiteral("1 trap shown"); }, kDeadlineMs));
+  SendAndWait(PowerfailTrap());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return count->text() == QStringLiteral("2 traps shown"); }, kDeadlineMs));
+
+  window->actLogToFile->trigger();
+  EXPECT_EQ(state->text(), listening + QStringLiteral("; logging to ") + QString::fromStdString(folder / "traps.log"));
+}
+
 TEST(AboutBox, ShowsTheShippedProgramsVersionAndTheFixedLayout) {
   TfmAbout about(DOVRANE_EXE);
   EXPECT_EQ(about.memVersion->toPlainText(),
