@@ -99,88 +99,73 @@ void TBlockCipher::PartialBlock(std::span<const std::uint8_t> in, std::span<std:
   Xor(out, in, cv);
 }
 
-std::string TBlockCipher::CbcEncrypt(std::string_view data)
+template <typename WholeBlocks>
+std::string TBlockCipher::BlockModeFrame(std::string_view data, WholeBlocks wholeBlocks)
 {
   const std::size_t bs = BlockSize(), whole = data.size() / bs * bs;
   std::string result(data.size(), '\0');
   auto in = AsOctets(data);
   auto out = AsOctets(result);
-  auto cv = Chain();
-  for (std::size_t at = 0; at < whole; at += bs) {
-    XorInto(cv, in.subspan(at, bs));
-    EncryptBlocks(cv, cv);
-    std::copy(cv.begin(), cv.end(), out.begin() + at);
-  }
+  if (whole > 0)
+    wholeBlocks(in.first(whole), out.first(whole), Chain());
   PartialBlock(in.subspan(whole), out.subspan(whole));
   return result;
+}
+
+std::string TBlockCipher::CbcEncrypt(std::string_view data)
+{
+  return BlockModeFrame(data, [this](auto in, auto out, auto cv) {
+    for (std::size_t at = 0; at < in.size(); at += cv.size()) {
+      XorInto(cv, in.subspan(at, cv.size()));
+      EncryptBlocks(cv, cv);
+      std::copy(cv.begin(), cv.end(), out.begin() + at);
+    }
+  });
 }
 
 std::string TBlockCipher::CbcDecrypt(std::string_view data)
 {
-  const std::size_t bs = BlockSize(), whole = data.size() / bs * bs;
-  std::string result(data.size(), '\0');
-  auto in = AsOctets(data);
-  auto out = AsOctets(result);
-  if (whole > 0) {
-    DecryptBlocks(in.first(whole), out.first(whole));
-    auto cv = Chain();
+  return BlockModeFrame(data, [this](auto in, auto out, auto cv) {
+    const std::size_t bs = cv.size(), last = in.size() - bs;
+    DecryptBlocks(in, out);
     XorInto(out.first(bs), cv);
-    XorInto(out.subspan(bs, whole - bs), in.first(whole - bs));
-    std::copy_n(in.begin() + (whole - bs), bs, cv.begin());
-  }
-  PartialBlock(in.subspan(whole), out.subspan(whole));
-  return result;
+    XorInto(out.subspan(bs), in.first(last));
+    std::copy_n(in.begin() + last, bs, cv.begin());
+  });
 }
 
 std::string TBlockCipher::CfbEncrypt(std::string_view data)
 {
-  const std::size_t bs = BlockSize(), whole = data.size() / bs * bs;
-  std::string result(data.size(), '\0');
-  auto in = AsOctets(data);
-  auto out = AsOctets(result);
-  auto cv = Chain();
-  for (std::size_t at = 0; at < whole; at += bs) {
-    EncryptBlocks(cv, cv);
-    XorInto(cv, in.subspan(at, bs));
-    std::copy(cv.begin(), cv.end(), out.begin() + at);
-  }
-  PartialBlock(in.subspan(whole), out.subspan(whole));
-  return result;
+  return BlockModeFrame(data, [this](auto in, auto out, auto cv) {
+    for (std::size_t at = 0; at < in.size(); at += cv.size()) {
+      EncryptBlocks(cv, cv);
+      XorInto(cv, in.subspan(at, cv.size()));
+      std::copy(cv.begin(), cv.end(), out.begin() + at);
+    }
+  });
 }
 
 std::string TBlockCipher::CfbDecrypt(std::string_view data)
 {
-  const std::size_t bs = BlockSize(), whole = data.size() / bs * bs;
-  std::string result(data.size(), '\0');
-  auto in = AsOctets(data);
-  auto out = AsOctets(result);
-  if (whole > 0) {
+  return BlockModeFrame(data, [this](auto in, auto out, auto cv) {
     // The cipher inputs are CV and every ciphertext block but the last: encrypt them all at once.
-    auto cv = Chain();
-    auto keystream = out.first(whole);
-    std::copy(cv.begin(), cv.end(), keystream.begin());
-    std::copy_n(in.begin(), whole - bs, keystream.begin() + bs);
-    EncryptBlocks(keystream, keystream);
-    XorInto(keystream, in.first(whole));
-    std::copy_n(in.begin() + (whole - bs), bs, cv.begin());
-  }
-  PartialBlock(in.subspan(whole), out.subspan(whole));
-  return result;
+    const std::size_t bs = cv.size(), last = in.size() - bs;
+    std::copy(cv.begin(), cv.end(), out.begin());
+    std::copy_n(in.begin(), last, out.begin() + bs);
+    EncryptBlocks(out, out);
+    XorInto(out, in);
+    std::copy_n(in.begin() + last, bs, cv.begin());
+  });
 }
 
 std::string TBlockCipher::OfbEncrypt(std::string_view data)
 {
-  const std::size_t bs = BlockSize(), whole = data.size() / bs * bs;
-  std::string result(data.size(), '\0');
-  auto in = AsOctets(data);
-  auto out = AsOctets(result);
-  auto cv = Chain();
-  for (std::size_t at = 0; at < whole; at += bs) {
-    EncryptBlocks(cv, cv);
-    Xor(out.subspan(at, bs), in.subspan(at, bs), cv);
-  }
-  PartialBlock(in.subspan(whole), out.subspan(whole));
-  return result;
+  return BlockModeFrame(data, [this](auto in, auto out, auto cv) {
+    for (std::size_t at = 0; at < in.size(); at += cv.size()) {
+      EncryptBlocks(cv, cv);
+      Xor(out.subspan(at, cv.size()), in.subspan(at, cv.size()), cv);
+    }
+  });
 }
 
 std::string TBlockCipher::OfbDecrypt(std::string_view data) { return OfbEncrypt(data); }

@@ -74,6 +74,10 @@ protected:
   virtual void DecryptBlocks(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) const;
 
 private:
+  // The frame of CBC, CFB and OFB: wholeBlocks(in, out, cv) does the whole blocks (there is at
+  // least one) and leaves cv where the stream goes on; then the final partial block.
+  template <typename WholeBlocks>
+  std::string BlockModeFrame(std::string_view data, WholeBlocks wholeBlocks);
   // Output for a final partial block (every mode but CTR and 8-bit CFB): CV := E(CV), out := in xor CV.
   void PartialBlock(std::span<const std::uint8_t> in, std::span<std::uint8_t> out);
   std::string Cfb8(std::string_view data, bool encrypt);

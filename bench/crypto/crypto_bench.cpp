@@ -50,23 +50,46 @@ void OurDigest(benchmark::State& state, std::size_t size, bool portable)
   UsePortableCryptoOnly(false);
 }
 
+// A fetched OpenSSL digest and one context, reused by every iteration.
+class TOpenSslDigest {
+public:
+  explicit TOpenSslDigest(const char* name) : FMd(EVP_MD_fetch(nullptr, name, nullptr)), FCtx(EVP_MD_CTX_new())
+  {
+    Require(FMd != nullptr && FCtx != nullptr, name);
+  }
+  ~TOpenSslDigest()
+  {
+    EVP_MD_CTX_free(FCtx);
+    EVP_MD_free(FMd);
+  }
+  TOpenSslDigest(const TOpenSslDigest&) = delete;
+  TOpenSslDigest& operator=(const TOpenSslDigest&) = delete;
+
+  void Start() { EVP_DigestInit_ex2(FCtx, FMd, nullptr); }
+  void Feed(const void* data, std::size_t size) { EVP_DigestUpdate(FCtx, data, size); }
+  void Finish()
+  {
+    unsigned char out[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_DigestFinal_ex(FCtx, out, &length);
+    benchmark::DoNotOptimize(out);
+  }
+
+private:
+  EVP_MD* FMd;
+  EVP_MD_CTX* FCtx;
+};
+
 void OpenSslDigest(benchmark::State& state, const char* name, std::size_t size)
 {
   const std::string data = RandomBytes(size, 1);
-  EVP_MD* md = EVP_MD_fetch(nullptr, name, nullptr);
-  EVP_MD_CTX* ctx = EVP_MD_CTX_new();
-  Require(md && ctx, "digest");
-  unsigned char out[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
+  TOpenSslDigest digest(name);
   for (auto _ : state) {
-    EVP_DigestInit_ex2(ctx, md, nullptr);
-    EVP_DigestUpdate(ctx, data.data(), data.size());
-    EVP_DigestFinal_ex(ctx, out, &length);
-    benchmark::DoNotOptimize(out);
+    digest.Start();
+    digest.Feed(data.data(), data.size());
+    digest.Finish();
   }
   state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(size));
-  EVP_MD_CTX_free(ctx);
-  EVP_MD_free(md);
 }
 
 // ---- The 1048576-byte stretch ----
@@ -83,25 +106,18 @@ void OurStretch(benchmark::State& state, std::size_t passwordLength)
 void OpenSslStretch(benchmark::State& state, const char* name, std::size_t passwordLength)
 {
   const std::string password = RandomBytes(passwordLength, 2);
-  EVP_MD* md = EVP_MD_fetch(nullptr, name, nullptr);
-  EVP_MD_CTX* ctx = EVP_MD_CTX_new();
-  Require(md && ctx, "digest");
-  unsigned char out[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
+  TOpenSslDigest digest(name);
   for (auto _ : state) {
-    EVP_DigestInit_ex2(ctx, md, nullptr);
+    digest.Start();
     unsigned char chunk[64];
     std::size_t index = 0;
     for (std::size_t count = 0; count < 1048576; count += 64) {
       for (unsigned char& c : chunk)
         c = static_cast<unsigned char>(password[index++ % password.size()]);
-      EVP_DigestUpdate(ctx, chunk, 64);
+      digest.Feed(chunk, 64);
     }
-    EVP_DigestFinal_ex(ctx, out, &length);
-    benchmark::DoNotOptimize(out);
+    digest.Finish();
   }
-  EVP_MD_CTX_free(ctx);
-  EVP_MD_free(md);
 }
 
 // ---- Decryption of 1 KiB, the key set up once ----

@@ -1,9 +1,9 @@
 #include "ciphers.h"
 
 #include "bytes.h"
-#include "hex.h"
 #include "oracle.h"
 #include "portable.h"
+#include "testbytes.h"
 
 #include <gtest/gtest.h>
 
@@ -182,14 +182,6 @@ const TCipherKind kKinds[] = {
   {"AES-192", 24, Maker<TAesCipher>()},
   {"AES-256", 32, Maker<TAesCipher>()},
 };
-
-std::string RandomBytes(std::mt19937& random, std::size_t n)
-{
-  std::string s(n, '\0');
-  for (char& c : s)
-    c = static_cast<char>(random());
-  return s;
-}
 
 class ModeRulesTest : public TEachImplementation {
 protected:

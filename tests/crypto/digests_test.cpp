@@ -1,8 +1,8 @@
 #include "digests.h"
 
-#include "hex.h"
 #include "oracle.h"
 #include "portable.h"
+#include "testbytes.h"
 
 #include <gtest/gtest.h>
 
@@ -45,14 +45,6 @@ TEST_P(DigestTest, PublishedVectors)
       EXPECT_EQ(Hex(DigestSha1(v.Input)), v.Sha1);
     }
   }
-}
-
-std::string RandomBytes(std::mt19937& random, std::size_t n)
-{
-  std::string s(n, '\0');
-  for (char& c : s)
-    c = static_cast<char>(random());
-  return s;
 }
 
 // Every length across the padding boundaries of one and of several blocks (55, 56, 63, 64, 65

@@ -11,10 +11,22 @@ namespace {
 const unsigned char* Octets(std::string_view s) { return reinterpret_cast<const unsigned char*>(s.data()); }
 
 // DES lives in OpenSSL 3's legacy provider; loading it explicitly also needs the default one.
+// Unloaded at exit, so that leak checkers see a clean end.
+struct TProviders {
+  OSSL_PROVIDER* Legacy = OSSL_PROVIDER_load(nullptr, "legacy");
+  OSSL_PROVIDER* Default = OSSL_PROVIDER_load(nullptr, "default");
+  ~TProviders()
+  {
+    for (OSSL_PROVIDER* p : {Legacy, Default})
+      if (p != nullptr)
+        OSSL_PROVIDER_unload(p);
+  }
+};
+
 void LoadProviders()
 {
-  static const bool loaded = OSSL_PROVIDER_load(nullptr, "legacy") != nullptr && OSSL_PROVIDER_load(nullptr, "default") != nullptr;
-  if (!loaded)
+  static const TProviders providers;
+  if (providers.Legacy == nullptr || providers.Default == nullptr)
     throw std::runtime_error("OpenSSL providers not available");
 }
 

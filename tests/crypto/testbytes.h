@@ -1,6 +1,6 @@
 #pragma once
 
-#include <cctype>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -29,4 +29,13 @@ inline std::string Hex(std::string_view bytes)
     text += digits[c & 15];
   }
   return text;
+}
+
+// n bytes from the generator, every value 0 to 255 possible.
+inline std::string RandomBytes(std::mt19937& random, std::size_t n)
+{
+  std::string s(n, '\0');
+  for (char& c : s)
+    c = static_cast<char>(random());
+  return s;
 }
