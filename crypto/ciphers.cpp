@@ -29,6 +29,12 @@ void Xor(std::span<std::uint8_t> out, std::span<const std::uint8_t> a, std::span
 
 void XorInto(std::span<std::uint8_t> target, std::span<const std::uint8_t> with) { Xor(target, target, with); }
 
+void PassThrough(std::span<const std::uint8_t> in, std::span<std::uint8_t> out)
+{
+  if (in.data() != out.data())
+    std::copy(in.begin(), in.end(), out.begin());
+}
+
 } // namespace
 
 // ---- TBlockCipher ----
@@ -67,13 +73,12 @@ void TBlockCipher::IncrementCounter()
 
 void TBlockCipher::EncryptBlocks(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) const
 {
-  if (in.data() != out.data())
-    std::copy(in.begin(), in.end(), out.begin());
+  PassThrough(in, out);
 }
 
 void TBlockCipher::DecryptBlocks(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) const
 {
-  EncryptBlocks(in, out);
+  PassThrough(in, out);
 }
 
 std::string TBlockCipher::EncryptBlock(std::string_view block) const

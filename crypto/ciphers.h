@@ -1,14 +1,14 @@
 #pragma once
 
+#include "aes.h"
+#include "des.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
-
-#include "aes.h"
-#include "des.h"
 
 // Block ciphers behind one class that owns the IV and the running chain vector (CV) and runs
 // every chaining mode on top of the cipher's whole-block operations.

@@ -114,8 +114,8 @@ void Sha1Blocks(std::array<std::uint32_t, 5>& hash, std::span<const std::uint8_t
 // digest compresses them straight from the window.
 constexpr std::size_t kStretchPiece = 4096;
 
-// Calls feed with consecutive pieces of the first `length` bytes of password repeated; their
-// concatenation is that stream.
+// Calls feed with consecutive pieces of the first `length` bytes of password (not empty)
+// repeated; their concatenation is that stream.
 template <typename Feed>
 void FeedRepeated(std::string_view password, std::int32_t length, Feed feed)
 {
