@@ -1,0 +1,109 @@
+// The pane's cost per entry (insert plus trim) on a full pane against an empty one, and one
+// polling cycle that handles 1,000 waiting traps on a loopback socket, logging on.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+
+#include "app/pollcycle.h"
+#include "snmp/snmpsend.h"
+#include "tests/common/tempfolder.h"
+#include "tests/snmp/loopback_sender.h"
+#include "tests/snmp/trap_builder.h"
+
+namespace {
+
+// A typical entry: line 1, uptime and three bindings, about 180 characters.
+const std::string& SampleEntry() {
+  static const std::string entry =
+      "01/24/14 10:15:30\tTrap! \t10.0.0.5/192.168.1.9\tVelmora\tPowerfail\r\n\tUpTime: 1-02:03:04\r\n"
+      "\tName: Front office\r\n\tMessage: Mains lost\r\n\t1.3.6.1.2.1.1.5.0: velmora-ups-07\r\n";
+  return entry;
+}
+
+// What the cycle does to the pane per entry: insert at the top, then trim from the bottom.
+void InsertAndTrim(TPaneLines& lines) {
+  lines.Insert(0, SampleEntry());
+  while (lines.TextLength() > TPollCycle::PaneLimit) lines.Delete(lines.Count() - 1);
+}
+
+// Entries into a pane that starts empty; refilled from empty every 500 entries (about 95,000
+// characters, below the limit, so nothing is trimmed).
+void BM_PaneInsertEmpty(benchmark::State& state) {
+  constexpr int Batch = 500;
+  for (auto _ : state) {
+    state.PauseTiming();
+    TPaneLines lines;
+    state.ResumeTiming();
+    for (int i = 0; i < Batch; ++i) InsertAndTrim(lines);
+    benchmark::DoNotOptimize(lines.TextLength());
+    state.PauseTiming();
+    lines = TPaneLines();  // freed outside the timing
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * Batch);
+}
+BENCHMARK(BM_PaneInsertEmpty);
+
+// Entries into a pane kept full at the limit: every insert trims old lines from the bottom.
+void BM_PaneInsertFull(benchmark::State& state) {
+  constexpr int Batch = 500;
+  TPaneLines lines;
+  const size_t entriesToFill = TPollCycle::PaneLimit / SampleEntry().size() + 1;
+  for (size_t i = 0; i < entriesToFill; ++i) InsertAndTrim(lines);
+  for (auto _ : state) {
+    for (int i = 0; i < Batch; ++i) InsertAndTrim(lines);
+    benchmark::DoNotOptimize(lines.TextLength());
+  }
+  state.SetItemsProcessed(state.iterations() * Batch);
+}
+BENCHMARK(BM_PaneInsertFull);
+
+class TIdleTimer : public TCycleTimer {
+ public:
+  void SetEnabled(bool) override {}
+  void RunNextCycleAtOnce() override {}
+};
+
+// One cycle that takes 1,000 queued v1 traps, shows them on a full pane and appends their records
+// to traps.log in a temporary folder. The traps are sent with the clock paused.
+void BM_CycleWithThousandTraps(benchmark::State& state) {
+  constexpr int Traps = 1000;
+  const std::string trap = trap_builder::V1Trap(
+      "1.3.6.1.4.1.8743.1.3", 2,
+      {{"1.3.6.1.2.1.1.1.0", "Front office"}, {"1.3.6.1.4.1.8743.1.3.2.3", "Mains lost"},
+       {"1.3.6.1.2.1.1.5.0", "velmora-ups-07"}});
+  TTempFolder folder;
+  TSNMPSend snmp;
+  snmp.IPInterface = "127.0.0.1";
+  snmp.TargetPort = "0";
+  snmp.Timeout = 1;
+  snmp.ReceiveTrap();
+  const int port = snmp.Sock().GetLocalSinPort();
+  TSnmpTrapReceiver receiver(snmp);
+  TPaneLines lines;
+  TIdleTimer timer;
+  TLogQueue queue;
+  const TTrapLogFile logFile(folder.Path().string());
+  TSystemClock clock;
+  TPollCycle cycle(receiver, lines, timer, queue, logFile, clock, [] { return true; });
+  cycle.SetReceiveBudget(std::chrono::seconds(60));
+  const TLoopbackSender sender;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const uint64_t before = cycle.ShownCount();
+    for (int i = 0; i < Traps; ++i) sender.Send(port, trap);
+    state.ResumeTiming();
+    cycle.Run();
+    if (cycle.ShownCount() - before != Traps) {
+      state.SkipWithError("not every queued trap was shown");
+      return;
+    }
+    state.PauseTiming();
+    std::filesystem::remove(logFile.Path());  // keep the file small between iterations
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * Traps);
+}
+BENCHMARK(BM_CycleWithThousandTraps)->Unit(benchmark::kMillisecond);
+
+}  // namespace
