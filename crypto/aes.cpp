@@ -1,6 +1,6 @@
 #include "aes.h"
 
-#include "endian.h"
+#include "byteorder.h"
 
 #include <bit>
 
@@ -82,22 +82,29 @@ std::uint32_t SubWord(std::uint32_t w)
 }
 
 // One block. Column c of the next state draws row r from column c + r (cipher) or c - r
-// (inverse cipher), so `step` is 1 or 3.
-void CryptBlock(const TAesRoundKeys& keys, int rounds, const std::array<std::array<std::uint32_t, 256>, 4>& t,
-                const std::array<std::uint8_t, 256>& lastBox, int step, const std::uint8_t* in, std::uint8_t* out,
-                bool decrypt)
+// (inverse cipher).
+template <bool Decrypt>
+void CryptBlock(const TAesRoundKeys& keys, int rounds, const std::uint8_t* in, std::uint8_t* out)
 {
-  auto roundKey = [&](int r, int c) { return LoadBe32(&keys[decrypt ? rounds - r : r][4 * c]); };
+  constexpr int step = Decrypt ? 3 : 1;
+  const auto& t = Decrypt ? kTables.Dec : kTables.Enc;
+  const auto& lastBox = Decrypt ? kTables.InvS : kTables.S;
+  auto roundKey = [&](int r, int c) { return LoadBe32(&keys[Decrypt ? rounds - r : r][4 * c]); };
   std::uint32_t s[4], n[4];
+  // Unrolled over the columns, the state stays in registers.
+#pragma GCC unroll 4
   for (int c = 0; c < 4; ++c)
     s[c] = LoadBe32(in + 4 * c) ^ roundKey(0, c);
   for (int r = 1; r < rounds; ++r) {
+#pragma GCC unroll 4
     for (int c = 0; c < 4; ++c)
       n[c] = t[0][s[c] >> 24] ^ t[1][(s[(c + step) & 3] >> 16) & 255] ^ t[2][(s[(c + 2 * step) & 3] >> 8) & 255] ^
              t[3][s[(c + 3 * step) & 3] & 255] ^ roundKey(r, c);
+#pragma GCC unroll 4
     for (int c = 0; c < 4; ++c)
       s[c] = n[c];
   }
+#pragma GCC unroll 4
   for (int c = 0; c < 4; ++c)
     StoreBe32(out + 4 * c, Column(lastBox[s[c] >> 24], lastBox[(s[(c + step) & 3] >> 16) & 255],
                                   lastBox[(s[(c + 2 * step) & 3] >> 8) & 255], lastBox[s[(c + 3 * step) & 3] & 255]) ^
@@ -137,11 +144,11 @@ int AesExpandKey(std::span<const std::uint8_t> key, TAesRoundKeys& encryptKeys, 
 void AesEncryptBlocks(const TAesRoundKeys& keys, int rounds, std::span<const std::uint8_t> in, std::span<std::uint8_t> out)
 {
   for (std::size_t at = 0; at + 16 <= in.size(); at += 16)
-    CryptBlock(keys, rounds, kTables.Enc, kTables.S, 1, &in[at], &out[at], false);
+    CryptBlock<false>(keys, rounds, &in[at], &out[at]);
 }
 
 void AesDecryptBlocks(const TAesRoundKeys& keys, int rounds, std::span<const std::uint8_t> in, std::span<std::uint8_t> out)
 {
   for (std::size_t at = 0; at + 16 <= in.size(); at += 16)
-    CryptBlock(keys, rounds, kTables.Dec, kTables.InvS, 3, &in[at], &out[at], true);
+    CryptBlock<true>(keys, rounds, &in[at], &out[at]);
 }

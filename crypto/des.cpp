@@ -1,6 +1,6 @@
 #include "des.h"
 
-#include "endian.h"
+#include "byteorder.h"
 
 #include <bit>
 #include <utility>

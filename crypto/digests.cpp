@@ -2,7 +2,7 @@
 
 #include "bytes.h"
 #include "cpufeatures.h"
-#include "endian.h"
+#include "byteorder.h"
 #include "sha1ni.h"
 
 #include <algorithm>
