@@ -85,9 +85,9 @@ class ConsoleProgram : public ::testing::Test {
         << ReadFile(Err);
   }
 
-  // Ends the program with SIGTERM; true when it exited with status 0.
-  bool Stop() {
-    Child->Signal(SIGTERM);
+  // Ends the program with a signal; true when it exited with status 0.
+  bool Stop(int sig = SIGTERM) {
+    Child->Signal(sig);
     const auto status = Child->Wait(std::chrono::seconds(30));
     return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
   }
@@ -137,7 +137,7 @@ TEST_F(ConsoleProgram, WithoutLogOptionNoFileAndJunkIsSkipped) {
   ASSERT_TRUE(sender.Send(Port, "junk"));
   ASSERT_EQ(Peer.Send(Port, "1", {"1.3.6.1.4.1.8743.1.1.6.1", "127.0.0.1", "6", "0", "0"}), "");
   ASSERT_TRUE(WaitUntil([&] { return ReadFile(Out).find("Castrel-\tPowerfail\n\n") != std::string::npos; }));
-  ASSERT_TRUE(Stop());
+  ASSERT_TRUE(Stop(SIGINT));
   EXPECT_FALSE(fs::exists(Log));
 }
 
