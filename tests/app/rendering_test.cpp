@@ -32,7 +32,7 @@ TEST(DescribeTrap, CatalogueFormsAndUnknownTraps) {
       {"1.3.6.1.4.1.8743.1.2", 5, "Castrel\tSpecific:5"},
       {"1.3.6.1.4.1.8743.1.2", 110, "Castrel\tSpecific:110"},
       {"1.3.6.1.4.1.8743.1.2", 112, "Castrel\tSpecific:112"},
-      // suffix form: the code plays no part, the 21st character is skipped whatever it is
+      // suffix form: the code is not looked at, the 21st character is skipped whatever it is
       {"1.3.6.1.4.1.8743.1.1.4.2", 99, "Castrel-\tDestination connected"},
       {"1.3.6.1.4.1.8743.1.1.6.1", 0, "Castrel-\tPowerfail"},
       {"1.3.6.1.4.1.8743.1.1x6.1", 0, "Castrel-\tPowerfail"},

@@ -83,10 +83,10 @@ TEST(TrapLogFile, ExistingFileThatRefusesAppendingIsReportedNotRecreated) {
   EXPECT_EQ(ReadFile(folder / "traps.log/earlier"), "kept");
 }
 
-// A file size limit makes the write fail part way through the third record: the records written
+// A file size limit makes the write fail midway through the third record: the records written
 // leave the queue, the failing one and those after it stay. Runs in a child so that the limit and
 // the ignored SIGXFSZ stay there; the child reports through its exit status.
-TEST(TrapLogFile, WriteFailingPartWayKeepsTheUnwrittenRecords) {
+TEST(TrapLogFile, WriteFailingMidwayKeepsTheUnwrittenRecords) {
   TTempFolder folder;
   const TTrapLogFile log(folder.Path().string());
   const std::string record(40, 'x');  // 42 bytes a line with CR LF
