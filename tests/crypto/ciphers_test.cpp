@@ -465,6 +465,32 @@ TEST_P(OracleTest, EveryLengthMatchesOpenSsl)
   }
 }
 
+// OpenSSL has no DES counter mode: build the keystream from its ECB on counters stepped here.
+TEST_P(OracleTest, DesCounterModeIsTheCounterKeystream)
+{
+  const std::pair<const TCipherKind&, const char*> cases[] = {
+    {kKinds[1], "des-ecb"}, {kKinds[2], "des-ede-ecb"}, {kKinds[3], "des-ede3-ecb"}};
+  std::mt19937 random(3686);
+  for (const auto& [kind, ecb] : cases) {
+    for (std::size_t n = 0; n <= 100; n += 7) {
+      SCOPED_TRACE(testing::Message() << ecb << " " << n);
+      const std::string key = RandomBytes(random, kind.KeyLength);
+      // Low bytes near the wrap, so the carry runs through several bytes.
+      std::string counter = RandomBytes(random, 5) + "\xff\xff\xfc";
+      const auto cipher = kind.Make(key);
+      cipher->SetInitVector(counter);
+      std::string counters;
+      for (std::size_t block = 0; block * 8 < n; ++block) {
+        counters += counter;
+        for (std::size_t i = 8; i-- > 0 && ++counter[i] == '\0';) {
+        }
+      }
+      const std::string keystream = OracleCipher(ecb, true, key, "", counters);
+      ASSERT_EQ(Hex(cipher->CtrEncrypt(std::string(n, '\0'))), Hex(keystream.substr(0, n)));
+    }
+  }
+}
+
 DOVRANE_EACH_IMPLEMENTATION(KnownAnswerTest);
 DOVRANE_EACH_IMPLEMENTATION(ModeRulesTest);
 DOVRANE_EACH_IMPLEMENTATION(KeyRulesTest);
