@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <string_view>
 
+#include "crypto/bytes.h"
+#include "crypto/ciphers.h"
+#include "crypto/digests.h"
+#include "crypto/hmac.h"
 #include "snmp/asn1util.h"
 #include "snmp/netutil.h"
 
@@ -12,6 +16,15 @@ constexpr int32_t TrapPdu = 0xA4;     // the SNMPv1 Trap-PDU
 constexpr int32_t OctetString = 0x04;
 constexpr int32_t UserSecurityModel = 3;
 constexpr size_t AuthCodeLength = 12;  // HMAC-MD5-96 and HMAC-SHA-96
+constexpr int32_t PasswordStretch = 1048576;  // octets of repeated password a key is digested from
+
+// Equal lengths assumed. Every octet is compared whatever the earlier ones gave, so the time
+// taken tells a forger nothing about how much of a guessed code was right.
+bool SameOctetsInFixedTime(std::string_view a, std::string_view b) {
+  uint8_t difference = 0;
+  for (size_t i = 0; i < a.size(); ++i) difference |= static_cast<uint8_t>(a[i] ^ b[i]);
+  return difference == 0;
+}
 
 // Position of the first content octet of the item whose identifier octet is at `pos`.
 int32_t ContentPosition(std::string_view data, int32_t pos) {
@@ -177,18 +190,60 @@ bool TSNMPRec::ParseMessage(const std::string& message) {
   return true;
 }
 
-bool TSNMPRec::VerifyAuthentication(const std::string& message, int32_t authPos) {
+std::string TSNMPRec::DeriveKey(const std::string& password) const {
+  const bool sha1 = AuthMode == TV3Auth::AuthSHA1;
+  const std::string ku =
+      sha1 ? StretchDigestSha1(password, PasswordStretch) : StretchDigestMd5(password, PasswordStretch);
+  if (ku.empty()) return {};  // an empty password cannot be stretched
+  const std::string localised = ku + AuthEngineID + ku;
+  return sha1 ? DigestSha1(localised) : DigestMd5(localised);
+}
+
+bool TSNMPRec::VerifyAuthentication(const std::string& message, int32_t authPos) const {
   if (Password.empty()) return false;
-  if (AuthKey.size() != AuthCodeLength ||
+  if (AuthKey.size() != AuthCodeLength || authPos < 1 ||
       static_cast<int64_t>(message.size()) < static_cast<int64_t>(authPos) + 11)
     return false;
-  return false;  // no key can be localised yet, so no code is accepted
+  const std::string key = DeriveKey(Password);
+  std::string zeroed = message;
+  zeroed.replace(static_cast<size_t>(authPos) - 1, AuthCodeLength, AuthCodeLength, '\0');
+  const std::string code = AuthMode == TV3Auth::AuthSHA1 ? HmacSha1(key, zeroed) : HmacMd5(key, zeroed);
+  return SameOctetsInFixedTime(std::string_view(code).substr(0, AuthCodeLength), AuthKey);
 }
 
 std::optional<std::string> TSNMPRec::DecryptScopedPdu(const std::string& encrypted) {
   PrivKey.clear();
   if (Flags != TV3Flags::AuthPriv) return encrypted;
-  return std::nullopt;  // no cipher is available yet
+  std::string key = DeriveKey(PrivPassword);
+  if (key.empty()) return std::nullopt;
+  PrivKey = std::move(key);
+
+  // Each cipher lives on this stack frame only, so it is gone on every way out.
+  switch (PrivMode) {
+    case TV3Priv::Priv3DES: {
+      // Triple DES needs 32 octets: the localised key, then that key localised once more.
+      PrivKey += DeriveKey(PrivKey);
+      T3DesCipher cipher(PadOrCut(PrivKey, 24, 0));
+      cipher.SetInitVector(XorBytes(PadOrCut(PrivKey, 32, 0).substr(24), FPrivacyParameters));
+      return cipher.CbcDecrypt(encrypted);
+    }
+    case TV3Priv::PrivAES: {
+      TAesCipher cipher(PadOrCut(PrivKey, 16, 0));
+      cipher.SetInitVector(EncodeInt32BE(AuthEngineBoots) + EncodeInt32BE(AuthEngineTime) + FPrivacyParameters);
+      return cipher.CfbDecrypt(encrypted);
+    }
+    case TV3Priv::PrivDES:
+    default: {
+      TDesCipher cipher(PadOrCut(PrivKey, 8, 0));
+      cipher.SetInitVector(XorBytes(PadOrCut(PrivKey, 16, 0).substr(8), FPrivacyParameters));
+      return cipher.CbcDecrypt(encrypted);
+    }
+  }
+}
+
+std::string EncodeInt32BE(int32_t v) {
+  const auto u = static_cast<uint32_t>(v);
+  return {static_cast<char>(u >> 24), static_cast<char>(u >> 16), static_cast<char>(u >> 8), static_cast<char>(u)};
 }
 
 TSNMPSend::TSNMPSend() {

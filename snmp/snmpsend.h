@@ -102,16 +102,30 @@ class TSNMPRec {
 
   void AddBinding(const std::string& oid, const std::string& value, int32_t tag);
 
-  // Checks the message's authentication code. `authPos` is the 1-based position in
-  // `message` of the first octet of the msgAuthenticationParameters content.
-  bool VerifyAuthentication(const std::string& message, int32_t authPos);
+  // The password localised to AuthEngineID (RFC 3414 A.2): 16 bytes with AuthMD5, 20 with
+  // AuthSHA1. An empty password has no key: the result is then empty.
+  std::string DeriveKey(const std::string& password) const;
 
-  // Decrypts an encrypted scoped PDU; std::nullopt when it cannot be decrypted.
+  // Checks the message's HMAC-MD5-96 or HMAC-SHA-96 code (RFC 3414 6.3.2, 7.3.2) under the key
+  // localised from Password. `authPos` is the 1-based position in `message` of the first octet
+  // of the msgAuthenticationParameters content. False without a Password, for an AuthKey that
+  // is not 12 octets, and for every code that does not match; the comparison takes the same
+  // time wherever the codes differ.
+  bool VerifyAuthentication(const std::string& message, int32_t authPos) const;
+
+  // Decrypts an encrypted scoped PDU with PrivMode under the key localised from PrivPassword
+  // (DES-CBC of RFC 3414 8, triple DES in CBC with the key extended by a second localisation,
+  // AES-128-CFB of RFC 3826), writing that key to PrivKey. The plaintext is as long as the
+  // input: padding stays. A record whose Flags are not AuthPriv returns the input unchanged;
+  // std::nullopt, with PrivKey empty, when PrivPassword is empty and so no key exists.
   std::optional<std::string> DecryptScopedPdu(const std::string& encrypted);
 
  private:
   std::string FScratch;  // text of items the decoder reads and forgets; reused
 };
+
+// The two's-complement bytes of v, most significant first.
+std::string EncodeInt32BE(int32_t v);
 
 // The trap receiver: owns one UDP socket and two records, and decodes every datagram it
 // receives into Reply.
