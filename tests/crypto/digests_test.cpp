@@ -47,8 +47,8 @@ TEST_P(DigestTest, PublishedVectors)
   }
 }
 
-// Every length across the padding boundaries of one and of several blocks (55, 56, 63, 64, 65
-// ... 300), random contents with zero bytes among them, against OpenSSL.
+// Every length from 0 to 300 (one to five blocks), random contents with zero bytes among them,
+// against OpenSSL.
 TEST_P(DigestTest, EveryLengthMatchesOpenSsl)
 {
   std::mt19937 random(1321);
@@ -57,6 +57,30 @@ TEST_P(DigestTest, EveryLengthMatchesOpenSsl)
     const std::string data = RandomBytes(random, n);
     ASSERT_EQ(DigestMd5(data), OracleDigest("md5", data));
     ASSERT_EQ(DigestSha1(data), OracleDigest("sha1", data));
+  }
+}
+
+// The lengths around the padding boundary (the length field fits after the 0x80 byte up to 55
+// bytes, and needs a second block from 56), fed whole and cut in two at every position.
+TEST_P(DigestTest, PaddingBoundaries)
+{
+  std::mt19937 random(56);
+  for (std::size_t n : {55, 56, 63, 64, 65, 119, 120, 127, 128, 129}) {
+    const std::string data = RandomBytes(random, n);
+    const std::string md5 = OracleDigest("md5", data), sha1 = OracleDigest("sha1", data);
+    for (std::size_t cut = 0; cut <= n; ++cut) {
+      SCOPED_TRACE(testing::Message() << n << " bytes cut at " << cut);
+      TMdContext md;
+      TSha1Context sha;
+      MdStart(md);
+      Sha1Start(sha);
+      MdFeed(md, std::string_view(data).substr(0, cut), Md5Compress);
+      MdFeed(md, std::string_view(data).substr(cut), Md5Compress);
+      Sha1Feed(sha, std::string_view(data).substr(0, cut));
+      Sha1Feed(sha, std::string_view(data).substr(cut));
+      ASSERT_EQ(MdFinish(md, Md5Compress), md5);
+      ASSERT_EQ(Sha1Finish(sha), sha1);
+    }
   }
 }
 
