@@ -203,11 +203,11 @@ std::string TBlockCipher::Cfb8(std::string_view data, bool encrypt)
   auto in = AsOctets(data);
   auto out = AsOctets(result);
   auto cv = Chain();
-  std::array<std::uint8_t, 16> key{};
-  const auto keyBlock = std::span(key).first(bs);
+  std::string block(bs, '\0');
+  const auto keystream = AsOctets(block);
   for (std::size_t i = 0; i < in.size(); ++i) {
-    EncryptBlocks(cv, keyBlock);
-    out[i] = in[i] ^ key[0];
+    EncryptBlocks(cv, keystream);
+    out[i] = in[i] ^ keystream[0];
     std::copy(cv.begin() + 1, cv.end(), cv.begin());
     cv[bs - 1] = encrypt ? out[i] : in[i];
   }
