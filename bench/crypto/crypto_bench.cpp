@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 std::string RandomBytes(std::size_t n, unsigned seed)
@@ -223,6 +225,9 @@ std::vector<TRatio> RegisterAll()
 // time spent waiting for a core): the median when repeated, else the one run.
 class TRatioReporter : public benchmark::ConsoleReporter {
 public:
+  // Colours only on a terminal, so that saved output stays plain text.
+  TRatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
+
   std::map<std::string, double> Times;
 
   void ReportRuns(const std::vector<Run>& runs) override
