@@ -1,0 +1,228 @@
+// The record's SNMPv3 security operations on their own: key localisation against RFC 3414's
+// published keys, the authentication check on a datagram captured from snmptrap, and decryption
+// of ciphertexts that OpenSSL made under the rules of RFC 3414 section 8 and RFC 3826.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "hexfixture.h"
+#include "snmp/snmpsend.h"
+#include "tests/common/tempfolder.h"
+#include "tests/crypto/oracle.h"
+#include "tools/recorddump.h"
+
+namespace {
+
+// RFC 3414 appendix A.3: password "maplesyrup", engine id 00 00 00 00 00 00 00 00 00 00 00 02.
+const std::string kRfcEngine = HexBytes("00 00 00 00 00 00 00 00 00 00 00 02");
+const std::string kRfcMd5Key = HexBytes("52 6f 5e ed 9f cc e2 6f 89 64 c2 93 07 87 d8 2b");
+const std::string kRfcSha1Key = HexBytes("66 95 fe bc 92 88 e3 62 82 23 5f c7 15 1f 12 84 97 b3 8f 3f");
+
+TSNMPRec RecordFor(TV3Auth auth, const std::string& engine = kRfcEngine) {
+  TSNMPRec rec;
+  rec.AuthMode = auth;
+  rec.AuthEngineID = engine;
+  return rec;
+}
+
+TEST(DeriveKey, GivesTheLocalisedKeysOfRfc3414) {
+  EXPECT_EQ(RecordFor(TV3Auth::AuthMD5).DeriveKey("maplesyrup"), kRfcMd5Key);
+  EXPECT_EQ(RecordFor(TV3Auth::AuthSHA1).DeriveKey("maplesyrup"), kRfcSha1Key);
+}
+
+TEST(DeriveKey, DependsOnTheEngineAndGivesNoKeyForAnEmptyPassword) {
+  const std::string otherEngine = HexBytes("00 00 00 00 00 00 00 00 00 00 00 03");
+  EXPECT_NE(RecordFor(TV3Auth::AuthMD5, otherEngine).DeriveKey("maplesyrup"), kRfcMd5Key);
+  EXPECT_EQ(RecordFor(TV3Auth::AuthMD5).DeriveKey(""), "");
+  EXPECT_EQ(RecordFor(TV3Auth::AuthSHA1).DeriveKey(""), "");
+}
+
+TEST(EncodeInt32BE, TwosComplementMostSignificantFirst) {
+  EXPECT_EQ(EncodeInt32BE(0), HexBytes("00 00 00 00"));
+  EXPECT_EQ(EncodeInt32BE(0x01020304), HexBytes("01 02 03 04"));
+  EXPECT_EQ(EncodeInt32BE(-1), HexBytes("FF FF FF FF"));
+  EXPECT_EQ(EncodeInt32BE(INT32_MIN), HexBytes("80 00 00 00"));
+}
+
+// A trap captured from net-snmp's snmptrap, authNoPriv with MD5 and password "maplesyrup".
+class CapturedAuthTrap : public testing::Test {
+ protected:
+  void SetUp() override {
+    const std::optional<std::string> message = ParseHexDatagram(ReadFile(TEST_DATA_DIR "/v3-authmd5-trap.hex"));
+    ASSERT_TRUE(message);
+    FMessage = *message;
+    FRec.Password = "maplesyrup";
+    ASSERT_TRUE(FRec.ParseMessage(FMessage));
+    const size_t item = FMessage.find(std::string("\x04\x0C", 2) + FRec.AuthKey);
+    ASSERT_NE(item, std::string::npos);
+    FAuthPos = static_cast<int32_t>(item) + 3;  // 1-based, after the two header octets
+  }
+
+  std::string FMessage;
+  TSNMPRec FRec;
+  int32_t FAuthPos = 0;
+};
+
+TEST_F(CapturedAuthTrap, AcceptsTheSendersCodeAndRejectsEveryOtherSetting) {
+  EXPECT_TRUE(FRec.VerifyAuthentication(FMessage, FAuthPos));
+  EXPECT_FALSE(FRec.VerifyAuthentication(FMessage, FAuthPos + 1));  // other octets zeroed
+
+  TSNMPRec rec = FRec;
+  rec.Password = "";
+  EXPECT_FALSE(rec.VerifyAuthentication(FMessage, FAuthPos));
+  rec.Password = "maplesyrupp";
+  EXPECT_FALSE(rec.VerifyAuthentication(FMessage, FAuthPos));
+  rec = FRec;
+  rec.AuthMode = TV3Auth::AuthSHA1;
+  EXPECT_FALSE(rec.VerifyAuthentication(FMessage, FAuthPos));
+}
+
+TEST_F(CapturedAuthTrap, RejectsAnAuthKeyOfAnotherLengthOrValueAndPositionsOutsideTheMessage) {
+  struct {
+    const char* what;
+    std::string authKey;
+    int32_t authPos;
+  } const cases[] = {
+      {"last octet changed", FRec.AuthKey.substr(0, 11) + char(FRec.AuthKey[11] ^ 1), FAuthPos},
+      {"11 octets", FRec.AuthKey.substr(0, 11), FAuthPos},
+      {"13 octets", FRec.AuthKey + '\0', FAuthPos},
+      {"position 0", FRec.AuthKey, 0},
+      {"negative position", FRec.AuthKey, -5},
+      {"12 octets would pass the end", FRec.AuthKey, static_cast<int32_t>(FMessage.size()) - 10},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TSNMPRec rec = FRec;
+    rec.AuthKey = c.authKey;
+    EXPECT_FALSE(rec.VerifyAuthentication(FMessage, c.authPos));
+  }
+}
+
+// Decryption against OpenSSL. The privacy password is "maplesyrup" and the engine that of
+// RFC 3414 A.3, so the localised key is the published one and only the cipher rules are tested.
+struct TDecryptCase {
+  const char* Name;
+  TV3Auth Auth;
+  TV3Priv Priv;
+  std::string Salt;  // msgPrivacyParameters
+  int32_t Boots;
+  int32_t Time;
+  size_t Length;  // of the plaintext
+};
+
+const std::string kSalt = HexBytes("00 00 00 01 A1 B2 C3 D4");
+
+const TDecryptCase kDecryptCases[] = {
+    {"DesMd5TwoBlocks", TV3Auth::AuthMD5, TV3Priv::PrivDES, kSalt, 0, 0, 16},
+    {"DesSha1UsesOctets1To16", TV3Auth::AuthSHA1, TV3Priv::PrivDES, kSalt, 0, 0, 24},
+    {"DesShortSaltIsPadded", TV3Auth::AuthMD5, TV3Priv::PrivDES, HexBytes("A1 B2 C3"), 0, 0, 16},
+    {"DesLongSaltIsCut", TV3Auth::AuthMD5, TV3Priv::PrivDES, kSalt + "tail", 0, 0, 16},
+    {"DesPartialTail", TV3Auth::AuthMD5, TV3Priv::PrivDES, kSalt, 0, 0, 21},
+    {"DesOnlyAPartialBlock", TV3Auth::AuthSHA1, TV3Priv::PrivDES, kSalt, 0, 0, 5},
+    {"AesMd5", TV3Auth::AuthMD5, TV3Priv::PrivAES, kSalt, 7, 1000, 48},
+    {"AesSha1UsesOctets1To16PartialTail", TV3Auth::AuthSHA1, TV3Priv::PrivAES, kSalt, 7, 1000, 37},
+    {"AesNegativeBootsAndTime", TV3Auth::AuthMD5, TV3Priv::PrivAES, kSalt, -1, INT32_MIN, 32},
+    {"AesShortSaltIsPadded", TV3Auth::AuthMD5, TV3Priv::PrivAES, HexBytes("A1 B2"), 3, 4, 32},
+    {"AesLongSaltIsCut", TV3Auth::AuthMD5, TV3Priv::PrivAES, kSalt + "tail", 3, 4, 32},
+    {"TripleDesMd5", TV3Auth::AuthMD5, TV3Priv::Priv3DES, kSalt, 0, 0, 24},
+    {"TripleDesSha1", TV3Auth::AuthSHA1, TV3Priv::Priv3DES, kSalt, 0, 0, 24},
+};
+
+// The key extension of triple DES, with OpenSSL's digest: the localised key stretched to
+// 1048576 octets as a password and localised again.
+std::string OracleExtendedKey(const std::string& key, TV3Auth auth) {
+  const char* digest = auth == TV3Auth::AuthSHA1 ? "sha1" : "md5";
+  std::string stretch;
+  while (stretch.size() < 1048576) stretch += key;
+  stretch.resize(1048576);
+  const std::string ku = OracleDigest(digest, stretch);
+  return key + OracleDigest(digest, ku + kRfcEngine + ku);
+}
+
+// OpenSSL's encryption of `plain`. Block modes there take whole blocks only, so a final partial
+// block of CBC is made by hand: the plaintext xor the encryption of the last ciphertext block
+// (or of the IV when there is no whole block).
+std::string OracleEncrypt(const TDecryptCase& c, const std::string& plain) {
+  const std::string localised = c.Auth == TV3Auth::AuthSHA1 ? kRfcSha1Key : kRfcMd5Key;
+  if (c.Priv == TV3Priv::PrivAES) {
+    const std::string iv = (EncodeInt32BE(c.Boots) + EncodeInt32BE(c.Time) + c.Salt + std::string(8, '\0')).substr(0, 16);
+    return OracleCipher("aes-128-cfb", true, localised.substr(0, 16), iv, plain);
+  }
+  const bool triple = c.Priv == TV3Priv::Priv3DES;
+  const std::string key = triple ? OracleExtendedKey(localised, c.Auth) : localised;
+  const size_t keyLength = triple ? 24 : 8;
+  const std::string salt = (c.Salt + std::string(8, '\0')).substr(0, 8);
+  std::string iv = key.substr(keyLength, 8);
+  for (size_t i = 0; i < 8; ++i) iv[i] = static_cast<char>(iv[i] ^ salt[i]);
+  const char* cbc = triple ? "des-ede3-cbc" : "des-cbc";
+  const char* ecb = triple ? "des-ede3-ecb" : "des-ecb";
+  const size_t whole = plain.size() / 8 * 8;
+  std::string cipher = OracleCipher(cbc, true, key.substr(0, keyLength), iv, plain.substr(0, whole));
+  if (whole < plain.size()) {
+    const std::string last = whole == 0 ? iv : cipher.substr(whole - 8);
+    const std::string stream = OracleCipher(ecb, true, key.substr(0, keyLength), "", last);
+    for (size_t i = whole; i < plain.size(); ++i) cipher += static_cast<char>(plain[i] ^ stream[i - whole]);
+  }
+  return cipher;
+}
+
+class Decrypt : public testing::TestWithParam<TDecryptCase> {
+ protected:
+  TSNMPRec Record() const {
+    const TDecryptCase& c = GetParam();
+    TSNMPRec rec = RecordFor(c.Auth);
+    rec.Flags = TV3Flags::AuthPriv;
+    rec.PrivMode = c.Priv;
+    rec.PrivPassword = "maplesyrup";
+    rec.FPrivacyParameters = c.Salt;
+    rec.AuthEngineBoots = c.Boots;
+    rec.AuthEngineTime = c.Time;
+    return rec;
+  }
+  size_t KeyLength() const {
+    const size_t localised = GetParam().Auth == TV3Auth::AuthSHA1 ? 20 : 16;
+    return GetParam().Priv == TV3Priv::Priv3DES ? 2 * localised : localised;
+  }
+};
+
+TEST_P(Decrypt, GivesOpenSslsPlaintextBackWithTheKeyInPrivKey) {
+  std::string plain;
+  for (size_t i = 0; i < GetParam().Length; ++i) plain += static_cast<char>(0x30 + i);
+  TSNMPRec rec = Record();
+  rec.PrivKey = "set before";
+  EXPECT_EQ(rec.DecryptScopedPdu(OracleEncrypt(GetParam(), plain)), plain);
+  EXPECT_EQ(rec.PrivKey.size(), KeyLength());
+  const std::string& localised = GetParam().Auth == TV3Auth::AuthSHA1 ? kRfcSha1Key : kRfcMd5Key;
+  EXPECT_EQ(rec.PrivKey.substr(0, localised.size()), localised);
+}
+
+TEST_P(Decrypt, EmptyDataGivesEmptyPlaintextAndStillDerivesTheKey) {
+  TSNMPRec rec = Record();
+  EXPECT_EQ(rec.DecryptScopedPdu(""), std::optional<std::string>(""));
+  EXPECT_EQ(rec.PrivKey.size(), KeyLength());
+}
+
+TEST_P(Decrypt, EmptyPrivacyPasswordFailsWithNoKey) {
+  TSNMPRec rec = Record();
+  rec.PrivPassword = "";
+  rec.PrivKey = "set before";
+  EXPECT_EQ(rec.DecryptScopedPdu("12345678"), std::nullopt);
+  EXPECT_EQ(rec.PrivKey, "");
+}
+
+TEST_P(Decrypt, WithoutAuthPrivFlagsGivesTheInputUnchangedAndNoKey) {
+  for (const TV3Flags flags : {TV3Flags::NoAuthNoPriv, TV3Flags::AuthNoPriv}) {
+    TSNMPRec rec = Record();
+    rec.Flags = flags;
+    rec.PrivKey = "set before";
+    EXPECT_EQ(rec.DecryptScopedPdu("ciphertext"), std::optional<std::string>("ciphertext"));
+    EXPECT_EQ(rec.PrivKey, "");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(, Decrypt, testing::ValuesIn(kDecryptCases),
+                         [](const testing::TestParamInfo<TDecryptCase>& info) { return std::string(info.param.Name); });
+
+}  // namespace
