@@ -9,15 +9,19 @@ batches, and every wait is bounded. Not a test: it prints figures.
 """
 
 import argparse
+import ctypes
 import os
+import select
 import shutil
-import signal
 import socket
 import statistics
 import subprocess
 import sys
 import tempfile
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "common"))
+from xsession import free_udp_port, start_xvfb, stop, udp_port_bound, wait_until  # noqa: E402
 
 DEADLINE = 60.0
 
@@ -56,26 +60,6 @@ def v1_trap(number):
     return ber(0x30, integer(0) + ber(0x04, b"public") + ber(0xA4, pdu))
 
 
-def wait_until(what, condition, timeout=DEADLINE):
-    end = time.monotonic() + timeout
-    while time.monotonic() < end:
-        if condition():
-            return
-        time.sleep(0.02)
-    raise SystemExit(f"timed out waiting for {what}")
-
-
-def free_udp_port():
-    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as probe:
-        probe.bind(("127.0.0.1", 0))
-        return probe.getsockname()[1]
-
-
-def udp_port_bound(port):
-    with open("/proc/net/udp") as table:
-        return any(line.split()[1].endswith(f":{port:04X}") for line in table.readlines()[1:])
-
-
 def rss_kib(pid):
     with open(f"/proc/{pid}/status") as status:
         for line in status:
@@ -84,48 +68,57 @@ def rss_kib(pid):
     raise SystemExit("no VmRSS")
 
 
-def stop(child):
-    if child.poll() is None:
-        child.send_signal(signal.SIGTERM)
-        try:
-            child.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            child.kill()
-            child.wait(timeout=10)
+class MapWatch:
+    """Watches the root window of a display for child windows being mapped (Xlib through ctypes),
+    selected before the program starts so that no map can be missed."""
 
+    MAP_NOTIFY = 19
+    SUBSTRUCTURE_NOTIFY_MASK = 1 << 19
 
-def start_xvfb(env):
-    read_end, write_end = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp", "-screen", "0", "1024x768x24"],
-                            pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                            stderr=subprocess.DEVNULL, env=env)
-    os.close(write_end)
-    with os.fdopen(read_end) as numbers:
-        env["DISPLAY"] = ":" + numbers.readline().strip()
-    return xvfb
+    def __init__(self, display):
+        self.x11 = ctypes.CDLL("libX11.so.6")
+        self.x11.XOpenDisplay.restype = ctypes.c_void_p
+        self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x11.XDefaultRootWindow.restype = ctypes.c_ulong
+        self.x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        self.x11.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
+        for name in ("XSync", "XPending", "XNextEvent", "XConnectionNumber", "XCloseDisplay"):
+            getattr(self.x11, name).argtypes = [ctypes.c_void_p] + ([ctypes.c_int] if name == "XSync" else
+                                                                   [ctypes.c_void_p] if name == "XNextEvent" else [])
+        self.dpy = self.x11.XOpenDisplay(display.encode())
+        if not self.dpy:
+            raise SystemExit("cannot open the X display")
+        self.x11.XSelectInput(self.dpy, self.x11.XDefaultRootWindow(self.dpy), self.SUBSTRUCTURE_NOTIFY_MASK)
+        self.x11.XSync(self.dpy, 0)
+
+    def wait_for_map(self, timeout):
+        """The monotonic time at which the next MapNotify arrived, or None after timeout seconds."""
+        end = time.monotonic() + timeout
+        event = (ctypes.c_long * 24)()
+        fd = self.x11.XConnectionNumber(self.dpy)
+        while time.monotonic() < end:
+            while self.x11.XPending(self.dpy):
+                self.x11.XNextEvent(self.dpy, event)
+                if ctypes.cast(event, ctypes.POINTER(ctypes.c_int))[0] == self.MAP_NOTIFY:
+                    return time.monotonic()
+            select.select([fd], [], [], 0.05)
+        return None
+
+    def close(self):
+        self.x11.XCloseDisplay(self.dpy)
 
 
 def time_to_window(program, port, env):
-    """Seconds from starting the program to the X server mapping its main window."""
-    watcher = subprocess.Popen(["xev", "-root", "-event", "substructure"], stdin=subprocess.DEVNULL,
-                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=env)
+    """Seconds from starting the program to the X server mapping its main window, and the program."""
+    watch = MapWatch(env["DISPLAY"])
     try:
-        time.sleep(0.3)  # let xev select its events before the program starts
         began = time.monotonic()
         dovrane = subprocess.Popen([program, "--port", str(port)], stdin=subprocess.DEVNULL,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
-        end = began + DEADLINE
-        mapped = None
-        os.set_blocking(watcher.stdout.fileno(), True)
-        while mapped is None and time.monotonic() < end:
-            line = watcher.stdout.readline()
-            if not line:
-                break
-            if line.startswith(b"MapNotify"):
-                mapped = time.monotonic() - began
-        return mapped, dovrane
+        mapped = watch.wait_for_map(DEADLINE)
+        return (None if mapped is None else mapped - began), dovrane
     finally:
-        stop(watcher)
+        watch.close()
 
 
 def main():
@@ -157,7 +150,7 @@ def main():
         dovrane = subprocess.Popen([program, "--port", str(port), "--log"], stdin=subprocess.DEVNULL,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
         try:
-            wait_until("the trap port", lambda: udp_port_bound(port))
+            wait_until("the trap port", lambda: udp_port_bound(port), DEADLINE)
             time.sleep(3)  # a few idle cycles
             idle = rss_kib(dovrane.pid)
 
@@ -174,8 +167,8 @@ def main():
             for first in range(0, args.traps, batch):
                 for number in range(first, min(first + batch, args.traps)):
                     sender.sendto(v1_trap(number), ("127.0.0.1", port))
-                wait_until("the program to keep up", lambda: logged() >= first)
-            wait_until("every trap logged", lambda: logged() >= args.traps)
+                wait_until("the program to keep up", lambda: logged() >= first, DEADLINE)
+            wait_until("every trap logged", lambda: logged() >= args.traps, DEADLINE)
             took = time.monotonic() - began
             sender.close()
             busy = rss_kib(dovrane.pid)
