@@ -29,8 +29,8 @@ struct TBlockVector {
   std::string Cipher;
 };
 
-// NIST SP 800-17, appendix B: variable plaintext (table B.1), variable key (B.2), permutation
-// operation (B.3) and substitution table (B.4) known-answer tests, a few rows of each.
+// NIST SP 800-17, appendix B, the known-answer tables: variable plaintext, variable key,
+// permutation operation and substitution table, a few rows of each.
 const TBlockVector kDesVectors[] = {
   {"0101010101010101", "8000000000000000", "95f8a5e5dd31d900"},
   {"0101010101010101", "4000000000000000", "dd7f121ca5015619"},
