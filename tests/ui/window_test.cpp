@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScrollBar>
 #include <QAbstractTextDocumentLayout>
 #include <QTimer>
@@ -92,6 +93,8 @@ TEST(MainWindowLayout, MenusActionsAndToolBarAreThoseOfTheProgram) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   EXPECT_EQ(window.windowTitle(), QStringLiteral("Dovrane"));
   EXPECT_EQ(window.size(), QSize(657, 506));
+  const QPoint offCentre = window.frameGeometry().center() - window.screen()->availableGeometry().center();
+  EXPECT_LE(offCentre.manhattanLength(), 2) << "centred on first show";
   EXPECT_EQ(window.menuBar(), window.MainMenu1);
 
   const struct {
@@ -185,6 +188,10 @@ TEST(MainWindowLayout, PicturesAreDrawnAtEverySize) {
       EXPECT_TRUE(marked) << side;
     }
   }
+  // On a high-DPI screen the picture is drawn at the screen's pixels, not scaled up.
+  const QPixmap sharp = ClearPicture().pixmap(QSize(16, 16), 2.0);
+  EXPECT_EQ(sharp.size(), QSize(32, 32));
+  EXPECT_EQ(sharp.devicePixelRatio(), 2.0);
   const QPixmap banner = AboutBanner(2.0);
   EXPECT_EQ(banner.deviceIndependentSize().toSize(), QSize(202, 23));
   EXPECT_EQ(banner.size(), QSize(404, 46));
