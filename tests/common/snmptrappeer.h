@@ -18,8 +18,14 @@ class TSnmptrapPeer {
   // "2c"; Pdu holds the arguments after the address (for v1: enterprise, agent, generic, specific,
   // uptime, then OID TYPE VALUE triples). Returns empty on success, otherwise what went wrong.
   std::string Send(int Port, const std::string& Version, const std::vector<std::string>& Pdu) const {
-    std::vector<std::string> argv = {DOVRANE_SNMPTRAP, "-M", "/dev/null", "-m", "", "-r", "0",
-                                     "-v", Version, "-c", "public", "127.0.0.1:" + std::to_string(Port)};
+    return SendWith(Port, {"-v", Version, "-c", "public"}, Pdu);
+  }
+
+  // As Send, with Options (version and community, or SNMPv3 security) in place of "-v VERSION -c public".
+  std::string SendWith(int Port, const std::vector<std::string>& Options, const std::vector<std::string>& Pdu) const {
+    std::vector<std::string> argv = {DOVRANE_SNMPTRAP, "-M", "/dev/null", "-m", "", "-r", "0"};
+    argv.insert(argv.end(), Options.begin(), Options.end());
+    argv.push_back("127.0.0.1:" + std::to_string(Port));
     argv.insert(argv.end(), Pdu.begin(), Pdu.end());
     const std::string home = FHome.Path().string();
     const std::vector<std::string> env = {"MIBS=", "MIBDIRS=/dev/null", "HOME=" + home,

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "hexfixture.h"
@@ -111,6 +112,8 @@ struct TDecryptCase {
   int32_t Time;
   size_t Length;  // of the plaintext
 };
+
+void PrintTo(const TDecryptCase& c, std::ostream* os) { *os << c.Name; }
 
 const std::string kSalt = HexBytes("00 00 00 01 A1 B2 C3 D4");
 
