@@ -29,8 +29,8 @@ int RunWindow(int argc, char** argv, const TConsoleOptions& options) {
   TMainWindowSettings settings;
   settings.LogFolder = options.LogFolder.empty() ? exeFolder : options.LogFolder;
   settings.TrapPort = options.Port;
+  settings.LogToFile = options.LogToFile;
   TfmMain fmMain(settings);
-  fmMain.actLogToFile->setChecked(options.LogToFile);
   TfmAbout fmAbout("/proc/self/exe");
   fmMain.SetAboutBox(&fmAbout);
 

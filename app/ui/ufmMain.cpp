@@ -107,6 +107,7 @@ void TfmMain::CreateActions() {
   actCopy = NewAction(ActionList1, "actCopy", QStringLiteral("Copy"), CopyPicture());
   actLogToFile = NewAction(ActionList1, "actLogToFile", QStringLiteral("Log to File"));
   actLogToFile->setCheckable(true);
+  actLogToFile->setChecked(FSettings.LogToFile);
 
   Bind(actAbout, &TfmMain::actAboutExecute);
   Bind(actExit, &TfmMain::actExitExecute);

@@ -29,6 +29,7 @@ struct TMainWindowSettings {
   std::string LogFolder;           // where traps.log goes (the program: the executable's folder)
   std::string TrapPort = "162";    // the port the receiver binds
   std::string TrapInterface;       // the address it binds; empty keeps the receiver's own default
+  bool LogToFile = false;          // start with "Log to File" ticked (--log)
 };
 
 class TfmMain : public QMainWindow {
