@@ -1,4 +1,4 @@
-"""Helpers for scripts that run the real dovrane program: a private Xvfb display, free loopback
+"""What the scripts that run the real dovrane program share: a private Xvfb display, free loopback
 ports, bounded waits, and stopping only the processes a script started."""
 
 import os
