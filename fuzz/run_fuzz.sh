@@ -44,8 +44,12 @@ for target in "$root"/fuzz/*_fuzz.cpp; do
   # New inputs go to a scratch corpus; the seeds in the source tree are only read.
   rm -rf "$work/$name.corpus"
   mkdir -p "$work/$name.corpus"
-  echo "run_fuzz: $name, $runs runs"
-  if ! (cd "$work" && "./$name" -runs="$runs" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
+  # A slow target caps its own count with a line "run_fuzz: at most N runs".
+  target_runs=$runs
+  cap=$(sed -n 's/.*run_fuzz: at most \([0-9][0-9]*\) runs.*/\1/p' "$target" | head -n 1)
+  if [ -n "$cap" ] && [ "$cap" -lt "$runs" ]; then target_runs=$cap; fi
+  echo "run_fuzz: $name, $target_runs runs"
+  if ! (cd "$work" && "./$name" -runs="$target_runs" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
           -print_final_stats=1 "$name.corpus" "$root/fuzz/corpus"); then
     echo "run_fuzz: $name FAILED (the crashing input is in $work)" >&2
     status=1

@@ -1,0 +1,60 @@
+// ParseMessage on a record with passwords and modes set, so that datagrams reach the
+// authentication check and the decryption of every cipher. A mutated datagram almost never
+// carries a valid code, so each input is first signed: the right HMAC is written where its
+// msgAuthenticationParameters are, and the decoder then goes on to decrypt whatever follows.
+// The last input octet picks the digest, the cipher and whether a privacy password is set.
+// Key localisation costs milliseconds a message, so the smoke run is shorter:
+// run_fuzz: at most 5000 runs.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "crypto/hmac.h"
+#include "snmp/snmpsend.h"
+
+namespace {
+
+constexpr size_t AuthCodeLength = 12;
+
+// Writes the message's own authentication code into the 12 octets that a record without a
+// password read as msgAuthenticationParameters (their first occurrence as an OCTET STRING).
+void Sign(std::string& message, const TSNMPRec& settings) {
+  TSNMPRec reader;  // no password: fails at the check, having read the USM parameters
+  if (reader.ParseMessage(message) || reader.Flags == TV3Flags::NoAuthNoPriv ||
+      reader.AuthKey.size() != AuthCodeLength)
+    return;
+  const size_t item = message.find(std::string("\x04\x0C", 2) + reader.AuthKey);
+  if (item == std::string::npos) return;
+  const size_t at = item + 2;
+  message.replace(at, AuthCodeLength, AuthCodeLength, '\0');
+  TSNMPRec keyed = settings;
+  keyed.AuthEngineID = reader.AuthEngineID;
+  const std::string key = keyed.DeriveKey(keyed.Password);
+  const std::string code = settings.AuthMode == TV3Auth::AuthSHA1 ? HmacSha1(key, message) : HmacMd5(key, message);
+  message.replace(at, AuthCodeLength, code, 0, AuthCodeLength);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static TSNMPRec record;
+  std::string message(reinterpret_cast<const char*>(data), size);
+  const uint8_t choice = size > 0 ? data[size - 1] : 0;
+  record.Password = "maplesyrup";
+  record.AuthMode = choice & 1 ? TV3Auth::AuthSHA1 : TV3Auth::AuthMD5;
+  record.PrivMode = static_cast<TV3Priv>(choice >> 1 & 3);  // 3 names no cipher: taken as DES
+  record.PrivPassword = choice & 0x80 ? "" : "maplesyrup";
+  Sign(message, record);
+
+  const bool result = record.ParseMessage(message);
+  if (!result && !record.BindingList.empty()) std::abort();  // failures come before the bindings
+  if (record.Flags != TV3Flags::AuthPriv && !record.PrivKey.empty()) std::abort();
+  if (record.Flags == TV3Flags::AuthPriv && result) {
+    // Decrypted: a key of the cipher's length from a privacy password that exists.
+    const size_t localised = record.AuthMode == TV3Auth::AuthSHA1 ? 20 : 16;
+    const size_t expected = record.PrivMode == TV3Priv::Priv3DES ? 2 * localised : localised;
+    if (record.PrivPassword.empty() || record.PrivKey.size() != expected) std::abort();
+  }
+  return 0;
+}
