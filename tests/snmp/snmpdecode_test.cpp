@@ -110,6 +110,20 @@ TEST(Snmpdecode, PasswordsComeFromTheEnvironmentAndAreNeverPrinted) {
   EXPECT_EQ(run.Out.find("secret2"), std::string::npos);
 }
 
+TEST(Snmpdecode, SendersPasswordsAndModesDecryptTheCapturedAuthPrivTrap) {
+  const std::string trap = Quoted(fs::path(TEST_DATA_DIR) / "v3-authpriv-des-trap.hex");
+  const std::string passwords = "DOVRANE_AUTH_PASSWORD=maplesyrup DOVRANE_PRIV_PASSWORD=maplesyrup";
+  const TRun run = RunDecode("--auth sha1 --priv des " + trap, passwords);
+  ASSERT_EQ(run.Status, 0);
+  EXPECT_TRUE(run.Out.starts_with("result: true\n")) << run.Out;
+  EXPECT_NE(run.Out.find("PrivKey: <20 bytes>\n"), std::string::npos) << run.Out;
+  EXPECT_NE(run.Out.find("Binding: 1.3.6.1.4.1.8743.1.3.1.0 2 5\n"), std::string::npos) << run.Out;
+  for (const char* other : {"--auth md5 --priv des ", "--auth sha1 --priv aes "}) {
+    const TRun wrong = RunDecode(other + trap, passwords);
+    EXPECT_EQ(wrong.Out.find("Binding: 1.3.6.1.4.1.8743.1.3.1.0 2 5\n"), std::string::npos) << other;
+  }
+}
+
 TEST(Snmpdecode, UnreadableInputOrBadOptionsExitWithTwoAndPrintNoRecord) {
   const fs::path data = TEST_DATA_DIR;
   const std::string good = Quoted(data / "v1-trap.hex");
