@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "bench/snmp/decode_loop.h"
 #include "snmp/snmpsend.h"
 #include "tools/recorddump.h"
 
@@ -33,18 +34,7 @@ const char kV2cTrap[] = R"(
 )";
 
 void ParseBench(benchmark::State& state, const char* hex, size_t bindings) {
-  const std::string message = ParseHexDatagram(hex).value();
-  TSNMPRec rec;
-  if (!rec.ParseMessage(message) || rec.BindingList.size() != bindings) {
-    state.SkipWithError("fixture does not decode as expected");
-    return;
-  }
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(rec.ParseMessage(message));
-    benchmark::DoNotOptimize(rec.BindingList.begin());
-  }
-  state.SetItemsProcessed(state.iterations());
-  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(message.size()));
+  DecodeLoop(state, ParseHexDatagram(hex).value(), TSNMPRec(), bindings);
 }
 
 void BM_ParseMessageV1Trap(benchmark::State& state) { ParseBench(state, kV1Trap, 3); }

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "bench/snmp/decode_loop.h"
 #include "snmp/snmpsend.h"
 #include "tools/recorddump.h"
 
@@ -61,21 +62,12 @@ F5 39 3C AB 18 65 7B A8 8A 43 CC 7E 04 FF BF 74
 )";
 
 void DecodeBench(benchmark::State& state, const char* hex, TV3Auth auth, TV3Priv priv, size_t bindings) {
-  const std::string message = ParseHexDatagram(hex).value();
   TSNMPRec rec;
   rec.AuthMode = auth;
   rec.PrivMode = priv;
   rec.Password = "maplesyrup";
   rec.PrivPassword = "maplesyrup";
-  if (!rec.ParseMessage(message) || rec.BindingList.size() != bindings) {
-    state.SkipWithError("fixture does not decode as expected");
-    return;
-  }
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(rec.ParseMessage(message));
-    benchmark::DoNotOptimize(rec.BindingList.begin());
-  }
-  state.SetItemsProcessed(state.iterations());
+  DecodeLoop(state, ParseHexDatagram(hex).value(), rec, bindings);
 }
 
 void BM_DecodeAuthNoPrivMd5(benchmark::State& state) {

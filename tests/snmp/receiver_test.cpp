@@ -13,6 +13,7 @@
 #include "snmp/snmpsend.h"
 #include "tests/common/childprocess.h"
 #include "tests/common/tempfolder.h"
+#include "tests/snmp/bound_receiver.h"
 #include "tests/snmp/loopback_sender.h"
 #include "tests/snmp/trap_builder.h"
 
@@ -20,23 +21,10 @@ namespace {
 
 using trap_builder::V1Trap;
 
-constexpr int32_t kEventWaitMs = 20000;  // generous: datagrams are waited for, never slept on
 constexpr const char* kVelmora = "1.3.6.1.4.1.8743.1.3";
 
-// A receiver bound to a free loopback port, waiting long enough for any datagram in flight.
-class Receiver : public testing::Test {
+class Receiver : public TBoundReceiverTest {
  protected:
-  void SetUp() override {
-    FSnmp.IPInterface = "127.0.0.1";
-    FSnmp.TargetPort = "0";
-    FSnmp.Timeout = 0;
-    ASSERT_FALSE(FSnmp.ReceiveTrap());  // binds; nothing can be waiting yet
-    ASSERT_TRUE(FSnmp.Sock().IsBound());
-    FPort = FSnmp.Sock().GetLocalSinPort();
-    ASSERT_NE(FPort, 0);
-    FSnmp.Timeout = kEventWaitMs;
-  }
-
   // One receive that must find nothing; a short wait suffices once the queue is known to be empty.
   bool ReceiveWithNothingExpected() {
     FSnmp.Timeout = 1;
@@ -55,8 +43,6 @@ class Receiver : public testing::Test {
     EXPECT_EQ(r.OldTrapSpec, 0);
   }
 
-  TSNMPSend FSnmp;
-  int FPort = 0;
   TLoopbackSender FSender;
 };
 

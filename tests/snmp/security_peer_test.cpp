@@ -12,10 +12,10 @@
 #include "tests/common/childprocess.h"
 #include "tests/common/snmptrappeer.h"
 #include "tests/common/tempfolder.h"
+#include "tests/snmp/bound_receiver.h"
 
 namespace {
 
-constexpr int32_t kEventWaitMs = 20000;  // datagrams are waited for, never slept on
 const char kEngineHex[] = "8000219C0102030405";
 const std::string kEngine("\x80\x00\x21\x9C\x01\x02\x03\x04\x05", 9);
 const std::string kContextEngine("\x80\x00\x21\x9C\x0A\x0B\x0C", 7);
@@ -61,19 +61,9 @@ bool HasTrapBindings(const TSNMPRec& r) {
   return true;
 }
 
-// A receiver on a free loopback port whose Reply has the senders' user settings.
-class SecureTrapTest : public testing::Test {
+// A bound receiver whose Reply is given the senders' user settings.
+class SecureTrapTest : public TBoundReceiverTest {
  protected:
-  void SetUp() override {
-    FSnmp.IPInterface = "127.0.0.1";
-    FSnmp.TargetPort = "0";
-    FSnmp.Timeout = 0;
-    ASSERT_FALSE(FSnmp.ReceiveTrap());  // binds; nothing can be waiting yet
-    FPort = FSnmp.Sock().GetLocalSinPort();
-    ASSERT_NE(FPort, 0);
-    FSnmp.Timeout = kEventWaitMs;
-  }
-
   // A record with the user settings of `security` and the senders' passwords.
   static TSNMPRec Settings(const TSecurity& security) {
     TSNMPRec rec;
@@ -119,9 +109,6 @@ class SecureTrapTest : public testing::Test {
     EXPECT_EQ(rec.PDUType, 0);
     EXPECT_TRUE(rec.BindingList.empty());
   }
-
-  TSNMPSend FSnmp;
-  int FPort = 0;
 };
 
 // net-snmp's snmptrap; engine boots and time are given so that the AES IV is known to carry them.
