@@ -233,7 +233,7 @@ std::optional<std::string> TSNMPRec::DecryptScopedPdu(const std::string& encrypt
       return cipher.CfbDecrypt(encrypted);
     }
     case TV3Priv::PrivDES:
-    default: {
+    default: {  // an octet that names no cipher is taken as DES, the default
       TDesCipher cipher(PadOrCut(PrivKey, 8, 0));
       cipher.SetInitVector(XorBytes(PadOrCut(PrivKey, 16, 0).substr(8), FPrivacyParameters));
       return cipher.CbcDecrypt(encrypted);
