@@ -54,6 +54,9 @@ TEST(FormatUpTime, HoursMinutesSecondsAndDays) {
       {1, "00:00:00"},          {99, "00:00:00"},          {100, "00:00:01"},
       {6000, "00:01:00"},       {360000, "01:00:00"},      {8639999, "23:59:59"},
       {8640000, "1-00:00:00"},  {123456789, "14-06:56:07"}, {2147483647, "248-13:13:56"},
+      // below zero: divisions truncate towards zero, each part keeps its sign, no day prefix
+      {-99, "00:00:00"},        {-100, "00:00:-01"},       {-8640000, "00:00:00"},
+      {-2147483647 - 1, "-13:-13:-56"},
   };
   for (const auto& [ticks, expected] : cases) EXPECT_EQ(FormatUpTime(ticks), expected) << ticks;
 }
