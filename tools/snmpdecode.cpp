@@ -7,12 +7,10 @@
 // what carries over between messages (ID, MaxSize) shows. The passwords come only from
 // the environment (DOVRANE_AUTH_PASSWORD, DOVRANE_PRIV_PASSWORD) and are never printed.
 // Exit status: 0 when every datagram was read, 2 for unreadable input or bad options.
+#include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -64,14 +62,18 @@ TOptions ParseOptions(int argc, char** argv) {
   return options;
 }
 
+// A read error (a folder opens, then fails to read) must not pass for an empty datagram.
 std::string ReadWhole(const std::string& file) {
-  if (file == "-") return {std::istreambuf_iterator<char>(std::cin), {}};
-  std::ifstream in(file, std::ios::binary);
+  const bool standardInput = file == "-";
+  std::FILE* in = standardInput ? stdin : std::fopen(file.c_str(), "rb");
   if (!in) Fail("cannot open " + file);
-  std::ostringstream content;
-  content << in.rdbuf();
-  if (in.bad()) Fail("cannot read " + file);
-  return content.str();
+  std::string content;
+  char chunk[65536];
+  for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, in)) > 0;) content.append(chunk, n);
+  const bool failed = std::ferror(in) != 0;
+  if (!standardInput) std::fclose(in);
+  if (failed) Fail("cannot read " + (standardInput ? std::string("standard input") : file));
+  return content;
 }
 
 std::string EnvOrEmpty(const char* name) {

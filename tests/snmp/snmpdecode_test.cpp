@@ -133,6 +133,9 @@ TEST(Snmpdecode, UnreadableInputOrBadOptionsExitWithTwoAndPrintNoRecord) {
       "--password x " + good,
       good + " '" + (data / "no-such-file.hex").string() + "'",
       "--raw --auth < /dev/null",
+      good + " " + Quoted(data),  // a folder opens but cannot be read
+      "--raw " + Quoted(data),
+      "< " + Quoted(data),
   };
   for (const std::string& args : cases) {
     SCOPED_TRACE(args);
