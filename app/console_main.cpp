@@ -6,6 +6,7 @@
 
 int main(int argc, char** argv) {
   std::setlocale(LC_TIME, "");
+  std::setlocale(LC_CTYPE, "");
   const TCommandLine commandLine = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   if (commandLine.Action == TCommandAction::RunWindow)
     std::fputs("dovrane: this build has no window; running in the console\n", stderr);

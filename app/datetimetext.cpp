@@ -1,10 +1,12 @@
 #include "app/datetimetext.h"
 
+#include "app/codepage1252.h"
+
 namespace {
 std::string Format(const char* format, const std::tm& t) {
   char text[128];
   const size_t n = std::strftime(text, sizeof text, format, &t);
-  return std::string(text, n);
+  return LocaleTextToCp1252(std::string(text, n));
 }
 }  // namespace
 

@@ -5,7 +5,8 @@
 #include <string>
 
 // The user's short date (%x), then, unless the time is exactly midnight, a space and the long
-// time (%X), both in the LC_TIME locale (the mains call setlocale(LC_TIME, "") once at start).
+// time (%X), both in the LC_TIME locale, as code page 1252 text like the rest of an entry (the
+// mains call setlocale for LC_TIME and LC_CTYPE once at start).
 std::string DateTimeText(const std::tm& LocalTime);
 
 // Where the polling cycle reads the local time; tests give a fixed one.

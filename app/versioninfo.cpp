@@ -1,5 +1,7 @@
 #include "app/versioninfo.h"
 
+#include "app/codepage1252.h"
+
 #include "app/elfsection.h"
 #include "app/versionblock.h"
 
@@ -18,20 +20,6 @@ constexpr size_t NodeHeaderSize = 6;  // wLength, wValueLength, wType
 constexpr size_t MaxBlockLength = 0xFFFF;
 constexpr std::string_view RootKey = "VS_VERSION_INFO";
 constexpr std::string_view StringFileInfoKey = "StringFileInfo";
-
-// Code page 1252 octets 0x80..0x9F. The five octets the code page leaves undefined map to the C1
-// control of the same value, as Windows' own table does.
-constexpr std::array<char16_t, 32> Cp1252High = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-std::optional<char> Cp1252FromUtf16(char16_t Unit) {
-  if (Unit < 0x80 || (Unit >= 0xA0 && Unit <= 0xFF)) return static_cast<char>(Unit);
-  const auto found = std::find(Cp1252High.begin(), Cp1252High.end(), Unit);
-  if (found == Cp1252High.end()) return std::nullopt;
-  return static_cast<char>(0x80 + (found - Cp1252High.begin()));
-}
 
 bool IsHighSurrogate(char16_t Unit) { return Unit >= 0xD800 && Unit <= 0xDBFF; }
 bool IsLowSurrogate(char16_t Unit) { return Unit >= 0xDC00 && Unit <= 0xDFFF; }
@@ -80,7 +68,7 @@ std::optional<TVersionNode> ReadNode(const uint8_t* Block, size_t Start, size_t 
 bool KeyIs(const uint8_t* Block, const TVersionNode& Node, std::string_view Key) {
   if (Node.KeyUnits != Key.size()) return false;
   for (size_t i = 0; i < Key.size(); ++i) {
-    const auto c = Cp1252FromUtf16(Word(Block, Node.KeyStart + 2 * i));
+    const auto c = Cp1252FromUnicode(Word(Block, Node.KeyStart + 2 * i));
     if (!c || AsciiLower(*c) != AsciiLower(Key[i])) return false;
   }
   return true;
@@ -103,7 +91,7 @@ size_t WriteCp1252(const uint8_t* Text, size_t Units, char* Out) {
     const char16_t unit = Word(Text, 2 * i);
     if (unit == 0) break;
     if (IsHighSurrogate(unit) && i + 1 < Units && IsLowSurrogate(Word(Text, 2 * i + 2))) ++i;
-    Out[written++] = Cp1252FromUtf16(unit).value_or('?');
+    Out[written++] = Cp1252FromUnicode(unit).value_or('?');
   }
   return written;
 }

@@ -42,6 +42,7 @@ int RunWindow(int argc, char** argv, const TConsoleOptions& options) {
 
 int main(int argc, char** argv) {
   std::setlocale(LC_TIME, "");
+  std::setlocale(LC_CTYPE, "");
   TCommandLine commandLine = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   if (commandLine.Action != TCommandAction::RunWindow) return ConsoleMain(commandLine);
   if (!DisplayAvailable()) {

@@ -1,0 +1,52 @@
+#include "app/codepage1252.h"
+
+#include <algorithm>
+#include <array>
+#include <cwchar>
+
+namespace {
+
+// Octets 0x80..0x9F; everything else is Latin-1. The undefined octets hold their own value.
+constexpr std::array<char16_t, 32> HighRow = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 80..87
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,  // 88..8F
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90..97
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,  // 98..9F
+};
+
+}  // namespace
+
+char16_t Cp1252ToUnicode(unsigned char Octet) {
+  return Octet >= 0x80 && Octet < 0xA0 ? HighRow[Octet - 0x80] : Octet;
+}
+
+bool Cp1252Defined(unsigned char Octet) {
+  return Octet != 0x81 && Octet != 0x8D && Octet != 0x8F && Octet != 0x90 && Octet != 0x9D;
+}
+
+std::optional<char> Cp1252FromUnicode(char32_t Character) {
+  if (Character < 0x80 || (Character >= 0xA0 && Character <= 0xFF)) return static_cast<char>(Character);
+  const auto found = std::find(HighRow.begin(), HighRow.end(), Character);
+  if (found == HighRow.end()) return std::nullopt;
+  return static_cast<char>(0x80 + (found - HighRow.begin()));
+}
+
+std::string LocaleTextToCp1252(const std::string& Text) {
+  std::string out;
+  out.reserve(Text.size());
+  std::mbstate_t state{};
+  size_t at = 0;
+  while (at < Text.size()) {
+    wchar_t character = 0;
+    const size_t used = std::mbrtowc(&character, Text.data() + at, Text.size() - at, &state);
+    if (used == static_cast<size_t>(-1) || used == static_cast<size_t>(-2)) {
+      // Not decodable here: keep the byte and start afresh after it.
+      out += Text[at++];
+      state = std::mbstate_t{};
+      continue;
+    }
+    out += Cp1252FromUnicode(static_cast<char32_t>(character)).value_or('?');
+    at += used == 0 ? 1 : used;
+  }
+  return out;
+}
