@@ -1,6 +1,7 @@
 #include "app/panelines.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -18,6 +19,10 @@ void TPaneLines::Insert(int32_t Index, const std::string& S) {
   pieces.emplace_back(S, start);
 
   const size_t at = static_cast<size_t>(std::clamp<int32_t>(Index, 0, Count()));
+  if (at == 0)
+    FChange.InsertedAtTop += static_cast<int32_t>(pieces.size());
+  else
+    FChange.Whole = true;
   FTextLength += S.size() + LineBreakLength;
   FLines.insert(FLines.begin() + static_cast<std::ptrdiff_t>(at),
                 std::make_move_iterator(pieces.begin()), std::make_move_iterator(pieces.end()));
@@ -26,6 +31,12 @@ void TPaneLines::Insert(int32_t Index, const std::string& S) {
 
 void TPaneLines::Delete(int32_t Index) {
   if (Index < 0 || Index >= Count()) return;
+  if (Index != Count() - 1)
+    FChange.Whole = true;
+  else if (Count() > FChange.InsertedAtTop)  // the bottom line is one of the old text
+    ++FChange.DeletedAtBottom;
+  else  // every old line is gone: the bottom line is a new one
+    --FChange.InsertedAtTop;
   const auto it = FLines.begin() + Index;
   FTextLength -= it->size() + LineBreakLength;
   FLines.erase(it);
@@ -35,6 +46,7 @@ void TPaneLines::Delete(int32_t Index) {
 void TPaneLines::Clear() {
   FLines.clear();
   FTextLength = 0;
+  FChange.Whole = true;
   Changed();
 }
 
@@ -46,6 +58,11 @@ std::string TPaneLines::Text() const {
     text += "\r\n";
   }
   return text;
+}
+
+TPaneChange TPaneLines::TakeChange() {
+  const TPaneChange change = std::exchange(FChange, TPaneChange{});
+  return change.Whole ? TPaneChange{.Whole = true} : change;  // counts kept past a whole change mean nothing
 }
 
 void TPaneLines::BeginUpdate() { ++FUpdateCount; }

@@ -7,6 +7,17 @@
 #include <functional>
 #include <string>
 
+// What changed in the lines since the listener last took the record. The lines that stay keep their
+// order, so an exact change is new lines at the top plus lost lines at the bottom; anything else
+// (a clear, an insert below the top, a delete above the bottom) marks the whole text as changed.
+struct TPaneChange {
+  int32_t InsertedAtTop = 0;    // the first InsertedAtTop lines are new
+  int32_t DeletedAtBottom = 0;  // lines of the old text lost from its end
+  bool Whole = false;           // the counts mean nothing: show the whole text anew
+
+  bool operator==(const TPaneChange&) const = default;
+};
+
 // Holds the pane's text as lines, each ending in CR LF in Text(). Lines are kept in a deque and
 // the text length is kept as a running total, so inserting at the top, deleting at the bottom and
 // asking for the length cost only the size of what changes, however full the pane is.
@@ -37,13 +48,17 @@ class TPaneLines {
   int32_t UpdateCount() const { return FUpdateCount; }
 
   // Called once for every change made outside an update bracket and once at the last EndUpdate;
-  // the window redraws the pane here.
+  // the window redraws the pane here, applying TakeChange().
   std::function<void()> OnChange;
+
+  // What changed since the last call, which starts a new record.
+  TPaneChange TakeChange();
 
  private:
   void Changed();
 
   std::deque<std::string> FLines;
+  TPaneChange FChange;
   size_t FTextLength = 0;
   int32_t FUpdateCount = 0;
 };

@@ -30,40 +30,35 @@ TPaneMemo::TPaneMemo(QWidget* parent) : QPlainTextEdit(parent) {
 }
 
 void TPaneMemo::Redraw() {
+  const TPaneChange change = FLines.TakeChange();
   const int firstVisible = verticalScrollBar()->value();
   const int sideways = horizontalScrollBar()->value();
-  const int32_t inserted = FInsertedAtTop;
-  if (!RedrawByChange()) RedrawWhole();
-  FShownCount = FLines.Count();
-  FInsertedAtTop = 0;
-  verticalScrollBar()->setValue(firstVisible == 0 ? 0 : firstVisible + inserted);
+  if (change.Whole)
+    setPlainText(DisplayLines(FLines, 0, FLines.Count()));
+  else
+    ApplyChange(change);
+  verticalScrollBar()->setValue(firstVisible == 0 ? 0 : firstVisible + change.InsertedAtTop);
   horizontalScrollBar()->setValue(sideways);
 }
 
-bool TPaneMemo::RedrawByChange() {
-  const int32_t count = FLines.Count();
-  const int32_t lost = FShownCount + FInsertedAtTop - count;
-  if (FShownCount == 0 || count == 0 || FInsertedAtTop < 0 || lost < 0 || lost >= FShownCount) return false;
-
+void TPaneMemo::ApplyChange(const TPaneChange& Change) {
+  const int32_t kept = FLines.Count() - Change.InsertedAtTop;  // lines of the shown text that stay
   QTextCursor cursor(document());
   cursor.beginEditBlock();
-  if (lost > 0) {
-    // From the end of the last line that stays to the end of the text, its line break included.
-    const QTextBlock lastKept = document()->findBlockByNumber(FShownCount - lost - 1);
-    cursor.setPosition(lastKept.position() + lastKept.length() - 1);
+  if (Change.DeletedAtBottom > 0) {
+    if (kept > 0) {
+      // From the end of the last line that stays, its line break included.
+      const QTextBlock lastKept = document()->findBlockByNumber(kept - 1);
+      cursor.setPosition(lastKept.position() + lastKept.length() - 1);
+    }
     cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
   }
-  if (FInsertedAtTop > 0) {
+  if (Change.InsertedAtTop > 0) {
     cursor.movePosition(QTextCursor::Start);
-    cursor.insertText(DisplayLines(FLines, 0, FInsertedAtTop) + QChar(u'\n'));
+    QString text = DisplayLines(FLines, 0, Change.InsertedAtTop);
+    if (kept > 0) text += QChar(u'\n');  // an empty document is one empty block, which the first new line fills
+    cursor.insertText(text);
   }
   cursor.endEditBlock();
-
-  // Anything else (a change the notes did not tell of) shows up here and is mended by a full redraw.
-  return document()->blockCount() == count &&
-         document()->firstBlock().text() == AnsiToDisplay(FLines.Strings(0)) &&
-         document()->lastBlock().text() == AnsiToDisplay(FLines.Strings(count - 1));
 }
-
-void TPaneMemo::RedrawWhole() { setPlainText(DisplayLines(FLines, 0, FLines.Count())); }

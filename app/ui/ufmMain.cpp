@@ -34,13 +34,6 @@ QFont PaneFont() {
   return fixed;
 }
 
-// Number of pane lines an entry takes: its own lines and the empty line that follows it.
-int32_t PaneLinesOfEntry(const std::string& entry) {
-  int32_t lines = 2;
-  for (size_t at = entry.find("\r\n"); at != std::string::npos; at = entry.find("\r\n", at + 2)) ++lines;
-  return lines;
-}
-
 QAction* NewAction(QObject* list, const char* name, const QString& caption, const QIcon& picture = QIcon()) {
   auto* action = new QAction(picture, caption, list);
   action->setObjectName(QString::fromLatin1(name));
@@ -74,7 +67,6 @@ TfmMain::TfmMain(TMainWindowSettings Settings, QWidget* parent)
   FLogFile = std::make_unique<TTrapLogFile>(FSettings.LogFolder);
   FCycle = std::make_unique<TPollCycle>(*FReceiver, Memo1->Lines(), *FCycleTimer, *FLogQueue, *FLogFile, FClock,
                                         [this] { return actLogToFile->isChecked(); });
-  FCycle->OnEntryShown = [this](const std::string& entry) { Memo1->NoteLinesInsertedAtTop(PaneLinesOfEntry(entry)); };
   connect(Timer1, &QTimer::timeout, this, [this] { RunHandler([this] { Timer1Timer(); }); });
   Timer1->start(TQtCycleTimer::Interval);
   ShowStatus();

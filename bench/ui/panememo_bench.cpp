@@ -22,7 +22,6 @@ void OneCycle(TPaneMemo& memo) {
   TPaneLines& lines = memo.Lines();
   lines.BeginUpdate();
   lines.Insert(0, kEntry);
-  memo.NoteLinesInsertedAtTop(4);
   while (lines.TextLength() > kPaneLimit) lines.Delete(lines.Count() - 1);
   lines.EndUpdate();
 }

@@ -1,9 +1,20 @@
-// The pane's lines object: text, count, insertion at the top, deletion, update bracket.
+// The pane's lines object: text, count, insertion at the top, deletion, update bracket, and the
+// record of what changed that its listener applies.
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "app/panelines.h"
 
 namespace {
+
+std::vector<std::string> AllLines(const TPaneLines& lines) {
+  std::vector<std::string> all;
+  for (int32_t i = 0; i < lines.Count(); ++i) all.push_back(lines.Strings(i));
+  return all;
+}
 
 TEST(PaneLines, InsertSplitsAtCrLfPairsOnly) {
   TPaneLines lines;
@@ -58,6 +69,92 @@ TEST(PaneLines, NestedUpdateAnnouncesOnceAtTheLastEndUpdate) {
   EXPECT_EQ(lines.UpdateCount(), 0);
   lines.Clear();
   EXPECT_EQ(changes, 3);
+}
+
+// Each row starts from a pane of Start lines ("old 0" at the top), whose record has been taken,
+// and makes its changes inside one update bracket.
+struct TChangeCase {
+  const char* Name;
+  int32_t Start;
+  std::function<void(TPaneLines&)> Edit;
+  TPaneChange Expected;
+};
+
+void DeleteBottom(TPaneLines& lines, int times) {
+  for (int i = 0; i < times; ++i) lines.Delete(lines.Count() - 1);
+}
+
+TEST(PaneLines, RecordsWhatChangedSinceItWasLastTaken) {
+  const TChangeCase cases[] = {
+      {"inserts only", 3, [](TPaneLines& l) { l.Insert(0, "a\r\nb"); l.Insert(0, "c"); }, {3, 0, false}},
+      {"deletes only", 5, [](TPaneLines& l) { DeleteBottom(l, 2); }, {0, 2, false}},
+      {"inserts then the bottom trimmed", 4, [](TPaneLines& l) { l.Insert(0, "a\r\n"); DeleteBottom(l, 3); },
+       {2, 3, false}},
+      {"bottom trimmed then an insert", 3, [](TPaneLines& l) { DeleteBottom(l, 1); l.Insert(0, "x"); }, {1, 1, false}},
+      {"the trim reaches the new lines", 2, [](TPaneLines& l) { l.Insert(0, "a\r\nb\r\nc"); DeleteBottom(l, 4); },
+       {1, 2, false}},
+      {"into an empty pane", 0, [](TPaneLines& l) { l.Insert(0, "a\r\n"); }, {2, 0, false}},
+      {"a clamped index on an empty pane is the top", 0, [](TPaneLines& l) { l.Insert(7, "a"); }, {1, 0, false}},
+      {"a negative index is the top", 2, [](TPaneLines& l) { l.Insert(-3, "a"); }, {1, 0, false}},
+      {"a delete out of range", 2, [](TPaneLines& l) { l.Delete(2); l.Delete(-1); }, {0, 0, false}},
+      {"nothing", 2, [](TPaneLines&) {}, {0, 0, false}},
+      {"clear", 3, [](TPaneLines& l) { l.Insert(0, "x"); l.Clear(); l.Insert(0, "y"); }, {0, 0, true}},
+      {"clear of an empty pane", 0, [](TPaneLines& l) { l.Clear(); }, {0, 0, true}},
+      {"an insert below the top", 3, [](TPaneLines& l) { l.Insert(1, "x"); }, {0, 0, true}},
+      {"an insert at the end", 3, [](TPaneLines& l) { l.Insert(l.Count(), "x"); }, {0, 0, true}},
+      {"a delete above the bottom", 3, [](TPaneLines& l) { l.Insert(0, "x"); l.Delete(0); }, {0, 0, true}},
+      {"whole stays whole", 3, [](TPaneLines& l) { l.Insert(2, "x"); l.Insert(0, "y"); DeleteBottom(l, 5); },
+       {0, 0, true}},
+  };
+  for (const TChangeCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TPaneLines lines;
+    for (int32_t i = c.Start - 1; i >= 0; --i) lines.Insert(0, "old " + std::to_string(i));
+    lines.TakeChange();
+    const std::vector<std::string> before = AllLines(lines);
+    int changes = 0;
+    TPaneChange announced;
+    lines.OnChange = [&] {
+      ++changes;
+      announced = lines.TakeChange();
+    };
+    lines.BeginUpdate();
+    c.Edit(lines);
+    lines.EndUpdate();
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(announced, c.Expected) << announced.InsertedAtTop << " at the top, " << announced.DeletedAtBottom
+                                     << " at the bottom, whole " << announced.Whole;
+    EXPECT_EQ(lines.TakeChange(), TPaneChange{}) << "taking starts a new record";
+    if (announced.Whole) continue;
+
+    // The record is exact: the new top lines, then the old ones that stayed.
+    std::vector<std::string> applied;
+    for (int32_t i = 0; i < announced.InsertedAtTop; ++i) applied.push_back(lines.Strings(i));
+    applied.insert(applied.end(), before.begin(), before.end() - announced.DeletedAtBottom);
+    EXPECT_EQ(applied, AllLines(lines));
+  }
+}
+
+TEST(PaneLines, NestedBracketsGatherEveryChangeIntoTheOneAnnouncement) {
+  TPaneLines lines;
+  lines.Insert(0, "old 1");
+  lines.Insert(0, "old 0");
+  std::vector<TPaneChange> announced;
+  lines.OnChange = [&] { announced.push_back(lines.TakeChange()); };
+  lines.TakeChange();
+
+  lines.BeginUpdate();
+  lines.Insert(0, "a");
+  lines.BeginUpdate();
+  lines.Insert(0, "b\r\nc");
+  lines.Delete(lines.Count() - 1);
+  lines.EndUpdate();
+  EXPECT_TRUE(announced.empty());
+  lines.EndUpdate();
+  // Outside a bracket every change is announced on its own.
+  lines.Delete(lines.Count() - 1);
+  lines.Insert(0, "d");
+  EXPECT_EQ(announced, (std::vector<TPaneChange>{{3, 1, false}, {0, 1, false}, {1, 0, false}}));
 }
 
 }  // namespace

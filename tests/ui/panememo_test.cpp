@@ -4,6 +4,8 @@
 #include <QTextBlock>
 #include <QtTest/QTest>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 
 #include "app/ui/panememo.h"
@@ -32,13 +34,12 @@ class PaneMemo : public testing::Test {
   }
 
   // What the polling cycle does with one batch: entries at the top, then lines off the bottom,
-  // inside one update bracket, telling the memo of the new top lines.
+  // inside one update bracket.
   void Cycle(int entries, int trimmed) {
     memo.Lines().BeginUpdate();
     for (int e = 0; e < entries; ++e) {
       const std::string entry = "entry " + std::to_string(next++) + "\r\n\tline two\r\n";
       memo.Lines().Insert(0, entry);
-      memo.NoteLinesInsertedAtTop(3);
     }
     for (int t = 0; t < trimmed; ++t) memo.Lines().Delete(memo.Lines().Count() - 1);
     memo.Lines().EndUpdate();
@@ -49,22 +50,47 @@ class PaneMemo : public testing::Test {
 };
 
 TEST_F(PaneMemo, ShowsTheLinesAfterEveryKindOfChange) {
-  EXPECT_EQ(ShownText(memo), QString());
-  Cycle(3, 0);
-  EXPECT_EQ(ShownText(memo), ExpectedText(memo.Lines()));
-  Cycle(2, 4);  // trims part of the oldest entry
-  EXPECT_EQ(ShownText(memo), ExpectedText(memo.Lines()));
-  Cycle(0, 5);
-  EXPECT_EQ(ShownText(memo), ExpectedText(memo.Lines()));
-  Cycle(1, memo.Lines().Count() + 1);  // the new entry itself partly trimmed
-  EXPECT_EQ(ShownText(memo), ExpectedText(memo.Lines()));
+  TPaneLines& lines = memo.Lines();
+  const struct {
+    const char* Name;
+    std::function<void()> Change;
+  } steps[] = {
+      {"entries into the empty pane", [&] { Cycle(3, 0); }},
+      {"part of the oldest entry trimmed", [&] { Cycle(2, 4); }},
+      {"trimmed only", [&] { Cycle(0, 5); }},
+      {"the new entry itself partly trimmed", [&] { Cycle(1, lines.Count() + 1); }},
+      {"everything trimmed", [&] { Cycle(0, lines.Count()); }},
+      {"one empty line", [&] { lines.Insert(0, ""); }},
+      {"an entry above the empty line", [&] { Cycle(1, 0); }},
+      {"an insert below the top", [&] { lines.Insert(2, "middle\r\n"); }},
+      {"a delete above the bottom", [&] { lines.Delete(1); }},
+      {"an entry after those", [&] { Cycle(1, 2); }},
+      {"cleared", [&] { lines.Clear(); }},
+      {"an entry after the clear", [&] { Cycle(1, 0); }},
+      {"cleared with entries after it in one bracket", [&] {
+         lines.BeginUpdate();
+         lines.Clear();
+         Cycle(2, 1);
+         lines.EndUpdate();
+       }},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.Name);
+    step.Change();
+    EXPECT_EQ(ShownText(memo), ExpectedText(lines));
+    EXPECT_EQ(memo.document()->blockCount(), std::max(lines.Count(), 1));
+  }
+}
 
-  // A change the memo was not told of is still shown right.
-  memo.Lines().Insert(0, "untold\r\n");
-  EXPECT_EQ(ShownText(memo), ExpectedText(memo.Lines()));
-  memo.Lines().Clear();
-  EXPECT_EQ(ShownText(memo), QString());
-  Cycle(1, 0);
+TEST_F(PaneMemo, ACycleLeavesTheLinesThatStayAlone) {
+  Cycle(20, 0);
+  QTextBlock kept = memo.document()->findBlockByNumber(30);
+  const QString keptText = kept.text();
+  kept.setUserState(42);  // what a fresh layout of the whole text would lose
+  Cycle(2, 5);
+  kept = memo.document()->findBlockByNumber(36);
+  EXPECT_EQ(kept.text(), keptText);
+  EXPECT_EQ(kept.userState(), 42);
   EXPECT_EQ(ShownText(memo), ExpectedText(memo.Lines()));
 }
 
@@ -75,7 +101,6 @@ TEST_F(PaneMemo, NothingIsRedrawnWhileAnUpdateBracketIsOpen) {
   QObject::connect(memo.document(), &QTextDocument::contentsChange, [&] { ++changes; });
   memo.Lines().BeginUpdate();
   memo.Lines().Insert(0, "new\r\n");
-  memo.NoteLinesInsertedAtTop(1);
   memo.Lines().Delete(memo.Lines().Count() - 1);
   EXPECT_EQ(changes, 0);
   EXPECT_EQ(ShownText(memo), before);
