@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -254,7 +255,8 @@ std::string TSocketBase::RecvPacket(int32_t timeoutMs) {
   int n = ReceiveInto();
   if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
     pollfd ready{FSocket, POLLIN, 0};
-    poll(&ready, 1, timeoutMs < 0 ? -1 : timeoutMs);
+    // Only -1 means no limit; other negative time-outs make a wait that fails at once.
+    poll(&ready, 1, timeoutMs == -1 ? -1 : std::max(timeoutMs, 0));
     n = ReceiveInto();
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       FRemoteSinLen = 0;

@@ -75,7 +75,8 @@ class TSocketBase {
   // socket stays open and unbound, and the next call tries again.
   void Bind(const std::string& ip, const std::string& port);
 
-  // Takes one datagram from the queue, waiting at most timeoutMs milliseconds (negative: no limit).
+  // Takes one datagram from the queue, waiting at most timeoutMs milliseconds (-1: no limit; any
+  // other negative value: no wait).
   // Returns its bytes with LastError() 0, or what was delivered (normally nothing) with a non-zero
   // code: WSAETIMEDOUT when nothing arrived, WSAECONNRESET for an empty datagram (which is consumed
   // so that it holds nothing back), WSAEMSGSIZE for a datagram longer than 65536 bytes (its first

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <fstream>
+#include <future>
 #include <memory>
 #include <string>
 
@@ -133,12 +134,21 @@ TEST(UdpSocket, RebindIsRefusedAndTheFirstBindingStays) {
   EXPECT_EQ(sock->GetRemoteSinPort(), sender.LocalPort());
 }
 
+// Only -1 waits without limit; any other negative time-out does not wait at all.
 TEST(UdpSocket, TimeOutWithNothingWaiting) {
   auto sock = BoundSocket();
-  EXPECT_EQ(sock->RecvPacket(1), "");
-  EXPECT_EQ(sock->LastError(), WSAETIMEDOUT);
-  EXPECT_EQ(sock->GetRemoteSinIP(), "");
-  EXPECT_EQ(sock->GetRemoteSinPort(), 0);
+  for (const int32_t timeout : {1, 0, -2, -1000, INT32_MIN}) {
+    SCOPED_TRACE(timeout);
+    auto receive = std::async(std::launch::async, [&sock, timeout] { return sock->RecvPacket(timeout); });
+    if (receive.wait_for(std::chrono::milliseconds(kEventWaitMs)) != std::future_status::ready) {
+      TLoopbackSender().Send(sock->GetLocalSinPort(), "wake");  // frees the receive that hangs
+      ADD_FAILURE() << "the receive waited without limit";
+    }
+    EXPECT_EQ(receive.get(), "");
+    EXPECT_EQ(sock->LastError(), WSAETIMEDOUT);
+    EXPECT_EQ(sock->GetRemoteSinIP(), "");
+    EXPECT_EQ(sock->GetRemoteSinPort(), 0);
+  }
 }
 
 TEST(UdpSocket, OneDatagramPerReceiveOldestFirstAndAnEmptyOneHoldsNothingBack) {
