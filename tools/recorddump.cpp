@@ -21,6 +21,13 @@ class TDumpWriter {
   void Bytes(std::string_view name, std::string_view value) { Line(name, EscapeBytes(value)); }
   void Number(std::string_view name, int32_t value) { Line(name, std::to_string(value)); }
   void Secret(std::string_view name, const std::string& value) { Line(name, value.empty() ? "" : "<set>"); }
+  // An enumeration by member name; a value outside the members (only a caller can store one)
+  // prints as its number rather than reading past the table.
+  template <typename Enum, size_t N>
+  void Member(std::string_view name, Enum value, const char* const (&names)[N]) {
+    const auto index = static_cast<size_t>(value);
+    Line(name, index < N ? names[index] : std::to_string(index));
+  }
 
   std::string Out;
 };
@@ -55,18 +62,18 @@ std::string DumpRecord(const TSNMPRec& r, bool result) {
   w.Number("ErrorIndex", r.ErrorIndex);
   w.Bytes("Community", r.Community);
   w.Number("MaxSize", r.MaxSize);
-  w.Line("Flags", kFlagsNames[static_cast<size_t>(r.Flags)]);
+  w.Member("Flags", r.Flags, kFlagsNames);
   w.Line("FlagReportable", r.FlagReportable ? "true" : "false");
   w.Bytes("ContextEngineID", r.ContextEngineID);
   w.Bytes("ContextName", r.ContextName);
-  w.Line("AuthMode", kAuthNames[static_cast<size_t>(r.AuthMode)]);
+  w.Member("AuthMode", r.AuthMode, kAuthNames);
   w.Bytes("AuthEngineID", r.AuthEngineID);
   w.Number("AuthEngineBoots", r.AuthEngineBoots);
   w.Number("AuthEngineTime", r.AuthEngineTime);
   w.Bytes("UserName", r.UserName);
   w.Secret("Password", r.Password);
   w.Bytes("AuthKey", r.AuthKey);
-  w.Line("PrivMode", kPrivNames[static_cast<size_t>(r.PrivMode)]);
+  w.Member("PrivMode", r.PrivMode, kPrivNames);
   w.Secret("PrivPassword", r.PrivPassword);
   w.Line("PrivKey", r.PrivKey.empty() ? "" : "<" + std::to_string(r.PrivKey.size()) + " bytes>");
   w.Bytes("PrivacyParameters", r.FPrivacyParameters);

@@ -182,4 +182,15 @@ TEST(DumpRecord, EmptyValuesKeepTheSpaceAndSecretsShowOnlyTheirPresence) {
   EXPECT_TRUE(dump.ends_with("\nBinding: 1.3.6 4 \n\n")) << dump;
 }
 
+// The fuzz targets store privacy modes outside the three members; the dump must not read past its
+// name table for them.
+TEST(DumpRecord, AnEnumerationValueOutsideItsMembersPrintsAsANumber) {
+  TSNMPRec rec;
+  rec.PrivMode = static_cast<TV3Priv>(3);
+  rec.AuthMode = static_cast<TV3Auth>(200);
+  const std::string dump = DumpRecord(rec, true);
+  EXPECT_NE(dump.find("\nPrivMode: 3\n"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("\nAuthMode: 200\n"), std::string::npos) << dump;
+}
+
 }  // namespace
