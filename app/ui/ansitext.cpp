@@ -7,11 +7,13 @@ namespace {
 constexpr char16_t kControlPictures = 0x2400;
 constexpr char16_t kDeletePicture = 0x2421;
 constexpr char16_t kReplacement = 0xFFFD;
+constexpr unsigned char kSoftHyphen = 0xAD;  // Qt draws nothing for it outside a line break
 
 char16_t DisplayChar(unsigned char octet) {
   if (octet == '\t') return u'\t';
   if (octet < 0x20) return static_cast<char16_t>(kControlPictures + octet);
   if (octet == 0x7F) return kDeletePicture;
+  if (octet == kSoftHyphen) return u'-';
   return Cp1252Defined(octet) ? Cp1252ToUnicode(octet) : kReplacement;
 }
 

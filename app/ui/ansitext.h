@@ -11,6 +11,6 @@
 QString AnsiToUnicode(const std::string& text);
 
 // The same text for display, where no octet may act on the display: TAB stays TAB, the other C0
-// controls become their control pictures (U+2400 + octet), DEL becomes U+2421, and the undefined
-// octets become U+FFFD.
+// controls become their control pictures (U+2400 + octet), DEL becomes U+2421, the soft hyphen a
+// plain hyphen, and the undefined octets become U+FFFD.
 QString AnsiToDisplay(const std::string& text);
