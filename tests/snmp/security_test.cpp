@@ -196,9 +196,9 @@ TEST_P(Decrypt, GivesOpenSslsPlaintextBackWithTheKeyInPrivKey) {
   TSNMPRec rec = Record();
   rec.PrivKey = "set before";
   EXPECT_EQ(rec.DecryptScopedPdu(OracleEncrypt(GetParam(), plain)), plain);
-  EXPECT_EQ(rec.PrivKey.size(), KeyLength());
+  // The whole key: with SHA-1 the last 8 octets of the triple-DES key take no part in decryption.
   const std::string& localised = GetParam().Auth == TV3Auth::AuthSHA1 ? kRfcSha1Key : kRfcMd5Key;
-  EXPECT_EQ(rec.PrivKey.substr(0, localised.size()), localised);
+  EXPECT_EQ(rec.PrivKey, GetParam().Priv == TV3Priv::Priv3DES ? OracleExtendedKey(localised, GetParam().Auth) : localised);
 }
 
 TEST_P(Decrypt, EmptyDataGivesEmptyPlaintextAndStillDerivesTheKey) {
