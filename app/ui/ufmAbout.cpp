@@ -45,8 +45,7 @@ TfmAbout::TfmAbout(std::string ExePath, QWidget* parent) : QDialog(parent), FExe
   Panel1 = new QFrame(this);
   Panel1->setObjectName(QStringLiteral("Panel1"));
   Panel1->setGeometry(8, 8, 281, 193);
-  Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-  Panel1->setLineWidth(2);
+  Panel1->setFrameStyle(QFrame::Box | QFrame::Sunken);  // etched, as a lowered and a raised bevel draw it
 
   Image1 = new QLabel(Panel1);
   Image1->setObjectName(QStringLiteral("Image1"));
@@ -65,8 +64,8 @@ TfmAbout::TfmAbout(std::string ExePath, QWidget* parent) : QDialog(parent), FExe
   OKButton->setDefault(true);
   connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
 
-  setTabOrder(OKButton, memVersion);
-  setTabOrder(memVersion, Memo1);
+  setTabOrder(Memo1, memVersion);
+  setTabOrder(memVersion, OKButton);
   OKButton->setFocus();
 
   FormCreate();

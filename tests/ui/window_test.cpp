@@ -389,6 +389,25 @@ TEST(AboutBox, ShowsTheShippedProgramsVersionAndTheFixedLayout) {
                 {about.memVersion, {48, 64, 225, 89}}, {about.Memo1, {48, 152, 225, 33}},
                 {about.OKButton, {111, 212, 75, 25}}};
   for (const auto& c : layout) EXPECT_EQ(c.Control->geometry(), c.Geometry) << c.Control->objectName().toStdString();
+
+  // The panel's raised inner and lowered outer bevels make an etched frame: a shadow line with a
+  // light line inside it, around the panel's own colour.
+  const QImage panel = about.Panel1->grab().toImage();
+  const auto lightness = [&](int x, int y) { return panel.pixelColor(x, y).lightness(); };
+  const int inside = lightness(140, 96);
+  for (const QPoint& edge : {QPoint(140, 0), QPoint(0, 96)}) {
+    const QPoint in = edge + (edge.y() == 0 ? QPoint(0, 1) : QPoint(1, 0));
+    EXPECT_LT(lightness(edge.x(), edge.y()), inside) << "shadow line";
+    EXPECT_GT(lightness(in.x(), in.y()), inside) << "light line";
+  }
+
+  // The panel's controls come first in tab order (Memo1, then memVersion), then OK, which has the
+  // focus when the box opens.
+  EXPECT_EQ(about.focusWidget(), about.OKButton);
+  QStringList tabOrder;
+  for (QWidget* w = about.Memo1->nextInFocusChain(); tabOrder.size() < 3; w = w->nextInFocusChain())
+    if (w == about.Memo1 || w == about.memVersion || w == about.OKButton) tabOrder << w->objectName();
+  EXPECT_EQ(tabOrder.join(u' '), QStringLiteral("memVersion OKButton Memo1"));
 }
 
 TEST(AboutBox, AFileWithoutVersionInformationShowsQuestionMarks) {
