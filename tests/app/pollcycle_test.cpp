@@ -39,6 +39,29 @@ class TFixedClock : public TClock {
 
 constexpr const char* DateTime = "01/24/14 10:15:30";
 
+// The program's receiver, except that a receive waits long while datagrams the test has sent are
+// still to come, and only briefly once all have been taken: under load, loopback delivery can lag
+// behind the sender's return, and a late datagram must not pass for none.
+class TAwaitingReceiver : public TSnmpTrapReceiver {
+ public:
+  explicit TAwaitingReceiver(TSNMPSend& Snmp) : TSnmpTrapReceiver(Snmp), FSnmp(Snmp) {}
+
+  // The test has sent Count more datagrams to the receiver's port.
+  void Expect(int Count) { FOutstanding += Count; }
+
+  TReceiveOutcome ReceiveTrap() override {
+    FSnmp.Timeout = FOutstanding > 0 ? EventWaitMs : 1;
+    const TReceiveOutcome outcome = TSnmpTrapReceiver::ReceiveTrap();
+    if (outcome != TReceiveOutcome::NothingWaiting && FOutstanding > 0) --FOutstanding;
+    return outcome;
+  }
+
+ private:
+  static constexpr int32_t EventWaitMs = 20000;
+  TSNMPSend& FSnmp;
+  int FOutstanding = 0;
+};
+
 class PollCycle : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -57,6 +80,12 @@ class PollCycle : public ::testing::Test {
 
   void SendTrap(const std::string& version, const std::vector<std::string>& pdu) {
     ASSERT_EQ(Peer.Send(Port, version, pdu), "");
+    Receiver.Expect(1);
+  }
+
+  void SendDatagram(const std::string& datagram) {
+    ASSERT_TRUE(Sender.Send(Port, datagram));
+    Receiver.Expect(1);
   }
 
   std::string LogText() const { return ReadFile(LogFile.Path()); }
@@ -64,7 +93,7 @@ class PollCycle : public ::testing::Test {
 
   TTempFolder Folder;
   TSNMPSend Snmp;
-  TSnmpTrapReceiver Receiver{Snmp};
+  TAwaitingReceiver Receiver{Snmp};
   TPaneLines Lines;
   TRecordingTimer Timer;
   TLogQueue Queue;
@@ -73,6 +102,7 @@ class PollCycle : public ::testing::Test {
   bool LogToFile = true;
   TPollCycle Cycle{Receiver, Lines, Timer, Queue, LogFile, Clock, [this] { return LogToFile; }};
   TSnmptrapPeer Peer;
+  TLoopbackSender Sender;
   int PaneChanges = 0;
   int Port = 0;
 };
@@ -201,9 +231,8 @@ TEST_F(PollCycle, LogFailureRestartsTimerAndKeepsRecordsForTheNextCycle) {
 }
 
 TEST_F(PollCycle, UndecodableAndEmptyDatagramsDoNotEndTheLoop) {
-  const TLoopbackSender sender;
-  ASSERT_TRUE(sender.Send(Port, "junk"));
-  ASSERT_TRUE(sender.Send(Port, ""));
+  SendDatagram("junk");
+  SendDatagram("");
   SendTrap("1", {"1.3.6.1.4.1.8743.1.3", "127.0.0.1", "6", "1", "0"});
   Cycle.Run();
   EXPECT_EQ(Cycle.ShownCount(), 1u);
@@ -234,8 +263,7 @@ std::string WithSequence(std::string datagram, size_t at, int n) {
 TEST_F(PollCycle, SpentBudgetEndsTheCycleNormallyAndAsksForTheNextAtOnce) {
   const std::string datagram = CaptureSequencedTrap(Peer);
   const size_t at = datagram.find("seq=") + 4;
-  const TLoopbackSender sender;
-  for (int i = 0; i < 3; ++i) ASSERT_TRUE(sender.Send(Port, WithSequence(datagram, at, i)));
+  for (int i = 0; i < 3; ++i) SendDatagram(WithSequence(datagram, at, i));
   Cycle.SetReceiveBudget(std::chrono::milliseconds(0));
   Cycle.Run();
   EXPECT_EQ(Timer.Calls, "off on now ");
@@ -250,11 +278,11 @@ TEST_F(PollCycle, BurstOfTenThousandTrapsAllShownAndLoggedInOrder) {
   const std::string datagram = CaptureSequencedTrap(Peer);
   const size_t at = datagram.find("seq=") + 4;
   Cycle.SetReceiveBudget(std::chrono::milliseconds(100));
-  const TLoopbackSender sender;
   constexpr int Total = 10000, Batch = 1000;
   for (int sent = 0; sent < Total;) {
-    for (int i = 0; i < Batch; ++i, ++sent) ASSERT_TRUE(sender.Send(Port, WithSequence(datagram, at, sent)));
-    // Cycles as the timer would run them, until this batch is in.
+    for (int i = 0; i < Batch; ++i, ++sent) ASSERT_TRUE(Sender.Send(Port, WithSequence(datagram, at, sent)));
+    // Cycles as the timer would run them, until this batch is in: the repeated cycles wait for
+    // late datagrams, so the receiver is not told to expect them.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (Cycle.ShownCount() < static_cast<uint64_t>(sent) && std::chrono::steady_clock::now() < deadline) Cycle.Run();
     ASSERT_EQ(Cycle.ShownCount(), static_cast<uint64_t>(sent));
