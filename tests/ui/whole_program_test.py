@@ -1,11 +1,14 @@
 #!/usr/bin/python3
 """The real dovrane window under Xvfb: traps from net-snmp's snmptrap on loopback, "Log to File"
 switched on through the menu with real key presses, the pane read back through Copy and the X
-clipboard, traps.log checked, the program ended through File > Exit. Saves screenshots of the main
-window and the About box into --shots. Only loopback traffic; every wait is bounded; only the
-processes started here are stopped, by PID."""
+clipboard, traps.log checked, the program ended through File > Exit. A close request for the main
+window, as a window manager sends it, is refused while the About box or an error box is open and
+ends the program once they are closed. Saves screenshots of the main window and the About box into
+--shots. Only loopback traffic; every wait is bounded; only the processes started here are stopped,
+by PID."""
 
 import argparse
+import ctypes
 import os
 import re
 import shutil
@@ -20,10 +23,54 @@ from xsession import free_udp_port, start_xvfb, stop, udp_port_bound, wait_until
 DEADLINE = 30.0
 
 
+class XClientMessageEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+
+class XEvent(ctypes.Union):
+    _fields_ = [("xclient", XClientMessageEvent), ("pad", ctypes.c_long * 24)]
+
+
+class XDisplay:
+    """A connection of the script's own to the X server: it sends what a window manager would, and
+    while it is open the server does not reset between one program and the next."""
+
+    def __init__(self, name):
+        self.xlib = xlib = ctypes.CDLL("libX11.so.6")
+        xlib.XOpenDisplay.restype = ctypes.c_void_p
+        xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        xlib.XInternAtom.restype = ctypes.c_ulong
+        xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        xlib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                                    ctypes.POINTER(XEvent)]
+        xlib.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.dpy = xlib.XOpenDisplay(name.encode())
+        assert self.dpy, f"cannot open display {name}"
+
+    def request_close(self, window):
+        """Asks window to close as a window manager does for its close button (WM_DELETE_WINDOW)."""
+        event = XEvent()
+        event.xclient.type = 33  # ClientMessage
+        event.xclient.window = int(window)
+        event.xclient.message_type = self.xlib.XInternAtom(self.dpy, b"WM_PROTOCOLS", 0)
+        event.xclient.format = 32
+        event.xclient.data[0] = self.xlib.XInternAtom(self.dpy, b"WM_DELETE_WINDOW", 0)
+        event.xclient.data[1] = 0  # CurrentTime
+        assert self.xlib.XSendEvent(self.dpy, int(window), 0, 0, ctypes.byref(event)), "XSendEvent failed"
+        self.xlib.XSync(self.dpy, 0)
+
+    def close(self):
+        self.xlib.XCloseDisplay(self.dpy)
+
+
 class Session:
     def __init__(self, work):
         self.work = work
         self.children = []
+        self.x = None
         self.env = {"PATH": "/usr/bin:/bin", "HOME": work, "LC_ALL": "C", "MIBS": "", "MIBDIRS": "/dev/null",
                     "SNMPCONFPATH": work, "SNMP_PERSISTENT_DIR": work, "XDG_RUNTIME_DIR": work}
 
@@ -40,14 +87,20 @@ class Session:
         return done.stdout.decode("utf-8", errors="replace")
 
     def stop_all(self):
+        if self.x:
+            self.x.close()
         for child in reversed(self.children):
             stop(child)
 
     def start_xvfb(self):
         self.children.append(start_xvfb(self.env))
+        self.x = XDisplay(self.env["DISPLAY"])
+
+    def windows(self, title):
+        return self.run("xdotool", "search", "--onlyvisible", "--name", f"^{title}$", check=False).split()
 
     def window(self, title):
-        found = self.run("xdotool", "search", "--onlyvisible", "--name", f"^{title}$", check=False).split()
+        found = self.windows(title)
         return found[0] if found else None
 
     def keys(self, *keys):
@@ -117,13 +170,42 @@ def main():
         session.keys("alt+h", "Return")  # Help > About
         about = wait_until("the About box", lambda: session.window("About"))
         session.screenshot(about, os.path.join(args.shots, "about-box.png"))
+        # The main window's close button does nothing while the modal box is open; the request
+        # reaches the program before the key that closes the box.
+        session.x.request_close(main_window)
         session.keys("Return")  # OK is the default button
         wait_until("the About box to close", lambda: session.window("About") is None)
+        assert session.window("Dovrane") == main_window and dovrane.poll() is None, "closed behind the About box"
 
         session.run("xdotool", "windowfocus", "--sync", main_window)
         session.keys("alt+f", "Down", "Return")  # File > Exit
         dovrane.wait(timeout=DEADLINE)
         assert dovrane.returncode == 0, f"exit status {dovrane.returncode}"
+
+        # traps.log cannot be opened (it is a folder): an error box, and the close button of the
+        # main window does nothing while it is open. Once the folder is gone the queued record is
+        # written, and the close button ends the program.
+        failing = os.path.join(work, "failing")
+        failing_log = os.path.join(failing, "traps.log")
+        os.makedirs(failing_log)
+        shutil.copy2(args.dovrane, os.path.join(failing, "dovrane"))
+        failing_port = free_udp_port()
+        dovrane = session.start([os.path.join(failing, "dovrane"), "--port", str(failing_port), "--log"],
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        main_window = wait_until("the main window", lambda: session.window("Dovrane"))
+        wait_until("the trap port", lambda: udp_port_bound(failing_port))
+        session.snmptrap(failing_port, "1.3.6.1.4.1.8743.1.1.1.0", "s", "delayed")
+        box = wait_until("the error box", lambda: [w for w in session.windows("Dovrane") if w != main_window])[0]
+        session.x.request_close(main_window)
+        os.rmdir(failing_log)
+        wait_until("the queued record", lambda: os.path.isfile(failing_log) and b"delayed" in open(failing_log, "rb").read())
+        session.run("xdotool", "windowfocus", "--sync", box)
+        session.keys("Return")
+        wait_until("the error box to close", lambda: session.windows("Dovrane") == [main_window])
+        assert dovrane.poll() is None, "closed behind the error box"
+        session.x.request_close(main_window)
+        dovrane.wait(timeout=DEADLINE)
+        assert dovrane.returncode == 0, f"exit status after the close button {dovrane.returncode}"
 
         # Without a display the same program runs the console front end.
         console_port = free_udp_port()
