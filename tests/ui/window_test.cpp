@@ -410,6 +410,26 @@ TEST(AboutBox, ShowsTheShippedProgramsVersionAndTheFixedLayout) {
   EXPECT_EQ(tabOrder.join(u' '), QStringLiteral("memVersion OKButton Memo1"));
 }
 
+TEST(AboutBox, OpensInTheMiddleOfTheScreenWhereverTheMainWindowIs) {
+  TfmMain window(TMainWindowSettings{"/nonexistent", "0", "127.0.0.1"});
+  TfmAbout about(DOVRANE_EXE);
+  window.SetAboutBox(&about);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  window.move(window.screen()->availableGeometry().topLeft());
+
+  QPoint offCentre;
+  QTimer watcher;
+  QObject::connect(&watcher, &QTimer::timeout, [&] {
+    if (QApplication::activeModalWidget() != &about) return;
+    offCentre = about.frameGeometry().center() - about.screen()->availableGeometry().center();
+    about.OKButton->click();
+  });
+  watcher.start(20);
+  window.actAbout->trigger();
+  EXPECT_LE(offCentre.manhattanLength(), 2) << offCentre.x() << "," << offCentre.y();
+}
+
 TEST(AboutBox, AFileWithoutVersionInformationShowsQuestionMarks) {
   TTempFolder folder;
   { std::ofstream(folder / "plain") << "not a program"; }
