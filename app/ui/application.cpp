@@ -44,6 +44,7 @@ void TApplication::ShowWaitingErrors() {
     FWaitingErrors.pop_front();
     QMessageBox box(QMessageBox::Critical, applicationName(), FShownError, QMessageBox::Ok,
                     activeWindow());
+    box.setTextFormat(Qt::PlainText);  // a message may quote a path holding '<' or '&'
     box.exec();
   }
   FShownError.clear();

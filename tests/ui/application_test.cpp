@@ -23,6 +23,7 @@ TEST(ErrorBox, PeriodIsAppendedOnlyAfterACharacterThatSortsAfterIt) {
       {"Disk full", "Disk full."},
       {"Disk full.", "Disk full."},
       {"Disk full!", "Disk full!"},  // '!' sorts before '.'
+      {"Disk full,", "Disk full,"},  // ',' too
       {"Error -", "Error -"},        // '-' too
       {"Path /", "Path /."},         // '/' sorts after '.'
       {"Error 5", "Error 5."},
@@ -57,7 +58,7 @@ QMessageBox* VisibleMessageBox(size_t* count) {
 // and a message already on screen or waiting is not shown again.
 TEST(ApplicationObject, EscapedExceptionsShowOneErrorBoxAtATime) {
   TFailingObject failing;
-  failing.FMessages = {"Disk full", "Disk full", "Cannot open /x/traps.log", "Disk full"};
+  failing.FMessages = {"Disk full", "Disk full", "Cannot open /<b>x</b>/traps.log", "Disk full"};
   std::vector<QString> shown;
   size_t mostBoxes = 0;
   bool posted = false;
@@ -75,6 +76,7 @@ TEST(ApplicationObject, EscapedExceptionsShowOneErrorBoxAtATime) {
     if (failing.FNext < failing.FMessages.size()) return;
     EXPECT_EQ(box->windowTitle(), QStringLiteral("Dovrane"));
     EXPECT_EQ(box->icon(), QMessageBox::Critical);
+    EXPECT_EQ(box->textFormat(), Qt::PlainText) << "a message is never read as markup";
     shown.push_back(box->text());
     box->done(QMessageBox::Ok);
   });
@@ -83,7 +85,7 @@ TEST(ApplicationObject, EscapedExceptionsShowOneErrorBoxAtATime) {
   QCoreApplication::postEvent(&failing, new QEvent(QEvent::User));
   ASSERT_TRUE(QTest::qWaitFor([&] { return shown.size() >= 2; }, 30000));
   QTest::qWait(200);  // nothing further may come
-  EXPECT_EQ(shown, (std::vector<QString>{QStringLiteral("Disk full."), QStringLiteral("Cannot open /x/traps.log.")}));
+  EXPECT_EQ(shown, (std::vector<QString>{QStringLiteral("Disk full."), QStringLiteral("Cannot open /<b>x</b>/traps.log.")}));
   EXPECT_EQ(mostBoxes, 1u);
 }
 
