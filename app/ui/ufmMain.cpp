@@ -158,6 +158,7 @@ void TfmMain::CreateStatusBar() {
   statusBar()->setObjectName(QStringLiteral("StatusBar1"));
   FPortStatus = new QLabel(this);
   FPortStatus->setObjectName(QStringLiteral("PortStatus"));
+  FPortStatus->setTextFormat(Qt::PlainText);  // the log path may hold '<' or '&'
   FCountStatus = new QLabel(this);
   FCountStatus->setObjectName(QStringLiteral("CountStatus"));
   statusBar()->addWidget(FPortStatus, 1);

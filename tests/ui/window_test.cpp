@@ -339,7 +339,9 @@ TEST_F(MainWindow, StatusBarTellsWhetherThePortIsBoundAndCountsTraps) {
   holder->Bind("127.0.0.1", "0");
   ASSERT_TRUE(holder->IsBound());
   port = holder->GetLocalSinPort();
-  TMainWindowSettings settings{folder.Path().string(), std::to_string(port), "127.0.0.1"};
+  const std::filesystem::path logFolder = folder / "<b>logs &amp; traps";  // shown as it is, never as markup
+  std::filesystem::create_directory(logFolder);
+  TMainWindowSettings settings{logFolder.string(), std::to_string(port), "127.0.0.1"};
   window = std::make_unique<TfmMain>(settings);
   auto* state = window->findChild<QLabel*>(QStringLiteral("PortStatus"));
   auto* count = window->findChild<QLabel*>(QStringLiteral("CountStatus"));
@@ -359,7 +361,8 @@ TEST_F(MainWindow, StatusBarTellsWhetherThePortIsBoundAndCountsTraps) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return count->text() == QStringLiteral("2 traps shown"); }, kDeadlineMs));
 
   window->actLogToFile->trigger();
-  EXPECT_EQ(state->text(), listening + QStringLiteral("; logging to ") + QString::fromStdString(folder / "traps.log"));
+  EXPECT_EQ(state->text(), listening + QStringLiteral("; logging to ") + QString::fromStdString(logFolder / "traps.log"));
+  EXPECT_EQ(state->textFormat(), Qt::PlainText);
 }
 
 TEST(AboutBox, ShowsTheShippedProgramsVersionAndTheFixedLayout) {
