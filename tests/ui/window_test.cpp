@@ -163,6 +163,19 @@ TEST(MainWindowLayout, MenusActionsAndToolBarAreThoseOfTheProgram) {
   EXPECT_TRUE(window.Timer1->isActive());
 }
 
+TEST(MainWindowLayout, FormCreateSetsTheReceiverToTheTrapPortAndAOneMillisecondWait) {
+  // Made and destroyed without running the message loop, so port 162 is never bound.
+  TMainWindowSettings settings;
+  settings.LogFolder = "/nonexistent";
+  TfmMain window(settings);
+  const TSNMPSend defaults;
+  EXPECT_EQ(window.Snmp().TargetPort, "162");
+  EXPECT_EQ(window.Snmp().Timeout, 1);
+  EXPECT_EQ(window.Snmp().TargetHost, defaults.TargetHost);
+  EXPECT_EQ(window.Snmp().IPInterface, defaults.IPInterface);
+  EXPECT_FALSE(window.Snmp().Sock().IsBound());
+}
+
 TEST(MainWindowLayout, PicturesAreDrawnAtEverySize) {
   const struct {
     QIcon Picture;
