@@ -8,9 +8,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   libssl-dev
-  qt6-base-dev qt6-svg-dev libgl-dev
+  qt6-base-dev libgl-dev
   snmp python3-pysnmp4
-  xvfb x11-utils xdotool xclip imagemagick
+  xvfb xdotool xclip imagemagick
   fonts-dejavu-core fonts-freefont-ttf
 )
 
