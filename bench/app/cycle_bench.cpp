@@ -6,6 +6,7 @@
 
 #include "app/pollcycle.h"
 #include "snmp/snmpsend.h"
+#include "tests/common/awaitingreceiver.h"
 #include "tests/common/tempfolder.h"
 #include "tests/snmp/loopback_sender.h"
 #include "tests/snmp/trap_builder.h"
@@ -79,7 +80,7 @@ void BM_CycleWithThousandTraps(benchmark::State& state) {
   snmp.Timeout = 1;
   snmp.ReceiveTrap();
   const int port = snmp.Sock().GetLocalSinPort();
-  TSnmpTrapReceiver receiver(snmp);
+  TAwaitingReceiver receiver(snmp);
   TPaneLines lines;
   TIdleTimer timer;
   TLogQueue queue;
@@ -92,6 +93,7 @@ void BM_CycleWithThousandTraps(benchmark::State& state) {
     state.PauseTiming();
     const uint64_t before = cycle.ShownCount();
     for (int i = 0; i < Traps; ++i) sender.Send(port, trap);
+    receiver.Expect(Traps);
     state.ResumeTiming();
     cycle.Run();
     if (cycle.ShownCount() - before != Traps) {

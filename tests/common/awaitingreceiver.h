@@ -1,0 +1,30 @@
+// A trap receiver for tests and benchmarks that send their own datagrams over loopback.
+#pragma once
+
+#include <cstdint>
+
+#include "app/trapreceiver.h"
+#include "snmp/snmpsend.h"
+
+// The program's receiver, except that a receive waits long while datagrams the test has sent are
+// still to come, and only briefly once all have been taken: under load, loopback delivery can lag
+// behind the sender's return, and a late datagram must not pass for none.
+class TAwaitingReceiver : public TSnmpTrapReceiver {
+ public:
+  explicit TAwaitingReceiver(TSNMPSend& Snmp) : TSnmpTrapReceiver(Snmp), FSnmp(Snmp) {}
+
+  // The test has sent Count more datagrams to the receiver's port.
+  void Expect(int Count) { FOutstanding += Count; }
+
+  TReceiveOutcome ReceiveTrap() override {
+    FSnmp.Timeout = FOutstanding > 0 ? EventWaitMs : 1;
+    const TReceiveOutcome outcome = TSnmpTrapReceiver::ReceiveTrap();
+    if (outcome != TReceiveOutcome::NothingWaiting && FOutstanding > 0) --FOutstanding;
+    return outcome;
+  }
+
+ private:
+  static constexpr int32_t EventWaitMs = 20000;
+  TSNMPSend& FSnmp;
+  int FOutstanding = 0;
+};
