@@ -1,18 +1,16 @@
 #include "app/versioninfo.h"
 
-#include "app/codepage1252.h"
-
-#include "app/elfsection.h"
-#include "app/versionblock.h"
-
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string_view>
 #include <vector>
+
+#include "app/codepage1252.h"
+#include "app/elfsection.h"
+#include "app/versionblock.h"
 
 namespace {
 

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "app/QueryVersion.h"
-#include "app/elfsection.h"
 #include "app/versionblock.h"
 #include "versionbytes.h"
 #include "versionfiles.h"

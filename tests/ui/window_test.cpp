@@ -11,7 +11,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
-#include <QScrollBar>
 #include <QAbstractTextDocumentLayout>
 #include <QTimer>
 #include <QToolBar>
