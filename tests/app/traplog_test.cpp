@@ -109,9 +109,8 @@ TEST(TrapLogFile, WriteFailingMidwayKeepsTheUnwrittenRecords) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << "10: no error raised; 11: wrong code or queue";
-  const std::string written = ReadFile(log.Path());
-  EXPECT_EQ(written.size(), 100u);
-  EXPECT_EQ(written.substr(0, 86), record + "1\r\n" + record + "2\r\n");
+  // The two whole records, then as much of the third as the limit let through.
+  EXPECT_EQ(ReadFile(log.Path()), record + "1\r\n" + record + "2\r\n" + record.substr(0, 14));
 }
 
 }  // namespace
