@@ -110,8 +110,8 @@ TEST(VerQueryValue, GivesFixedInfoAndTranslationAsBinary) {
   TLoadedBlock block(BuildVersionBlock(TwoTables()));
   const auto fixed = block.Binary("\\");
   ASSERT_TRUE(fixed);
-  ASSERT_EQ(fixed->size(), 52u);
-  EXPECT_EQ(fixed->substr(0, 24), D({0xFEEF04BD, 0x00010000, 0x00020000, 0x00010005, 0x00010000, 0}));
+  EXPECT_EQ(*fixed, D({0xFEEF04BD, 0x00010000, 0x00020000, 0x00010005, 0x00010000, 0,  // versions 2.0.1.5, 1.0.0.0
+                        0x3F, 0, 0x00040004, 1, 0, 0, 0}));
   EXPECT_EQ(block.Binary("\\VarFileInfo\\Translation"), W({0x0809, 0x04E4}));
   EXPECT_EQ(block.Binary("\\VarFileInfo"), std::nullopt);  // a node without a value
 }
