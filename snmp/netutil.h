@@ -1,4 +1,4 @@
-// Small helpers shared by the SNMP units.
+// Reading numbers from text, and the millisecond clock; shared by the SNMP units.
 #pragma once
 
 #include <cstdint>
