@@ -1,6 +1,5 @@
 #include "snmp/asn1util.h"
 
-
 namespace {
 
 // The octet at a 1-based position, or 0 outside the data.
