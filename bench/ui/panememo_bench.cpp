@@ -9,11 +9,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/pollcycle.h"
 #include "app/ui/panememo.h"
 
 namespace {
 
-constexpr size_t kPaneLimit = 131072;
 const std::string kEntry =
     "12/15/26 03:04:07\tTrap! \t10.0.0.5\tVelmora\tPowerfail\r\n\tUpTime: 1-02:03:04\r\n"
     "\t1.3.6.1.4.1.8743.1.1.1.0: Front office\r\n";
@@ -22,13 +22,13 @@ void OneCycle(TPaneMemo& memo) {
   TPaneLines& lines = memo.Lines();
   lines.BeginUpdate();
   lines.Insert(0, kEntry);
-  while (lines.TextLength() > kPaneLimit) lines.Delete(lines.Count() - 1);
+  while (lines.TextLength() > TPollCycle::PaneLimit) lines.Delete(lines.Count() - 1);
   lines.EndUpdate();
 }
 
 // Enough entries that every further cycle trims.
 void FillPane(TPaneMemo& memo) {
-  while (memo.Lines().TextLength() + kEntry.size() + 2 <= kPaneLimit) OneCycle(memo);
+  while (memo.Lines().TextLength() + kEntry.size() + 2 <= TPollCycle::PaneLimit) OneCycle(memo);
   OneCycle(memo);
 }
 
