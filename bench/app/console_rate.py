@@ -20,6 +20,9 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "common"))
+from xsession import free_udp_port, wait_until  # noqa: E402
+
 SNMPTRAP_ENV = {"MIBS": "", "MIBDIRS": "/dev/null", "PATH": "/usr/bin:/bin"}
 
 
@@ -39,21 +42,6 @@ def capture_trap(home):
     return datagram
 
 
-def free_port():
-    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as sock:
-        sock.bind(("127.0.0.1", 0))
-        return sock.getsockname()[1]
-
-
-def wait_for(condition, timeout):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        if condition():
-            return True
-        time.sleep(0.05)
-    return condition()
-
-
 def count_lines(path):
     try:
         with open(path, "rb") as f:
@@ -68,14 +56,13 @@ def run_at_rate(program, template, traps, rate):
     with tempfile.TemporaryDirectory(prefix="dovrane-rate-") as folder:
         exe = os.path.join(folder, "dovrane")
         shutil.copy2(program, exe)
-        port = free_port()
+        port = free_udp_port()
         out_path, err_path, log_path = (os.path.join(folder, n) for n in ("out.txt", "err.txt", "traps.log"))
         with open(out_path, "wb") as out, open(err_path, "wb") as err:
             proc = subprocess.Popen([exe, "--console", "--port", str(port), "--log"], stdout=out, stderr=err,
                                     stdin=subprocess.DEVNULL, env={"LC_ALL": "C"})
         try:
-            if not wait_for(lambda: b"listening" in open(err_path, "rb").read(), 30):
-                raise RuntimeError("the program did not start listening")
+            wait_until("the program to listen", lambda: b"listening" in open(err_path, "rb").read())
             sender = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
             start = time.monotonic()
             for i in range(traps):
