@@ -11,8 +11,7 @@
 #include <vector>
 
 #include "snmp/snmpsend.h"
-#include "tests/common/childprocess.h"
-#include "tests/common/tempfolder.h"
+#include "tests/common/snmptrappeer.h"
 #include "tests/snmp/bound_receiver.h"
 #include "tests/snmp/loopback_sender.h"
 #include "tests/snmp/trap_builder.h"
@@ -168,33 +167,21 @@ TEST_F(Receiver, BurstOf10000TrapsSentWhileNobodyReceivesIsAllKept) {
   EXPECT_EQ(received, kBurst);
 }
 
-// net-snmp's snmptrap as a real peer. Numeric OIDs and address only; no MIB, configuration or
-// persistent files outside a temporary folder, so it reads nothing of the host and resolves no name.
+// net-snmp's snmptrap as a real peer.
 class SnmptrapPeer : public Receiver {
  protected:
   void SetUp() override {
-    if (access(DOVRANE_SNMPTRAP, X_OK) != 0) GTEST_SKIP() << "snmptrap not installed";
+    if (!TSnmptrapPeer::Available()) GTEST_SKIP() << "snmptrap not installed";
     Receiver::SetUp();
   }
 
   // Runs snmptrap with these options against the receiver's port, sending the trap that the
   // remaining arguments describe, and waits for it to end.
   void Send(const std::vector<std::string>& options, const std::vector<std::string>& trap) {
-    std::vector<std::string> argv = {DOVRANE_SNMPTRAP, "-M", "/dev/null", "-m", ""};
-    argv.insert(argv.end(), options.begin(), options.end());
-    argv.push_back("127.0.0.1:" + std::to_string(FPort));
-    argv.insert(argv.end(), trap.begin(), trap.end());
-    const std::string home = FHome.Path().string();
-    const std::vector<std::string> env = {"MIBS=", "MIBDIRS=/dev/null", "HOME=" + home, "SNMPCONFPATH=" + home,
-                                          "SNMP_PERSISTENT_DIR=" + home};
-    const std::string output = FHome / "output.txt";
-    TChildProcess child(argv, env, output, output);
-    const auto status = child.Wait(std::chrono::seconds(30));
-    ASSERT_TRUE(status) << "snmptrap did not end within 30 s";
-    ASSERT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "snmptrap failed: " << ReadFile(output);
+    ASSERT_EQ(FPeer.SendWith(FPort, options, trap), "");
   }
 
-  TTempFolder FHome;
+  TSnmptrapPeer FPeer;
 };
 
 struct ExpectedBinding {
