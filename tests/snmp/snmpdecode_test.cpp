@@ -2,14 +2,13 @@
 // snmptrap, the escaping of bytes, the hex input format and the exit status.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
+#include "tests/common/tempfolder.h"
 #include "tools/recorddump.h"
 
 namespace {
@@ -37,13 +36,6 @@ TRun RunDecode(const std::string& args, const std::string& env = "") {
   return run;
 }
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
 std::string Quoted(const fs::path& path) { return "'" + path.string() + "'"; }
 
 TEST(Snmpdecode, CapturedDatagramsGiveTheGoldenOutput) {
@@ -65,34 +57,31 @@ TEST(Snmpdecode, DecodesFilesInOrderWithOneRecord) {
   const fs::path data = TEST_DATA_DIR;
   const TRun run = RunDecode(Quoted(data / "v2c-trap.hex") + " " + Quoted(data / "v1-trap.hex"));
   ASSERT_EQ(run.Status, 0);
-  const std::string v2c = ReadFile(data / "v2c-trap.out");
-  ASSERT_EQ(run.Out.substr(0, v2c.size()), v2c);
   // The SNMPv1 trap keeps the request-id of the SNMPv2c trap before it.
-  EXPECT_NE(run.Out.find("PDUType: 164\nID: 1643320180\n", v2c.size()), std::string::npos);
+  std::string v1 = ReadFile(data / "v1-trap.out");
+  const size_t id = v1.find("\nID: 1\n");
+  ASSERT_NE(id, std::string::npos);
+  v1.replace(id, 7, "\nID: 1643320180\n");
+  EXPECT_EQ(run.Out, ReadFile(data / "v2c-trap.out") + v1);
 }
 
-// A file in a temporary folder of this test program, removed with the folder.
-class TTempFile {
- public:
-  explicit TTempFile(const std::string& name, const std::string& content)
-      : FDir(fs::temp_directory_path() / ("snmpdecode_test_" + std::to_string(getpid()) + "_" + name)) {
-    fs::create_directories(FDir);
-    std::ofstream(FDir / name, std::ios::binary) << content;
-    Path = FDir / name;
-  }
-  ~TTempFile() { fs::remove_all(FDir); }
-  fs::path Path;
-
- private:
-  fs::path FDir;
-};
+// Writes `content` to the file `name` in `folder`; returns its path.
+fs::path WriteFile(const TTempFolder& folder, const std::string& name, const std::string& content) {
+  const fs::path path = folder / name;
+  std::ofstream(path, std::ios::binary) << content;
+  return path;
+}
 
 TEST(Snmpdecode, RawInputAndStandardInput) {
-  const TTempFile file("empty.bin", std::string("\x30\x00", 2));
-  const TRun raw = RunDecode("--raw " + Quoted(file.Path));
+  const TTempFolder folder;
+  const std::string datagram("\x30\x00", 2);
+  const fs::path file = WriteFile(folder, "empty.bin", datagram);
+  TSNMPRec expected;
+  ASSERT_TRUE(expected.ParseMessage(datagram));
+  const TRun raw = RunDecode("--raw " + Quoted(file));
   EXPECT_EQ(raw.Status, 0);
-  EXPECT_TRUE(raw.Out.starts_with("result: true\nVersion: 0\nPDUType: 5\nID: 0\n")) << raw.Out;
-  const TRun stdinRun = RunDecode("--raw < " + Quoted(file.Path));
+  EXPECT_EQ(raw.Out, DumpRecord(expected, true));
+  const TRun stdinRun = RunDecode("--raw < " + Quoted(file));
   EXPECT_EQ(stdinRun.Status, 0);
   EXPECT_EQ(stdinRun.Out, raw.Out);
 }
@@ -144,8 +133,8 @@ TEST(Snmpdecode, UnreadableInputOrBadOptionsExitWithTwoAndPrintNoRecord) {
     EXPECT_EQ(run.Out, "");
   }
   // A hex file with an odd number of digits after a good one: nothing is printed.
-  const TTempFile odd("odd.hex", "30 0");
-  const TRun run = RunDecode(good + " " + Quoted(odd.Path));
+  const TTempFolder folder;
+  const TRun run = RunDecode(good + " " + Quoted(WriteFile(folder, "odd.hex", "30 0")));
   EXPECT_EQ(run.Status, 2);
   EXPECT_EQ(run.Out, "");
 }
