@@ -20,7 +20,6 @@ export FUZZ_CXX=$cxx FUZZ_ROOT=$root FUZZ_OBJ=$work/obj
 export FUZZ_FLAGS="-std=c++20 -O1 -g -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize-recover=undefined"
 
 # One object per library source, two compilers at a time; globbed so that new sources join.
-# crypto/ is built only once snmp/ uses it.
 compile() {
   local src=$1
   local obj="$FUZZ_OBJ/$(basename "$(dirname "$src")")_$(basename "$src" .cpp).o"
@@ -29,10 +28,7 @@ compile() {
 }
 export -f compile
 shopt -s nullglob
-sources=("$root"/snmp/*.cpp)
-if grep -q '#include "crypto/' "$root"/snmp/*.cpp "$root"/snmp/*.h; then
-  sources+=("$root"/crypto/*.cpp)
-fi
+sources=("$root"/snmp/*.cpp "$root"/crypto/*.cpp)
 printf '%s\0' "${sources[@]}" | xargs -0 -P2 -n1 bash -c 'compile "$0"'
 objects=("$work"/obj/*.o)
 
