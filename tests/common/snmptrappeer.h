@@ -1,7 +1,10 @@
 // net-snmp's snmptrap as a real trap sender. It only ever sends to 127.0.0.1, gets numeric OIDs,
 // reads no MIB and no configuration of the host, and resolves no name. The test target defines
-// DOVRANE_SNMPTRAP as the program's path (empty when it is not installed).
+// DOVRANE_SNMPTRAP as what CMake's find_program found: the program's path, or a "-NOTFOUND" name
+// or nothing when it is not installed.
 #pragma once
+
+#include <unistd.h>
 
 #include <chrono>
 #include <string>
@@ -12,7 +15,7 @@
 
 class TSnmptrapPeer {
  public:
-  static bool Available() { return !std::string(DOVRANE_SNMPTRAP).empty(); }
+  static bool Available() { return access(DOVRANE_SNMPTRAP, X_OK) == 0; }
 
   // Sends one notification to 127.0.0.1:Port and waits for snmptrap to end. Version is "1" or
   // "2c"; Pdu holds the arguments after the address (for v1: enterprise, agent, generic, specific,
