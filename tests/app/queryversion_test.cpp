@@ -18,28 +18,18 @@ std::vector<std::string> AboutLines(const TVersionReader& reader) {
 
 const std::vector<std::string> Defaults = {"?", "?", "?", "", "\xA9 ?"};
 
-std::string ShippedProgram() {
-#ifdef DOVRANE_PROGRAM
-  return DOVRANE_PROGRAM;
-#else
-  return {};
-#endif
-}
-
 TEST(VersionReader, ShippedProgramShowsItsFiveAboutLines) {
-  if (ShippedProgram().empty()) GTEST_SKIP() << "this build defines no dovrane program";
-  const TVersionReader reader(ShippedProgram());
+  const TVersionReader reader(DOVRANE_PROGRAM);
   EXPECT_EQ(AboutLines(reader), (std::vector<std::string>{"Dovrane", "2.0.1.5", "2014-01-24", "",
                                                           "\xA9 2014 Velmora Castrel Networks"}));
 }
 
 TEST(VersionReader, ShippedBlockHoldsTheWholeResourceInOrder) {
-  if (ShippedProgram().empty()) GTEST_SKIP() << "this build defines no dovrane program";
   uint32_t handle = 0;
-  const uint32_t size = GetFileVersionInfoSizeA(ShippedProgram(), handle);
+  const uint32_t size = GetFileVersionInfoSizeA(DOVRANE_PROGRAM, handle);
   ASSERT_NE(size, 0u);
   std::vector<char> info(size);
-  ASSERT_NE(GetFileVersionInfoA(ShippedProgram(), handle, size, info.data()), 0);
+  ASSERT_NE(GetFileVersionInfoA(DOVRANE_PROGRAM, handle, size, info.data()), 0);
 
   const std::pair<std::string, std::string> strings[] = {
       {"CompanyName", "Velmora Castrel Networks"}, {"FileDescription", "Dovrane"}, {"FileVersion", "2.0.1.5"},
