@@ -31,6 +31,25 @@ std::optional<char> Cp1252FromUnicode(char32_t Character) {
   return static_cast<char>(0x80 + (found - HighRow.begin()));
 }
 
+std::string Cp1252ToUtf8(const std::string& Text) {
+  std::string out;
+  out.reserve(Text.size());
+  for (const char octet : Text) {
+    const char16_t c = Cp1252ToUnicode(static_cast<unsigned char>(octet));
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
 std::string LocaleTextToCp1252(const std::string& Text) {
   std::string out;
   out.reserve(Text.size());

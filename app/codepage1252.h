@@ -16,6 +16,9 @@ bool Cp1252Defined(unsigned char Octet);
 // The octet of a Unicode character, or nothing when the code page has none for it.
 std::optional<char> Cp1252FromUnicode(char32_t Character);
 
+// Code page 1252 text as UTF-8, for terminals.
+std::string Cp1252ToUtf8(const std::string& Text);
+
 // Text in the multibyte encoding of the LC_CTYPE locale (UTF-8 on most systems) as code page
 // 1252: characters the code page lacks become '?'. Bytes the locale cannot decode are kept as
 // they are, so text from a "C" locale passes unchanged.

@@ -10,6 +10,7 @@
 #include <exception>
 
 #include "app/QueryVersion.h"
+#include "app/codepage1252.h"
 #include "app/pollcycle.h"
 #include "app/trapreceiver.h"
 #include "snmp/snmpsend.h"
@@ -134,30 +135,10 @@ std::string UsageText() {
          "  --version   show the program's version\n";
 }
 
-// Code page 1252 text for a UTF-8 terminal: 0xA0 to 0xFF are the Latin-1 characters of the same
-// number; the few others above 0x7F become '?'.
-namespace {
-std::string AnsiToUtf8(const std::string& text) {
-  std::string out;
-  for (const char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c < 0x80) {
-      out += ch;
-    } else if (c < 0xA0) {
-      out += '?';
-    } else {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
-}  // namespace
-
 std::string VersionText() {
   const TVersionReader version("/proc/self/exe");
-  return AnsiToUtf8(version.FileDescription() + " " + version.FileVersion() + " (" + version.FileDate() + ")\n" +
-                    version.LegalCopyright() + "\n");
+  return Cp1252ToUtf8(version.FileDescription() + " " + version.FileVersion() + " (" + version.FileDate() + ")\n" +
+                      version.LegalCopyright() + "\n");
 }
 
 std::string FormatEntryForConsole(const std::string& Entry) {

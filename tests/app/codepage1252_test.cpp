@@ -25,6 +25,10 @@ TEST(Cp1252, OctetsAndCharactersMapBothWays) {
   EXPECT_EQ(Cp1252FromUnicode(0x6642), std::nullopt);  // a CJK character
 }
 
+TEST(Cp1252, TextForATerminalIsUtf8) {
+  EXPECT_EQ(Cp1252ToUtf8("A\xA9 \x80\x9F"), "A\xC2\xA9 \xE2\x82\xAC\xC5\xB8");  // A, (c), euro, Y diaeresis
+}
+
 // strftime in a UTF-8 locale gives UTF-8; the entry is 1252 text, so the window would otherwise
 // show "Ã©" for "é" and mojibake for date words the code page lacks.
 TEST(Cp1252, LocaleTextIsConvertedFromTheCtypeEncoding) {
