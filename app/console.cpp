@@ -11,6 +11,7 @@
 
 #include "app/QueryVersion.h"
 #include "app/codepage1252.h"
+#include "app/lossreport.h"
 #include "app/pollcycle.h"
 #include "app/trapreceiver.h"
 #include "snmp/snmpsend.h"
@@ -55,7 +56,8 @@ bool WaitForStopSignal(const sigset_t& signals, TConsoleTimer::TClockPoint due) 
   }
 }
 
-void PrintError(const std::string& message) { std::fprintf(stderr, "dovrane: %s\n", message.c_str()); }
+// Standard error carries everything but the entries: problems, the port state, loss, the totals.
+void Say(const std::string& message) { std::fprintf(stderr, "dovrane: %s\n", message.c_str()); }
 
 // Tells on standard error whether the trap port is bound, once per change.
 class TBindReporter {
@@ -181,31 +183,42 @@ int RunConsole(const TConsoleOptions& Options) {
   TPollCycle cycle(receiver, lines, timer, logQueue, logFile, clock, [&Options] { return Options.LogToFile; });
   cycle.OnEntryShown = [](const std::string& entry) { std::fputs(FormatEntryForConsole(entry).c_str(), stdout); };
   TBindReporter bindReporter(Options.Port);
+  TLossReporter lossReporter;
 
   std::string lastError;
-  while (!WaitForStopSignal(stopSignals, timer.Due())) {
+  auto runCycle = [&] {
     try {
       cycle.Run();
       lastError.clear();
     } catch (const std::exception& e) {
       // A failure that repeats every cycle (a log folder that cannot be written) is told once.
-      if (e.what() != lastError) PrintError(e.what());
+      if (e.what() != lastError) Say(e.what());
       lastError = e.what();
     }
     std::fflush(stdout);
+  };
+  while (!WaitForStopSignal(stopSignals, timer.Due())) {
+    runCycle();
     bindReporter.Report(snmp.Sock());
+    if (const auto line = lossReporter.Report(snmp.Sock().Loss(), std::chrono::steady_clock::now()))
+      Say(*line);
   }
 
+  // Traps that had arrived when the signal came are still shown and logged.
+  snmp.Sock().StopReceiving();
+  while (snmp.Sock().QueuedCount() > 0) runCycle();
+  int status = 0;
   // Records left by a failed write-out get one last chance.
   if (Options.LogToFile && !logQueue.empty()) {
     try {
       logFile.FlushLogQueue(logQueue);
     } catch (const std::exception& e) {
-      PrintError(e.what());
-      return 1;
+      Say(e.what());
+      status = 1;
     }
   }
-  return 0;
+  Say(ShownText(cycle.ShownCount(), snmp.Sock().Loss().Total(), true));
+  return status;
 }
 
 int ConsoleMain(const TCommandLine& CommandLine) {
@@ -217,7 +230,7 @@ int ConsoleMain(const TCommandLine& CommandLine) {
       std::fputs(VersionText().c_str(), stdout);
       return 0;
     case TCommandAction::BadUsage:
-      PrintError(CommandLine.Error);
+      Say(CommandLine.Error);
       std::fputs(UsageText().c_str(), stderr);
       return 2;
     case TCommandAction::RunWindow:

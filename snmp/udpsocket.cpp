@@ -2,12 +2,14 @@
 
 #include <arpa/inet.h>
 #include <netdb.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <memory>
+
+#include "snmp/datagramreader.h"
 
 namespace {
 
@@ -157,6 +159,7 @@ int WinsockError(int errnoValue) {
 TSocketBase::TSocketBase() = default;
 
 TSocketBase::~TSocketBase() {
+  FReader.reset();  // the thread reads the socket until it is joined
   if (FSocket >= 0) close(FSocket);
 }
 
@@ -173,7 +176,6 @@ bool TSocketBase::CreateSocket(int family) {
     int on = 1;
     setsockopt(FSocket, IPPROTO_IPV6, IPV6_V6ONLY, &on, sizeof on);
   }
-  FRecvBuffer.resize(MaxDatagramSize);
   return true;
 }
 
@@ -229,82 +231,63 @@ void TSocketBase::Bind(const std::string& ip, const std::string& port) {
   if (getsockname(FSocket, reinterpret_cast<sockaddr*>(&FLocalSin), &FLocalSinLen) != 0) FLocalSinLen = 0;
 }
 
-// One non-blocking read of the head datagram into the reused buffer. MSG_TRUNC makes the count
-// the datagram's real length, so a datagram longer than the buffer is noticed.
-int TSocketBase::ReceiveInto() {
-  FRemoteSinLen = sizeof FRemoteSin;
-  const ssize_t n = recvfrom(FSocket, FRecvBuffer.data(), FRecvBuffer.size(), MSG_DONTWAIT | MSG_TRUNC,
-                             reinterpret_cast<sockaddr*>(&FRemoteSin), &FRemoteSinLen);
-  return static_cast<int>(n);
-}
-
-// A queued datagram is read at once, without the wait: one system call per datagram while the
-// queue holds any. Only an empty queue leads to poll(), and one more read after it also takes a
-// datagram that arrived just as the wait ended. The zero-length sleep that Winsock code does
-// before the read serves nothing here: poll() gives up the processor whenever there is a wait.
+// Datagrams come from the process's queue, which the draining thread fills as they arrive, so
+// nothing here waits on the system: a queued datagram is taken at once, and only an empty queue
+// waits, for the thread to bring one. The zero-length sleep that Winsock code does before the read
+// serves nothing here: the wait gives up the processor whenever there is one.
 std::string TSocketBase::RecvPacket(int32_t timeoutMs) {
   FLastError = 0;
+  FRemoteIP.clear();
+  FRemotePort = 0;
   if (FSocket < 0) {
     // No system socket (nothing bound yet, or it could not be created): nothing can arrive, and
     // the wait would fail at once, which counts as a time-out.
-    FRemoteSinLen = 0;
     FLastError = WSAETIMEDOUT;
     return {};
   }
-  int n = ReceiveInto();
-  if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-    pollfd ready{FSocket, POLLIN, 0};
-    // Only -1 means no limit; other negative time-outs make a wait that fails at once.
-    poll(&ready, 1, timeoutMs == -1 ? -1 : std::max(timeoutMs, 0));
-    n = ReceiveInto();
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      FRemoteSinLen = 0;
-      FLastError = WSAETIMEDOUT;
-      return {};
-    }
+  if (FBound && !FReader && !FStopped) {
+    FQueue.SetLimits(QueueMaxDatagrams, QueueMaxBytes);
+    FReader = std::make_unique<TDatagramReader>(FSocket, MaxDatagramSize, FQueue);
   }
-  if (n < 0) {
-    FRemoteSinLen = 0;
-    FLastError = WinsockError(errno);
+  // Only -1 means no limit; other negative time-outs make a wait that ends at once.
+  const auto wait = std::chrono::milliseconds(timeoutMs == -1 ? -1 : std::max(timeoutMs, 0));
+  TDatagram datagram;
+  if (!FQueue.Take(datagram, wait)) {
+    FLastError = WSAETIMEDOUT;
     return {};
   }
-  if (n == 0) {
-    // An empty datagram is consumed by the read above and reported like "nothing waiting", so it
-    // never stays at the head of the queue.
+  FRemoteIP = std::move(datagram.SenderIP);
+  FRemotePort = datagram.SenderPort;
+  if (datagram.Bytes.empty()) {
+    // An empty datagram is consumed and reported like "nothing waiting", so it never stays at
+    // the head of the queue.
     FLastError = WSAECONNRESET;
-    return {};
-  }
-  if (n > MaxDatagramSize) {
+  } else if (datagram.Truncated) {
     FLastError = WSAEMSGSIZE;
-    n = MaxDatagramSize;
   }
-  return std::string(FRecvBuffer.data(), static_cast<size_t>(n));
+  return std::move(datagram.Bytes);
 }
 
-std::string TSocketBase::GetRemoteSinIP() const {
-  if (FRemoteSinLen == 0) return {};
-  char host[NI_MAXHOST];
-  if (getnameinfo(reinterpret_cast<const sockaddr*>(&FRemoteSin), FRemoteSinLen, host, sizeof host, nullptr, 0,
-                  NI_NUMERICHOST | NI_NUMERICSERV) != 0) {
-    return {};
-  }
-  return host;
+void TSocketBase::StopReceiving() {
+  FStopped = true;
+  if (FReader) FReader->Stop(true);
+  FQueue.Close();
 }
 
-namespace {
+TDatagramLoss TSocketBase::Loss() const {
+  return {FReader ? FReader->SystemDropCount() : 0, FQueue.DroppedCount()};
+}
 
-int PortOf(const sockaddr_storage& sin, socklen_t len) {
-  if (len == 0) return 0;
-  if (sin.ss_family == AF_INET) return ntohs(reinterpret_cast<const sockaddr_in&>(sin).sin_port);
-  if (sin.ss_family == AF_INET6) return ntohs(reinterpret_cast<const sockaddr_in6&>(sin).sin6_port);
+std::string TSocketBase::GetRemoteSinIP() const { return FRemoteIP; }
+
+int TSocketBase::GetRemoteSinPort() const { return FRemotePort; }
+
+int TSocketBase::GetLocalSinPort() const {
+  if (FLocalSinLen == 0) return 0;
+  if (FLocalSin.ss_family == AF_INET) return ntohs(reinterpret_cast<const sockaddr_in&>(FLocalSin).sin_port);
+  if (FLocalSin.ss_family == AF_INET6) return ntohs(reinterpret_cast<const sockaddr_in6&>(FLocalSin).sin6_port);
   return 0;
 }
-
-}  // namespace
-
-int TSocketBase::GetRemoteSinPort() const { return PortOf(FRemoteSin, FRemoteSinLen); }
-
-int TSocketBase::GetLocalSinPort() const { return PortOf(FLocalSin, FLocalSinLen); }
 
 std::string TSocketBase::GetErrorDesc(int code) {
   switch (code) {

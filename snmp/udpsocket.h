@@ -1,14 +1,20 @@
 // The small socket layer under the trap receiver: a UDP socket over POSIX that binds to an address
 // text and a port text, receives one datagram at a time with a time-out, and records Winsock-style
-// last-error codes instead of raising.
+// last-error codes instead of raising. Behind the receive, a thread of the socket's own drains the
+// system's queue into the process as datagrams arrive.
 #pragma once
 
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <vector>
+
+#include "snmp/datagramqueue.h"
+
+class TDatagramReader;
 
 // Winsock-style last-error codes. The layer keeps these numbers so that callers see the same codes
 // on every platform; other errno values are mapped to their Winsock equivalents (WinsockError).
@@ -56,6 +62,13 @@ class TNetClient {
   std::string Password;
 };
 
+// Datagrams that arrived but were never delivered, by where they were lost.
+struct TDatagramLoss {
+  uint64_t System = 0;     // dropped by the system: its receive buffer was full
+  uint64_t QueueFull = 0;  // dropped by the process: its queue was full
+  uint64_t Total() const { return System + QueueFull; }
+};
+
 // Address family a socket is created with. SF_Any picks it from the address text at the first bind.
 enum class TSocketFamily : uint8_t { SF_Any, SF_IP4, SF_IP6 };
 
@@ -75,13 +88,25 @@ class TSocketBase {
   // socket stays open and unbound, and the next call tries again.
   void Bind(const std::string& ip, const std::string& port);
 
-  // Takes one datagram from the queue, waiting at most timeoutMs milliseconds (-1: no limit; any
+  // Takes one datagram, oldest first, waiting at most timeoutMs milliseconds (-1: no limit; any
   // other negative value: no wait).
   // Returns its bytes with LastError() 0, or what was delivered (normally nothing) with a non-zero
   // code: WSAETIMEDOUT when nothing arrived, WSAECONNRESET for an empty datagram (which is consumed
   // so that it holds nothing back), WSAEMSGSIZE for a datagram longer than 65536 bytes (its first
   // 65536 bytes are returned).
+  // The first receive after a successful bind starts the thread that drains the system's queue;
+  // from then on datagrams wait in the process, up to QueueMaxDatagrams and QueueMaxBytes.
   std::string RecvPacket(int32_t timeoutMs);
+
+  // Stops draining the system's queue, after taking what it holds now; later receives deliver
+  // what was taken and then report a time-out at once.
+  void StopReceiving();
+
+  // Datagrams lost so far: dropped by the system while its queue was full, or by the process
+  // while its own queue was.
+  TDatagramLoss Loss() const;
+  // Datagrams taken from the system and not yet received.
+  size_t QueuedCount() const { return FQueue.Count(); }
 
   int LastError() const { return FLastError; }
 
@@ -98,11 +123,15 @@ class TSocketBase {
   // A short reason a person understands, e.g. "permission denied" or "address in use".
   static std::string GetErrorDesc(int code);
 
-  // The receive buffer the system is asked for, so that a burst that arrives between two polls
-  // is still queued when they come.
-  static constexpr int RecvBufferSize = 8 * 1024 * 1024;
   // The largest datagram delivered; anything longer is reported as WSAEMSGSIZE.
   static constexpr int MaxDatagramSize = 65536;
+
+  // The receive buffer the system is asked for at the first bind. The system caps it for an
+  // unprivileged process (net.core.rmem_max), which the draining thread makes up for.
+  int RecvBufferSize = 8 * 1024 * 1024;
+  // Limits of the process's own queue, read when the first receive starts draining.
+  size_t QueueMaxDatagrams = TDatagramQueue::DefaultMaxDatagrams;
+  size_t QueueMaxBytes = TDatagramQueue::DefaultMaxBytes;
 
   TSocketFamily Family = TSocketFamily::SF_Any;
   bool PreferIP4 = true;  // text that resolves to both families takes the IPv4 address
@@ -110,17 +139,18 @@ class TSocketBase {
 
  private:
   bool CreateSocket(int family);
-  int ReceiveInto();
 
   int FSocket = -1;
   int FLastError = 0;
   int FLastBindError = 0;
   bool FBound = false;
+  bool FStopped = false;  // StopReceiving was called: nothing more is drained
   sockaddr_storage FLocalSin{};
   socklen_t FLocalSinLen = 0;
-  sockaddr_storage FRemoteSin{};
-  socklen_t FRemoteSinLen = 0;
-  std::vector<char> FRecvBuffer;  // reused for every datagram
+  std::string FRemoteIP;  // sender of the datagram last received
+  int FRemotePort = 0;
+  TDatagramQueue FQueue;
+  std::unique_ptr<TDatagramReader> FReader;  // after FQueue, which it fills: destroyed first
 };
 
 // A datagram socket.

@@ -9,6 +9,7 @@
 #include "app/console.h"
 #include "app/traplog.h"
 #include "app/ui/application.h"
+#include "app/ui/stopsignals.h"
 #include "app/ui/ufmAbout.h"
 #include "app/ui/ufmMain.h"
 
@@ -23,6 +24,7 @@ bool DisplayAvailable() {
 }
 
 int RunWindow(int argc, char** argv, const TConsoleOptions& options) {
+  TStopSignals stopSignals;
   TApplication application(argc, argv);
   const std::string exeFolder = ExecutableFolder();
 
@@ -35,6 +37,7 @@ int RunWindow(int argc, char** argv, const TConsoleOptions& options) {
   fmMain.SetAboutBox(&fmAbout);
 
   fmMain.show();
+  stopSignals.QuitOnSignal();
   return application.exec();
 }
 

@@ -14,6 +14,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "app/lossreport.h"
 #include "app/ui/ansitext.h"
 #include "app/ui/application.h"
 #include "app/ui/cycletimer.h"
@@ -215,6 +216,5 @@ void TfmMain::ShowStatus() {
     state += QStringLiteral("; logging to %1").arg(QString::fromStdString(FLogFile->Path()));
   FPortStatus->setText(state);
 
-  const auto shown = FCycle->ShownCount();
-  FCountStatus->setText(shown == 1 ? QStringLiteral("1 trap shown") : QStringLiteral("%1 traps shown").arg(shown));
+  FCountStatus->setText(QString::fromStdString(ShownText(FCycle->ShownCount(), sock.Loss().Total())));
 }

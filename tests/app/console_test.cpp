@@ -2,7 +2,10 @@
 // snmptrap as the sender.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 
 #include "app/console.h"
 #include "snmp/udpsocket.h"
@@ -10,11 +13,18 @@
 #include "tests/common/snmptrappeer.h"
 #include "tests/common/tempfolder.h"
 #include "tests/snmp/loopback_sender.h"
+#include "tests/snmp/trap_builder.h"
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 
 namespace {
+
+size_t Occurrences(const std::string& text, const std::string& what) {
+  size_t count = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++count;
+  return count;
+}
 
 TEST(ParseCommandLine, OptionsAndErrors) {
   struct TCase {
@@ -80,6 +90,11 @@ class ConsoleProgram : public ::testing::Test {
   void Start(const std::vector<std::string>& extra) {
     std::vector<std::string> argv = {Program, "--console", "--port", std::to_string(Port)};
     argv.insert(argv.end(), extra.begin(), extra.end());
+    // Run as users run it: root's receive buffer is not capped at net.core.rmem_max, theirs is.
+    if (geteuid() == 0) {
+      fs::permissions(Folder.Path(), fs::perms::all);
+      argv.insert(argv.begin(), {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+    }
     Child = std::make_unique<TChildProcess>(argv, std::vector<std::string>{"LC_ALL=C"}, Out, Err);
     ASSERT_TRUE(WaitUntil([&] { return ReadFile(Err).find("listening on UDP port") != std::string::npos; }))
         << ReadFile(Err);
@@ -150,6 +165,49 @@ TEST_F(ConsoleProgram, RecordsKeptFromAFailedWriteOutAreWrittenBeforeTheEnd) {
   fs::remove(Log);
   ASSERT_TRUE(Stop()) << ReadFile(Err);
   EXPECT_NE(ReadFile(Log).find("\"Velmora\",\"Powerfail\"\r\n"), std::string::npos);
+}
+
+// Traps that arrive while the program cannot run (stopped) wait in the system's buffer; the end
+// asked for then still shows and logs every one of them.
+TEST_F(ConsoleProgram, TrapsWaitingAtTheEndAreStillShownAndLogged) {
+  Start({"--log"});
+  Child->Signal(SIGSTOP);
+  const TLoopbackSender sender;
+  for (int32_t i = 1; i <= 5; ++i) ASSERT_TRUE(sender.Send(Port, trap_builder::V1Trap("1.3.6.1.4.1.8743.1.3", i, {})));
+  Child->Signal(SIGTERM);
+  Child->Signal(SIGCONT);
+  const auto status = Child->Wait(std::chrono::seconds(30));
+  ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << ReadFile(Err);
+  EXPECT_EQ(Occurrences(ReadFile(Out), "\tTrap! \t"), 5u);
+  EXPECT_EQ(Occurrences(ReadFile(Log), "\r\n"), 5u);
+  EXPECT_NE(ReadFile(Err).find("dovrane: 5 traps shown, 0 lost\n"), std::string::npos) << ReadFile(Err);
+}
+
+// More traps than the system's buffer holds arrive while the program is stopped: the loss is told
+// as soon as the program runs again, and the totals at the end account for every trap sent.
+TEST_F(ConsoleProgram, LossIsToldWhenItHappensAndInTheTotals) {
+  long rmemMax = 0;
+  std::ifstream("/proc/sys/net/core/rmem_max") >> rmemMax;
+  // The largest buffer the program can get, and more small traps than it can hold.
+  const long buffer = std::max(2 * rmemMax, 16L << 20);
+  const long sent = buffer / 512 + 1000;
+  if (sent > 200000) GTEST_SKIP() << "net.core.rmem_max is too large to overflow in a test";
+  Start({});
+  Child->Signal(SIGSTOP);
+  const TLoopbackSender sender;
+  const std::string trap = trap_builder::V1Trap("1.3.6.1.4.1.8743.1.3", 2, {});
+  for (long i = 0; i < sent; ++i) ASSERT_TRUE(sender.Send(Port, trap));
+  Child->Signal(SIGCONT);
+  ASSERT_TRUE(WaitUntil([&] { return ReadFile(Err).find("dovrane: lost ") != std::string::npos; })) << ReadFile(Err);
+  ASSERT_TRUE(Stop()) << ReadFile(Err);
+
+  const std::string err = ReadFile(Err);
+  unsigned long shown = 0, lost = 0;
+  const size_t totals = err.rfind("dovrane: ");
+  ASSERT_EQ(std::sscanf(err.c_str() + totals, "dovrane: %lu traps shown, %lu lost\n", &shown, &lost), 2) << err;
+  EXPECT_EQ(shown, Occurrences(ReadFile(Out), "\tTrap! \t"));
+  EXPECT_EQ(shown + lost, static_cast<unsigned long>(sent));
+  EXPECT_GT(lost, 0u);
 }
 
 TEST(ConsoleCommandLine, BadOptionExitsWithStatusTwoAndUsage) {

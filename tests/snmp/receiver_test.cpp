@@ -4,13 +4,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "snmp/snmpsend.h"
+#include "tests/common/childprocess.h"
 #include "tests/common/snmptrappeer.h"
 #include "tests/snmp/bound_receiver.h"
 #include "tests/snmp/loopback_sender.h"
@@ -142,29 +143,108 @@ TEST(ReceiverPort, HeldByAnotherSocketThenReleasedReceptionBeginsByItself) {
   EXPECT_EQ(snmp.Reply().OldTrapSpec, 2);
 }
 
-// The system caps an unprivileged request for a receive buffer at net.core.rmem_max.
-bool LargeReceiveBufferAvailable() {
-  if (geteuid() == 0) return true;
-  std::ifstream maxFile("/proc/sys/net/core/rmem_max");
-  long rmemMax = 0;
-  maxFile >> rmemMax;
-  return rmemMax >= TSocketBase::RecvBufferSize;
+// A receiver on a free loopback port whose socket takes the sizes given before its first bind.
+class DrainedReceiver : public testing::Test {
+ protected:
+  // Binds; with Drain, the first receive also starts the thread that drains the socket.
+  void Open(bool Drain) {
+    FSnmp.IPInterface = "127.0.0.1";
+    FSnmp.TargetPort = "0";
+    FSnmp.Timeout = 0;
+    if (Drain)
+      ASSERT_FALSE(FSnmp.ReceiveTrap());
+    else
+      FSnmp.Sock().Bind(FSnmp.IPInterface, FSnmp.TargetPort);
+    ASSERT_TRUE(FSnmp.Sock().IsBound());
+    FPort = FSnmp.Sock().GetLocalSinPort();
+  }
+
+  // Sends traps First .. First + Count - 1, the number as specific code.
+  void SendTraps(int32_t First, int32_t Count) {
+    for (int32_t i = First; i < First + Count; ++i)
+      ASSERT_TRUE(FSender.Send(FPort, V1Trap(kVelmora, i, {{"1.3.6.1.4.1.8743.1.1.1.0", "burst"}})));
+  }
+
+  // Receives every datagram the socket has taken; their specific codes, in order.
+  std::vector<int32_t> ReceiveTaken() {
+    std::vector<int32_t> codes;
+    FSnmp.Timeout = 0;
+    while (FSnmp.Sock().QueuedCount() > 0) {
+      if (FSnmp.ReceiveTrap()) codes.push_back(FSnmp.Reply().OldTrapSpec);
+    }
+    return codes;
+  }
+
+  // Waits until every one of Sent datagrams is either waiting in the process or counted lost.
+  bool AllAccountedFor(size_t Sent) {
+    return WaitUntil([&] { return FSnmp.Sock().QueuedCount() + FSnmp.Sock().Loss().Total() == Sent; });
+  }
+
+  TSNMPSend FSnmp;
+  TLoopbackSender FSender;
+  int FPort = 0;
+};
+
+// The system's buffer holds about a hundred small traps here, as an unprivileged process's does
+// hold a few hundred: a burst far beyond it is kept because the socket is drained as it arrives,
+// not when a receive comes.
+TEST_F(DrainedReceiver, BurstFarBeyondTheSystemBufferIsKeptWhileNobodyReceives) {
+  FSnmp.Sock().RecvBufferSize = 64 * 1024;
+  Open(true);
+  constexpr int32_t kBurst = 10000, kChunk = 50;  // a chunk fits the buffer even when the reader lags
+  for (int32_t sent = 0; sent < kBurst; sent += kChunk) {
+    SendTraps(sent, kChunk);
+    ASSERT_TRUE(AllAccountedFor(static_cast<size_t>(sent + kChunk)));
+  }
+  const std::vector<int32_t> codes = ReceiveTaken();
+  ASSERT_EQ(codes.size(), static_cast<size_t>(kBurst));
+  for (int32_t i = 0; i < kBurst; ++i) ASSERT_EQ(codes[static_cast<size_t>(i)], i);
+  EXPECT_EQ(FSnmp.Sock().Loss().Total(), 0u);
 }
 
-TEST_F(Receiver, BurstOf10000TrapsSentWhileNobodyReceivesIsAllKept) {
-  if (!LargeReceiveBufferAvailable()) GTEST_SKIP() << "net.core.rmem_max is below the buffer the socket asks for";
-  constexpr int32_t kBurst = 10000;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  for (int32_t i = 0; i < kBurst; ++i) {
-    ASSERT_TRUE(FSender.Send(FPort, V1Trap(kVelmora, i, {{"1.3.6.1.4.1.8743.1.1.1.0", "burst"}})));
-    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "sending took too long";
-  }
-  int32_t received = 0;
-  while (received < kBurst && FSnmp.ReceiveTrap()) {
-    ASSERT_EQ(FSnmp.Reply().OldTrapSpec, received);
-    ++received;
-  }
-  EXPECT_EQ(received, kBurst);
+// The process's queue is full: the datagrams that find it so are counted, the rest delivered in order.
+TEST_F(DrainedReceiver, DatagramsThatFindTheQueueFullAreCountedExactly) {
+  FSnmp.Sock().QueueMaxDatagrams = 100;
+  Open(true);
+  SendTraps(0, 1000);
+  ASSERT_TRUE(AllAccountedFor(1000));
+  const std::vector<int32_t> codes = ReceiveTaken();
+  EXPECT_EQ(codes.size(), 100u);
+  EXPECT_TRUE(std::is_sorted(codes.begin(), codes.end()));
+  const TDatagramLoss loss = FSnmp.Sock().Loss();
+  EXPECT_EQ(codes.size() + loss.Total(), 1000u);
+  EXPECT_GT(loss.QueueFull, 0u);
+}
+
+// Junk of the largest size counts against the byte limit like anything else, so it can neither
+// grow memory past it nor keep the traps behind it out once there is room.
+TEST_F(DrainedReceiver, LargestDatagramsAreHeldOnlyUpToTheByteLimit) {
+  const std::string junk(65507, '\x01');  // not a message: the decoder refuses it
+  FSnmp.Sock().QueueMaxBytes = 3 * TDatagramQueue::Footprint({junk, {}, 0, false});
+  Open(true);
+  for (int i = 0; i < 10; ++i) ASSERT_TRUE(FSender.Send(FPort, junk));
+  ASSERT_TRUE(AllAccountedFor(10));
+  EXPECT_EQ(FSnmp.Sock().QueuedCount(), 3u);
+  EXPECT_TRUE(ReceiveTaken().empty());
+  SendTraps(1, 1);
+  ASSERT_TRUE(WaitUntil([&] { return FSnmp.Sock().QueuedCount() == 1; }));
+  EXPECT_EQ(ReceiveTaken(), std::vector<int32_t>{1});
+}
+
+// Nobody drains the socket yet: the system drops what its buffer cannot hold, and its count of
+// them is read once the draining begins, also with no datagram after the drops to carry it.
+TEST_F(DrainedReceiver, DatagramsTheSystemDroppedAreCountedExactly) {
+  FSnmp.Sock().RecvBufferSize = 4096;
+  Open(false);
+  SendTraps(0, 1000);
+  FSnmp.Timeout = kEventWaitMs;
+  EXPECT_TRUE(FSnmp.ReceiveTrap());  // the buffer held some
+  ASSERT_TRUE(AllAccountedFor(999));
+  const size_t received = 1 + ReceiveTaken().size();
+  const TDatagramLoss loss = FSnmp.Sock().Loss();
+  EXPECT_EQ(received + loss.System, 1000u);
+  EXPECT_GT(loss.System, 0u);
+  EXPECT_EQ(loss.QueueFull, 0u);
 }
 
 // net-snmp's snmptrap as a real peer.

@@ -8,7 +8,9 @@
 
 #include <cerrno>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <future>
 #include <memory>
 #include <string>
@@ -230,6 +232,43 @@ TEST(UdpSocket, PortHeldElsewhereFailsThenBindsOnceReleased) {
   EXPECT_EQ(sock.LastBindError(), 0);
   EXPECT_TRUE(sock.IsBound());
   EXPECT_EQ(std::to_string(sock.GetLocalSinPort()), port);
+}
+
+TEST(UdpSocket, StopReceivingDeliversWhatHadArrivedThenAnswersAtOnce) {
+  auto sock = BoundSocket();
+  EXPECT_EQ(sock->RecvPacket(0), "");  // the first receive starts the draining
+  TLoopbackSender sender;
+  ASSERT_TRUE(sender.Send(sock->GetLocalSinPort(), "one"));
+  ASSERT_TRUE(sender.Send(sock->GetLocalSinPort(), "two"));
+  sock->StopReceiving();
+  EXPECT_EQ(sock->RecvPacket(kEventWaitMs), "one");
+  EXPECT_EQ(sock->RecvPacket(kEventWaitMs), "two");
+  EXPECT_EQ(sock->GetRemoteSinPort(), sender.LocalPort());
+
+  // Nothing is drained any more, and even a receive without a time limit ends at once.
+  ASSERT_TRUE(sender.Send(sock->GetLocalSinPort(), "three"));
+  auto receive = std::async(std::launch::async, [&sock] { return sock->RecvPacket(-1); });
+  ASSERT_EQ(receive.wait_for(std::chrono::milliseconds(kEventWaitMs)), std::future_status::ready);
+  EXPECT_EQ(receive.get(), "");
+  EXPECT_EQ(sock->LastError(), WSAETIMEDOUT);
+}
+
+// The threads of this process.
+size_t ThreadCount() {
+  return static_cast<size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                                           std::filesystem::directory_iterator()));
+}
+
+TEST(UdpSocket, DestroyingASocketEndsTheThreadThatWaitsOnIt) {
+  const size_t before = ThreadCount();
+  {
+    auto sock = BoundSocket();
+    EXPECT_EQ(ThreadCount(), before);  // nothing drains before the first receive
+    EXPECT_EQ(sock->RecvPacket(1), "");
+    EXPECT_EQ(ThreadCount(), before + 1);
+  }
+  // The thread is joined; the system may take a moment to forget it.
+  EXPECT_TRUE(WaitUntil([&] { return ThreadCount() == before; }));
 }
 
 TEST(UdpSocket, SystemSocketIsNotInheritedByStartedPrograms) {

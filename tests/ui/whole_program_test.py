@@ -207,6 +207,17 @@ def main():
         dovrane.wait(timeout=DEADLINE)
         assert dovrane.returncode == 0, f"exit status after the close button {dovrane.returncode}"
 
+        # SIGTERM ends the window as its close button does: the socket's draining thread, waiting
+        # for a datagram, is stopped, and the program exits normally.
+        term_port = free_udp_port()
+        dovrane = session.start([program, "--port", str(term_port)], stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
+        wait_until("the main window", lambda: session.window("Dovrane"))
+        wait_until("the trap port", lambda: udp_port_bound(term_port))
+        dovrane.send_signal(signal.SIGTERM)
+        dovrane.wait(timeout=DEADLINE)
+        assert dovrane.returncode == 0, f"exit status after SIGTERM {dovrane.returncode}"
+
         # Without a display the same program runs the console front end.
         console_port = free_udp_port()
         out_path, err_path = os.path.join(work, "console.out"), os.path.join(work, "console.err")

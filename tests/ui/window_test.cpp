@@ -30,8 +30,11 @@
 #include "app/ui/pictures.h"
 #include "app/ui/ufmAbout.h"
 #include "app/ui/ufmMain.h"
+#include "tests/common/childprocess.h"
 #include "tests/common/snmptrappeer.h"
 #include "tests/common/tempfolder.h"
+#include "tests/snmp/loopback_sender.h"
+#include "tests/snmp/trap_builder.h"
 
 namespace {
 
@@ -375,6 +378,27 @@ TEST_F(MainWindow, StatusBarTellsWhetherThePortIsBoundAndCountsTraps) {
   window->actLogToFile->trigger();
   EXPECT_EQ(state->text(), listening + QStringLiteral("; logging to ") + QString::fromStdString(logFolder / "traps.log"));
   EXPECT_EQ(state->textFormat(), Qt::PlainText);
+}
+
+// A burst arrives while the window is busy (here: sending it) and finds the process's queue full:
+// the status bar tells how many were lost, and shown and lost together are every trap sent.
+TEST_F(MainWindow, StatusBarCountsTheTrapsLost) {
+  TMainWindowSettings settings{folder.Path().string(), "0", "127.0.0.1"};
+  window = std::make_unique<TfmMain>(settings);
+  window->Snmp().Sock().QueueMaxDatagrams = 10;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window->Snmp().Sock().IsBound(); }, kDeadlineMs));
+  auto* count = window->findChild<QLabel*>(QStringLiteral("CountStatus"));
+  ASSERT_NE(count, nullptr);
+
+  const TLoopbackSender sender;
+  const std::string trap = trap_builder::V1Trap("1.3.6.1.4.1.8743.1.3", 2, {});
+  TUdpSocket& sock = window->Snmp().Sock();
+  for (int i = 0; i < 1000; ++i) ASSERT_TRUE(sender.Send(sock.GetLocalSinPort(), trap));
+  // No event is handled, so no cycle runs, until all have been taken or counted lost.
+  ASSERT_TRUE(WaitUntil([&] { return sock.QueuedCount() + sock.Loss().Total() == 1000; }));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return count->text() == QStringLiteral("10 traps shown, 990 lost"); }, kDeadlineMs))
+      << count->text().toStdString();
+  EXPECT_EQ(EntriesShown(*window), 10);
 }
 
 TEST(AboutBox, ShowsTheShippedProgramsVersionAndTheFixedLayout) {

@@ -1,0 +1,60 @@
+#include "snmp/datagramqueue.h"
+
+#include <algorithm>
+
+void TDatagramQueue::SetLimits(size_t MaxDatagrams, size_t MaxBytes) {
+  const std::lock_guard<std::mutex> guard(FLock);
+  FMaxDatagrams = MaxDatagrams;
+  FMaxBytes = MaxBytes;
+}
+
+void TDatagramQueue::Push(std::vector<TDatagram>& Batch) {
+  bool added = false;
+  {
+    const std::lock_guard<std::mutex> guard(FLock);
+    for (TDatagram& datagram : Batch) {
+      const size_t footprint = Footprint(datagram);
+      if (FItems.size() >= FMaxDatagrams || footprint > FMaxBytes - std::min(FBytes, FMaxBytes)) {
+        ++FDropped;
+        continue;
+      }
+      FBytes += footprint;
+      FItems.push_back(std::move(datagram));
+      added = true;
+    }
+  }
+  Batch.clear();
+  if (added) FArrived.notify_one();
+}
+
+bool TDatagramQueue::Take(TDatagram& Out, std::chrono::milliseconds Timeout) {
+  std::unique_lock<std::mutex> guard(FLock);
+  const auto ready = [this] { return !FItems.empty() || FClosed; };
+  if (Timeout < std::chrono::milliseconds::zero())
+    FArrived.wait(guard, ready);
+  else
+    FArrived.wait_for(guard, Timeout, ready);
+  if (FItems.empty()) return false;
+  Out = std::move(FItems.front());
+  FItems.pop_front();
+  FBytes -= Footprint(Out);
+  return true;
+}
+
+void TDatagramQueue::Close() {
+  {
+    const std::lock_guard<std::mutex> guard(FLock);
+    FClosed = true;
+  }
+  FArrived.notify_all();
+}
+
+size_t TDatagramQueue::Count() const {
+  const std::lock_guard<std::mutex> guard(FLock);
+  return FItems.size();
+}
+
+uint64_t TDatagramQueue::DroppedCount() const {
+  const std::lock_guard<std::mutex> guard(FLock);
+  return FDropped;
+}
