@@ -1,7 +1,18 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing Dovrane need.
 # Only what is missing is installed; safe to run again.
+# --bench also installs what the measuring scripts under bench/ compare against (net-snmp's
+# snmptrapd); those scripts start it themselves, so it is installed without starting or enabling
+# its system service.
 set -euo pipefail
+
+bench=0
+for arg in "$@"; do
+  case "$arg" in
+    --bench) bench=1 ;;
+    *) echo "usage: setup.sh [--bench]" >&2; exit 2 ;;
+  esac
+done
 
 packages=(
   build-essential cmake pkg-config
@@ -9,24 +20,62 @@ packages=(
   clang libclang-rt-14-dev
   libssl-dev
   qt6-base-dev libgl-dev
-  snmp python3-pysnmp4
+  snmp libsnmp-dev python3-pysnmp4
   xvfb xdotool xclip imagemagick
   fonts-dejavu-core fonts-freefont-ttf
 )
+bench_packages=(snmptrapd)
+
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q '^install ok installed$'; }
 
 missing=()
 for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q '^install ok installed$'; then
-    missing+=("$p")
-  fi
+  installed "$p" || missing+=("$p")
 done
+bench_missing=()
+if ((bench)); then
+  for p in "${bench_packages[@]}"; do
+    installed "$p" || bench_missing+=("$p")
+  done
+fi
 
-if ((${#missing[@]})); then
+if ((${#missing[@]} + ${#bench_missing[@]})); then
   if [ "$(id -u)" -ne 0 ]; then
-    echo "setup: these packages are missing and need root to install: ${missing[*]}" >&2
+    echo "setup: these packages are missing and need root to install: ${missing[*]} ${bench_missing[*]}" >&2
     exit 1
   fi
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
+fi
+if ((${#missing[@]})); then
   apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+if ((${#bench_missing[@]})); then
+  # A policy that refuses every service start keeps the package's daemon from running during the
+  # install; whatever policy was there before is put back afterwards.
+  policy=/usr/sbin/policy-rc.d
+  saved=""
+  if [ -e "$policy" ]; then
+    saved=$(mktemp)
+    cp -p "$policy" "$saved"
+  fi
+  restore_policy() {
+    if [ -n "$saved" ]; then cp -p "$saved" "$policy" && rm -f "$saved"; else rm -f "$policy"; fi
+  }
+  trap restore_policy EXIT
+  printf '#!/bin/sh\nexit 101\n' >"$policy"
+  chmod 755 "$policy"
+  installed_now() { dpkg-query -W -f='${db:Status-Status} ${Package}\n' | awk '$1 == "installed" { print $2 }' | sort; }
+  before=$(installed_now)
+  apt-get install -y -qq --no-install-recommends "${bench_missing[@]}"
+  # Nor may any daemon that came with it (snmptrapd pulls in snmpd) start at the next boot.
+  for p in $(comm -13 <(echo "$before") <(installed_now)); do
+    for unit in $(dpkg -L "$p" | grep -E '^(/usr)?/lib/systemd/system/[^/@]+\.(service|socket|timer)$' || true); do
+      if command -v systemctl >/dev/null; then systemctl disable --no-reload --quiet "${unit##*/}" || true; fi
+    done
+    for script in $(dpkg -L "$p" | grep -E '^/etc/init\.d/' || true); do
+      update-rc.d "${script##*/}" disable >/dev/null 2>&1 || true
+    done
+  done
 fi

@@ -24,6 +24,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from xsession import free_udp_port, wait_until  # noqa: E402
 
 SNMPTRAP_ENV = {"MIBS": "", "MIBDIRS": "/dev/null", "PATH": "/usr/bin:/bin"}
+# On the first line of every entry the console prints.
+ENTRY_MARK = b"\tTrap! \t"
 
 
 def capture_trap(home):
@@ -42,12 +44,24 @@ def capture_trap(home):
     return datagram
 
 
-def count_lines(path):
+def count_in(path, needle):
+    """Occurrences of needle in a file (0 when there is none), read in pieces: a run of a million
+    traps leaves files of hundreds of megabytes."""
+    count, carry = 0, b""
     try:
         with open(path, "rb") as f:
-            return f.read().count(b"\r\n")
+            while piece := f.read(1 << 24):
+                data = carry + piece
+                count += data.count(needle)
+                # Too short to hold a whole needle, so nothing in it is counted twice.
+                carry = data[len(data) - len(needle) + 1:]
     except FileNotFoundError:
-        return 0
+        pass
+    return count
+
+
+def count_lines(path):
+    return count_in(path, b"\r\n")
 
 
 def run_at_rate(program, template, traps, rate):
@@ -92,9 +106,7 @@ def run_at_rate(program, template, traps, rate):
             except subprocess.TimeoutExpired:
                 proc.kill()
                 proc.wait()
-        with open(out_path, "rb") as f:
-            shown = f.read().count(b"\tTrap! \t")
-        return shown, count_lines(log_path), send_seconds
+        return count_in(out_path, ENTRY_MARK), count_lines(log_path), send_seconds
 
 
 def main():

@@ -6,20 +6,11 @@
 #include <string>
 
 #include "bench/snmp/decode_loop.h"
+#include "bench/snmp/v1_trap.h"
 #include "snmp/snmpsend.h"
 #include "tools/recorddump.h"
 
 namespace {
-
-const char kV1Trap[] = R"(
-30 6E 02 01 00 04 06 70 75 62 6C 69 63 A4 61 06
-09 2B 06 01 04 01 C4 27 01 03 40 04 0A 00 00 05
-02 01 06 02 01 02 43 02 30 39 30 44 30 1A 06 08
-2B 06 01 02 01 01 01 00 04 0E 56 65 6C 6D 6F 72
-61 20 56 58 2D 32 30 30 30 10 06 0B 2B 06 01 04
-01 C4 27 01 03 01 00 02 01 2A 30 14 06 0A 2B 06
-01 02 01 02 02 01 06 01 04 06 00 A0 C9 14 4E 2F
-)";
 
 const char kV2cTrap[] = R"(
 30 81 87 02 01 01 04 06 70 75 62 6C 69 63 A7 7A
@@ -37,7 +28,7 @@ void ParseBench(benchmark::State& state, const char* hex, size_t bindings) {
   DecodeLoop(state, ParseHexDatagram(hex).value(), TSNMPRec(), bindings);
 }
 
-void BM_ParseMessageV1Trap(benchmark::State& state) { ParseBench(state, kV1Trap, 3); }
+void BM_ParseMessageV1Trap(benchmark::State& state) { ParseBench(state, kV1Trap, kV1TrapBindings); }
 void BM_ParseMessageV2cTrap(benchmark::State& state) { ParseBench(state, kV2cTrap, 5); }
 
 BENCHMARK(BM_ParseMessageV1Trap);
