@@ -1,10 +1,16 @@
-// The pane's cost per entry (insert plus trim) on a full pane against an empty one, and one
-// polling cycle that handles 1,000 waiting traps on a loopback socket, logging on.
+// Where a trap's time goes after it is decoded: building its entry, the pane's insert plus trim
+// (on a full pane against an empty one), the console's output and the log record; then one whole
+// polling cycle that handles 1,000 waiting traps on a loopback socket, logging on. Receiving and
+// decoding are measured by the benchmarks under bench/snmp.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <filesystem>
 
+#include "app/bindingtext.h"
+#include "app/console.h"
 #include "app/pollcycle.h"
+#include "app/trapcatalogue.h"
 #include "snmp/snmpsend.h"
 #include "tests/common/awaitingreceiver.h"
 #include "tests/common/tempfolder.h"
@@ -20,6 +26,49 @@ const std::string& SampleEntry() {
       "\tName: Front office\r\n\tMessage: Mains lost\r\n\t1.3.6.1.2.1.1.5.0: velmora-ups-07\r\n";
   return entry;
 }
+
+// The entry of a decoded trap: date-time, host, description, uptime and three binding lines.
+void BM_BuildEntry(benchmark::State& state) {
+  TSystemClock clock;
+  const std::string host = "10.0.0.5", hostIP = "192.168.1.9";
+  for (auto _ : state) {
+    std::string entry = DateTimeText(clock.Now()) + "\tTrap! \t" + (host == hostIP ? host : host + "/" + hostIP) +
+                        "\t" + DescribeTrap("1.3.6.1.4.1.8743.1.3", 2);
+    entry += "\r\n\tUpTime: " + FormatUpTime(9378400);
+    entry += "\r\n\t" + DescribeBinding("1.3.6.1.2.1.1.1.0", "Front office");
+    entry += "\r\n\t" + DescribeBinding("1.3.6.1.4.1.8743.1.3.2.3", "Mains lost");
+    entry += "\r\n\t" + DescribeBinding("1.3.6.1.2.1.1.5.0", "velmora-ups-07");
+    benchmark::DoNotOptimize(entry);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_BuildEntry);
+
+// The console's output of one entry: escaped, split into lines and written to a file.
+void BM_ConsoleOutput(benchmark::State& state) {
+  std::FILE* out = std::fopen("/dev/null", "w");
+  for (auto _ : state) std::fputs(FormatEntryForConsole(SampleEntry()).c_str(), out);
+  std::fclose(out);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ConsoleOutput);
+
+// The log record of one entry, and its share of one write-out of 1,000 records to traps.log.
+void BM_LogRecord(benchmark::State& state) {
+  constexpr int Batch = 1000;
+  TTempFolder folder;
+  const TTrapLogFile logFile(folder.Path().string());
+  TLogQueue queue;
+  for (auto _ : state) {
+    for (int i = 0; i < Batch; ++i) queue.push_back(QuoteForLog(SampleEntry()));
+    logFile.FlushLogQueue(queue);
+    state.PauseTiming();
+    std::filesystem::remove(logFile.Path());
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * Batch);
+}
+BENCHMARK(BM_LogRecord);
 
 // What the cycle does to the pane per entry: insert at the top, then trim from the bottom.
 void InsertAndTrim(TPaneLines& lines) {
