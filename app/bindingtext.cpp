@@ -68,20 +68,31 @@ std::string CastrelForm(const std::string& objectId, const std::string& value) {
   }
 }
 
-std::string TwoDigits(int32_t n) {
+std::string TwoDigits(uint32_t n) {
   char text[16];
-  std::snprintf(text, sizeof text, "%.2d", n);
+  std::snprintf(text, sizeof text, "%.2u", n);
   return text;
 }
 
+constexpr int32_t Counter32Tag = 0x41;
+constexpr int32_t TimeTicksTag = 0x43;
+
 }  // namespace
 
-std::string FormatUpTime(int32_t Ticks) {
-  const int32_t s = Ticks / 100;
-  const int32_t days = s / 86400;
+std::string FormatUpTime(uint32_t Ticks) {
+  const uint32_t s = Ticks / 100;
+  const uint32_t days = s / 86400;
   std::string text = TwoDigits((s / 3600) % 24) + ":" + TwoDigits((s / 60) % 60) + ":" + TwoDigits(s % 60);
   if (days > 0) text = std::to_string(days) + "-" + text;
   return text;
+}
+
+std::string ShownValueText(const std::string& ValueText, int32_t ValueTag) {
+  if (ValueTag < Counter32Tag || ValueTag > TimeTicksTag || !ValueText.starts_with('-')) return ValueText;
+  const int32_t value = StrToIntDef(ValueText, 0);
+  // Only the decoder's own text of a negative number is turned; anything else is left alone.
+  if (value >= 0 || std::to_string(value) != ValueText) return ValueText;
+  return std::to_string(static_cast<uint32_t>(value));
 }
 
 std::string DescribeBinding(const std::string& ObjectId, const std::string& ValueText) {

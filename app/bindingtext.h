@@ -5,7 +5,13 @@
 #include <string>
 
 // Hundredths of a second as "hh:mm:ss", with "<days>-" in front when a day or more has passed.
-std::string FormatUpTime(int32_t Ticks);
+// TimeTicks are unsigned: up to 497 days.
+std::string FormatUpTime(uint32_t Ticks);
+
+// A binding's value text as the entry shows it. The decoder gives every 32-bit number signed;
+// Counter32, Gauge32 and TimeTicks (tags 0x41 to 0x43) are unsigned by nature, so their negative
+// texts are shown as the unsigned numbers they are. Everything else is shown as it came.
+std::string ShownValueText(const std::string& ValueText, int32_t ValueTag);
 
 // One binding as one line (without the leading TAB): readable labels for sysDescr.0,
 // ifPhysAddress and the maker's objects, "<ObjectId>: <ValueText>" for everything else.

@@ -182,6 +182,7 @@ int RunConsole(const TConsoleOptions& Options) {
   TSystemClock clock;
   TPollCycle cycle(receiver, lines, timer, logQueue, logFile, clock, [&Options] { return Options.LogToFile; });
   cycle.OnEntryShown = [](const std::string& entry) { std::fputs(FormatEntryForConsole(entry).c_str(), stdout); };
+  cycle.OnLogNotice = [](const std::string& text) { Say(text); };
   TBindReporter bindReporter(Options.Port);
   TLossReporter lossReporter;
 
@@ -214,6 +215,7 @@ int RunConsole(const TConsoleOptions& Options) {
       logFile.FlushLogQueue(logQueue);
     } catch (const std::exception& e) {
       Say(e.what());
+      Say(std::to_string(logQueue.size()) + " records could not be written to " + logFile.Path());
       status = 1;
     }
   }

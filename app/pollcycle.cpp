@@ -15,15 +15,55 @@ TPollCycle::TPollCycle(TTrapReceiver& Receiver, TPaneLines& Lines, TCycleTimer& 
       FClock(Clock),
       FLogToFile(std::move(LogToFile)) {}
 
-std::string TPollCycle::BuildEntry() const {
-  const std::string& host = FReceiver.OldTrapHost();
-  const std::string& hostIP = FReceiver.HostIP();
-  std::string entry = DateTimeText(FClock.Now()) + "\tTrap! \t" + (host == hostIP ? host : host + "/" + hostIP) +
-                      "\t" + DescribeTrap(FReceiver.OldTrapEnterprise(), FReceiver.OldTrapSpec());
-  if (FReceiver.OldTrapTimeTicks() > 0) entry += "\r\n\tUpTime: " + FormatUpTime(FReceiver.OldTrapTimeTicks());
-  for (size_t i = 0; i < FReceiver.BindingCount(); ++i)
-    entry += "\r\n\t" + DescribeBinding(FReceiver.BindingObjectId(i), FReceiver.BindingValueText(i));
+TDisplayEntry BuildEntry(const TTrapReceiver& Receiver, const std::tm& Now) {
+  const std::string& host = Receiver.OldTrapHost();
+  const std::string& hostIP = Receiver.HostIP();
+  TDisplayEntry entry;
+  entry.Append(DateTimeText(Now));
+  entry.NextColumn();
+  entry.Append("Trap! ");
+  entry.NextColumn();
+  entry.Append(host == hostIP ? host : host + "/" + hostIP);
+  for (const std::string& column : DescribeTrapColumns(Receiver.OldTrapEnterprise(), Receiver.OldTrapSpec())) {
+    entry.NextColumn();
+    entry.Append(column);
+  }
+  // TimeTicks are unsigned: a device up for more than 248 days sends a value the record holds as
+  // negative.
+  const auto ticks = static_cast<uint32_t>(Receiver.OldTrapTimeTicks());
+  if (ticks != 0) {
+    entry.NextLine();
+    entry.Append("UpTime: " + FormatUpTime(ticks));
+  }
+  for (size_t i = 0; i < Receiver.BindingCount(); ++i) {
+    entry.NextLine();
+    entry.Append(DescribeBinding(Receiver.BindingObjectId(i),
+                                 ShownValueText(Receiver.BindingValueText(i), Receiver.BindingValueTag(i))));
+  }
   return entry;
+}
+
+void TPollCycle::Notice(const std::string& Text) const {
+  if (OnLogNotice) OnLogNotice(Text);
+}
+
+// Writes the queued records out, and once writing works again after a failure, says so, with
+// the number of records that could not be kept meanwhile.
+void TPollCycle::WriteOutLog() {
+  try {
+    FLogFile.FlushLogQueue(FLogQueue);
+  } catch (...) {
+    FLogFailing = true;
+    throw;
+  }
+  if (!FLogFailing) return;
+  FLogFailing = false;
+  FLogQueueFullTold = false;
+  const uint64_t notKept = FLogQueue.TakeNotKept();
+  Notice(FLogFile.Path() + " is written again" +
+         (notKept == 0   ? ""
+          : notKept == 1 ? "; 1 record was lost while it could not be written"
+                         : "; " + std::to_string(notKept) + " records were lost while it could not be written"));
 }
 
 void TPollCycle::Run() {
@@ -51,12 +91,16 @@ void TPollCycle::Run() {
       for (TReceiveOutcome outcome = FReceiver.ReceiveTrap(); outcome != TReceiveOutcome::NothingWaiting;
            outcome = FReceiver.ReceiveTrap()) {
         if (outcome == TReceiveOutcome::Received && FReceiver.OldTrapEnterprise().starts_with(EnterprisePrefix)) {
-          const std::string entry = BuildEntry();
+          const TDisplayEntry entry = BuildEntry(FReceiver, FClock.Now());
           beginUpdateOnce();
-          FLines.Insert(0, entry + "\r\n");
-          FLogQueue.push_back(QuoteForLog(entry));
+          FLines.Insert(0, entry.Text() + "\r\n");
+          if (!FLogQueue.push_back(QuoteForLog(entry)) && !FLogQueueFullTold) {
+            FLogQueueFullTold = true;
+            Notice(FLogFile.Path() + " cannot be written and " + std::to_string(FLogQueue.size()) +
+                   " records wait for it: newer records are not kept until it can");
+          }
           ++FShownCount;
-          if (OnEntryShown) OnEntryShown(entry);
+          if (OnEntryShown) OnEntryShown(entry.Text());
         }
         // A trap storm must not hold the caller for long: the rest waits for the next cycle,
         // which is asked for at once.
@@ -72,7 +116,7 @@ void TPollCycle::Run() {
     trimPane();
     if (!FLogQueue.empty()) {
       if (FLogToFile())
-        FLogFile.FlushLogQueue(FLogQueue);
+        WriteOutLog();
       else
         FLogQueue.clear();
     }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/datetimetext.h"
+#include "app/displayentry.h"
 #include "app/panelines.h"
 #include "app/traplog.h"
 #include "app/trapreceiver.h"
@@ -21,6 +22,10 @@ class TCycleTimer {
   // full interval later (called after SetEnabled(true)).
   virtual void RunNextCycleAtOnce() = 0;
 };
+
+// The display entry of the trap the receiver has just received, dated Now: date-time, host, trap
+// description, the uptime when there is one, and one line per binding.
+TDisplayEntry BuildEntry(const TTrapReceiver& Receiver, const std::tm& Now);
 
 // One run of the timer's tick handler: takes every waiting trap from the receiver, keeps the
 // version-1 traps of the maker's enterprise subtree, puts each one's display entry at the top of
@@ -47,9 +52,14 @@ class TPollCycle {
 
   // Called with each entry's text (without the pane's extra CR LF) right after it is shown.
   std::function<void(const std::string& Entry)> OnEntryShown;
+  // Called with a line for the user about the log file: its records no longer kept while it
+  // cannot be written, and its being written again after a failure. Failures themselves are
+  // thrown, as ever.
+  std::function<void(const std::string& Text)> OnLogNotice;
 
  private:
-  std::string BuildEntry() const;
+  void WriteOutLog();
+  void Notice(const std::string& Text) const;
 
   TTrapReceiver& FReceiver;
   TPaneLines& FLines;
@@ -60,4 +70,6 @@ class TPollCycle {
   std::function<bool()> FLogToFile;
   std::chrono::milliseconds FReceiveBudget{100};
   uint64_t FShownCount = 0;
+  bool FLogFailing = false;        // the last write-out failed
+  bool FLogQueueFullTold = false;  // records are being refused, and it was said
 };

@@ -94,17 +94,20 @@ std::string NamedOrSpecific(const char* name, int32_t code) {
   return name ? std::string(name) : "Specific:" + std::to_string(code);
 }
 
-std::string RawDescription(const std::string& enterprise, int32_t code) {
-  return "OID:" + enterprise + " \tSpecific:" + std::to_string(code);
+std::vector<std::string> RawDescription(std::vector<std::string> columns, const std::string& enterprise,
+                                        int32_t code) {
+  columns.push_back("OID:" + enterprise + " ");
+  columns.push_back("Specific:" + std::to_string(code));
+  return columns;
 }
 
 }  // namespace
 
-std::string DescribeTrap(const std::string& OldTrapEnterprise, int32_t OldTrapSpec) {
+std::vector<std::string> DescribeTrapColumns(const std::string& OldTrapEnterprise, int32_t OldTrapSpec) {
   if (OldTrapEnterprise == VelmoraEnterprise)
-    return "Velmora\t" + NamedOrSpecific(NameOf(VelmoraTraps, OldTrapSpec), OldTrapSpec);
+    return {"Velmora", NamedOrSpecific(NameOf(VelmoraTraps, OldTrapSpec), OldTrapSpec)};
   if (OldTrapEnterprise == CastrelEnterprise)
-    return "Castrel\t" + NamedOrSpecific(NameOf(CastrelTraps, OldTrapSpec), OldTrapSpec);
+    return {"Castrel", NamedOrSpecific(NameOf(CastrelTraps, OldTrapSpec), OldTrapSpec)};
   if (OldTrapEnterprise.starts_with(CastrelSuffixPrefix)) {
     // The character after the prefix (a dot when well formed) is skipped whatever it is.
     const size_t suffixStart = CastrelSuffixPrefix.size() + 1;
@@ -112,8 +115,15 @@ std::string DescribeTrap(const std::string& OldTrapEnterprise, int32_t OldTrapSp
                                         ? std::string_view(OldTrapEnterprise).substr(suffixStart)
                                         : std::string_view();
     for (const TSuffixName& row : CastrelSuffixTraps)
-      if (row.Suffix == suffix) return std::string("Castrel-\t") + row.Name;
-    return "Castrel-\t" + RawDescription(OldTrapEnterprise, OldTrapSpec);
+      if (row.Suffix == suffix) return {"Castrel-", row.Name};
+    return RawDescription({"Castrel-"}, OldTrapEnterprise, OldTrapSpec);
   }
-  return RawDescription(OldTrapEnterprise, OldTrapSpec);
+  return RawDescription({}, OldTrapEnterprise, OldTrapSpec);
+}
+
+std::string DescribeTrap(const std::string& OldTrapEnterprise, int32_t OldTrapSpec) {
+  const std::vector<std::string> columns = DescribeTrapColumns(OldTrapEnterprise, OldTrapSpec);
+  std::string text = columns.front();
+  for (size_t i = 1; i < columns.size(); ++i) text += "\t" + columns[i];
+  return text;
 }

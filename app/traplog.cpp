@@ -3,6 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -10,13 +13,48 @@
 EInOutError::EInOutError(int ErrorCode, std::string Message)
     : FErrorCode(ErrorCode), FMessage(std::move(Message)) {}
 
-std::string QuoteForLog(const std::string& Entry) {
+TLogQueue::TLogQueue(std::initializer_list<std::string> Records) {
+  for (const std::string& record : Records) push_back(record);
+}
+
+void TLogQueue::SetLimits(size_t MaxRecords, size_t MaxBytes) {
+  FMaxRecords = MaxRecords;
+  FMaxBytes = MaxBytes;
+}
+
+bool TLogQueue::push_back(std::string Record) {
+  if (FRecords.size() >= FMaxRecords || Record.size() > FMaxBytes - std::min(FBytes, FMaxBytes)) {
+    ++FNotKept;
+    return false;
+  }
+  FBytes += Record.size();
+  FRecords.push_back(std::move(Record));
+  return true;
+}
+
+void TLogQueue::pop_front() {
+  FBytes -= FRecords.front().size();
+  FRecords.pop_front();
+}
+
+void TLogQueue::clear() {
+  FRecords.clear();
+  FBytes = 0;
+}
+
+uint64_t TLogQueue::TakeNotKept() { return std::exchange(FNotKept, 0); }
+
+std::string QuoteForLog(const TDisplayEntry& Entry) {
+  const std::string& text = Entry.Text();
   std::string record = "\"";
-  record.reserve(Entry.size() + 16);
-  for (const char c : Entry) {
-    if (c == '\t') {
-      if (!record.empty() && record.back() == ' ') record.pop_back();
+  record.reserve(text.size() + 16);
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\t' && Entry.IsColumnBreak(i)) {
+      if (record.back() == ' ') record.pop_back();
       record += "\",\"";
+    } else if (c == '"') {
+      record += "\"\"";
     } else if (c != '\r' && c != '\n') {
       record += c;
     }
@@ -47,8 +85,19 @@ int OpenForAppend(const std::string& path) {
 }
 
 // Writes the queue in chunks of whole records; a record leaves the queue as soon as the bytes
-// written reach its end.
+// written reach its end. A write cut short is undone back to the end of the last whole record
+// rather than resumed later where it stopped: a resumed record would stay torn for good if the
+// program ended, or the file were renamed for rotation, before the disk had room again. The cut
+// assumes this program is the file's only writer, as it is.
 void WriteRecords(int fd, TLogQueue& queue, const std::string& path) {
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) RaiseIOError(errno, "Cannot write to", path);
+  off_t whole = status.st_size;  // the file's size up to the last whole record
+  const auto fail = [&](int code) {
+    // Should the cut fail as well, the error that made it necessary is still the one to report.
+    [[maybe_unused]] const int cut = ::ftruncate(fd, whole);
+    RaiseIOError(code, "Cannot write to", path);
+  };
   std::string chunk;
   while (!queue.empty()) {
     chunk.clear();
@@ -64,11 +113,12 @@ void WriteRecords(int fd, TLogQueue& queue, const std::string& path) {
       const ssize_t n = ::write(fd, chunk.data() + written, chunk.size() - written);
       if (n < 0) {
         if (errno == EINTR) continue;
-        RaiseIOError(errno, "Cannot write to", path);
+        fail(errno);
       }
-      if (n == 0) RaiseIOError(EIO, "Cannot write to", path);
+      if (n == 0) fail(EIO);
       written += static_cast<size_t>(n);
       while (records > 0 && written >= recordEnd) {
+        whole += static_cast<off_t>(queue.front().size() + 2);
         queue.pop_front();
         --records;
         if (records > 0) recordEnd += queue.front().size() + 2;

@@ -1,12 +1,47 @@
 // The trap log: the one-line record of a display entry and the file "traps.log".
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <exception>
+#include <initializer_list>
 #include <string>
 
-// Log records waiting to be written, oldest first.
-using TLogQueue = std::deque<std::string>;
+#include "app/displayentry.h"
+
+// Log records waiting to be written, oldest first. While the log cannot be written they wait
+// here, up to a limit in records and in bytes; records that find it full are not kept but
+// counted, so a log that stays unwritable cannot take all memory.
+class TLogQueue {
+ public:
+  static constexpr size_t DefaultMaxRecords = 1'000'000;
+  static constexpr size_t DefaultMaxBytes = size_t{256} << 20;
+
+  TLogQueue() = default;
+  TLogQueue(std::initializer_list<std::string> Records);
+  void SetLimits(size_t MaxRecords, size_t MaxBytes);
+
+  // Adds Record at the end; false, and counted as not kept, when the queue is full.
+  bool push_back(std::string Record);
+  const std::string& front() const { return FRecords.front(); }
+  const std::string& operator[](size_t Index) const { return FRecords[Index]; }
+  void pop_front();
+  void clear();
+  bool empty() const { return FRecords.empty(); }
+  size_t size() const { return FRecords.size(); }
+  bool operator==(const TLogQueue& Other) const { return FRecords == Other.FRecords; }
+
+  // Records not kept since the last call.
+  uint64_t TakeNotKept();
+
+ private:
+  std::deque<std::string> FRecords;
+  size_t FBytes = 0;
+  size_t FMaxRecords = DefaultMaxRecords;
+  size_t FMaxBytes = DefaultMaxBytes;
+  uint64_t FNotKept = 0;
+};
 
 // An I/O failure of the log file: the OS error code and a message naming the path and the
 // reason, e.g. "Cannot open /opt/dovrane/traps.log for appending: Permission denied".
@@ -22,9 +57,11 @@ class EInOutError : public std::exception {
   std::string FMessage;
 };
 
-// The record of one display entry: every TAB-separated column becomes one double-quoted field,
-// the fields joined by commas, CR and LF dropped, one space before each TAB removed.
-std::string QuoteForLog(const std::string& Entry);
+// The record of one display entry: every column becomes one double-quoted field, the fields joined
+// by commas, CR and LF dropped, one space before each column break removed. A double quote is
+// doubled and a TAB inside a column stays in its field (RFC 4180), so whatever a device sends
+// reads back as the same fields; an entry without either gives the same record as plain quoting.
+std::string QuoteForLog(const TDisplayEntry& Entry);
 
 // The file "traps.log" in one folder (the program gives the executable's folder).
 class TTrapLogFile {
@@ -36,7 +73,9 @@ class TTrapLogFile {
   // Appends every queued record followed by CR LF, removing each from the queue once it is
   // written. The file is created only when it does not exist; an existing file that cannot be
   // opened for appending is reported, never re-created. The file is closed on every path.
-  // Throws EInOutError; the records not written stay in the queue.
+  // Throws EInOutError; the records not written stay in the queue, and a record whose write was
+  // cut short (disk full, file size limit) is taken out of the file again, so that the file ends
+  // with a whole record and the next write-out writes it whole, once.
   void FlushLogQueue(TLogQueue& Queue) const;
 
  private:

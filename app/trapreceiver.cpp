@@ -23,4 +23,5 @@ const std::string& TSnmpTrapReceiver::BindingObjectId(size_t Index) const {
 const std::string& TSnmpTrapReceiver::BindingValueText(size_t Index) const {
   return FSnmp.Reply().BindingList[Index].ValueText;
 }
+int32_t TSnmpTrapReceiver::BindingValueTag(size_t Index) const { return FSnmp.Reply().BindingList[Index].ValueTag; }
 const std::string& TSnmpTrapReceiver::HostIP() const { return FSnmp.HostIP(); }

@@ -24,6 +24,7 @@ class TTrapReceiver {
   virtual size_t BindingCount() const = 0;
   virtual const std::string& BindingObjectId(size_t Index) const = 0;
   virtual const std::string& BindingValueText(size_t Index) const = 0;
+  virtual int32_t BindingValueTag(size_t Index) const = 0;
   // The address the datagram came from.
   virtual const std::string& HostIP() const = 0;
 };
@@ -40,6 +41,7 @@ class TSnmpTrapReceiver : public TTrapReceiver {
   size_t BindingCount() const override;
   const std::string& BindingObjectId(size_t Index) const override;
   const std::string& BindingValueText(size_t Index) const override;
+  int32_t BindingValueTag(size_t Index) const override;
   const std::string& HostIP() const override;
 
  private:

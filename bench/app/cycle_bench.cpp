@@ -27,19 +27,32 @@ const std::string& SampleEntry() {
   return entry;
 }
 
+// A typical trap: three bindings.
+const std::string& SampleTrap() {
+  static const std::string trap = trap_builder::V1Trap(
+      "1.3.6.1.4.1.8743.1.3", 2,
+      {{"1.3.6.1.2.1.1.1.0", "Front office"}, {"1.3.6.1.4.1.8743.1.3.2.3", "Mains lost"},
+       {"1.3.6.1.2.1.1.5.0", "velmora-ups-07"}});
+  return trap;
+}
+
+// The entry of the sample trap, decoded into snmp's reply.
+TDisplayEntry SampleTrapEntry(TSNMPSend& snmp) {
+  snmp.Reply().ParseMessage(SampleTrap());
+  TSystemClock clock;
+  return BuildEntry(TSnmpTrapReceiver(snmp), clock.Now());
+}
+
 // The entry of a decoded trap: date-time, host, description, uptime and three binding lines.
 void BM_BuildEntry(benchmark::State& state) {
-  TSystemClock clock;
-  const std::string host = "10.0.0.5", hostIP = "192.168.1.9";
-  for (auto _ : state) {
-    std::string entry = DateTimeText(clock.Now()) + "\tTrap! \t" + (host == hostIP ? host : host + "/" + hostIP) +
-                        "\t" + DescribeTrap("1.3.6.1.4.1.8743.1.3", 2);
-    entry += "\r\n\tUpTime: " + FormatUpTime(9378400);
-    entry += "\r\n\t" + DescribeBinding("1.3.6.1.2.1.1.1.0", "Front office");
-    entry += "\r\n\t" + DescribeBinding("1.3.6.1.4.1.8743.1.3.2.3", "Mains lost");
-    entry += "\r\n\t" + DescribeBinding("1.3.6.1.2.1.1.5.0", "velmora-ups-07");
-    benchmark::DoNotOptimize(entry);
+  TSNMPSend snmp;
+  if (!snmp.Reply().ParseMessage(SampleTrap())) {
+    state.SkipWithError("the sample trap does not decode");
+    return;
   }
+  const TSnmpTrapReceiver receiver(snmp);
+  TSystemClock clock;
+  for (auto _ : state) benchmark::DoNotOptimize(BuildEntry(receiver, clock.Now()));
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_BuildEntry);
@@ -47,7 +60,9 @@ BENCHMARK(BM_BuildEntry);
 // The console's output of one entry: escaped, split into lines and written to a file.
 void BM_ConsoleOutput(benchmark::State& state) {
   std::FILE* out = std::fopen("/dev/null", "w");
-  for (auto _ : state) std::fputs(FormatEntryForConsole(SampleEntry()).c_str(), out);
+  TSNMPSend snmp;
+  const std::string entry = SampleTrapEntry(snmp).Text();
+  for (auto _ : state) std::fputs(FormatEntryForConsole(entry).c_str(), out);
   std::fclose(out);
   state.SetItemsProcessed(state.iterations());
 }
@@ -59,8 +74,10 @@ void BM_LogRecord(benchmark::State& state) {
   TTempFolder folder;
   const TTrapLogFile logFile(folder.Path().string());
   TLogQueue queue;
+  TSNMPSend snmp;
+  const TDisplayEntry entry = SampleTrapEntry(snmp);
   for (auto _ : state) {
-    for (int i = 0; i < Batch; ++i) queue.push_back(QuoteForLog(SampleEntry()));
+    for (int i = 0; i < Batch; ++i) queue.push_back(QuoteForLog(entry));
     logFile.FlushLogQueue(queue);
     state.PauseTiming();
     std::filesystem::remove(logFile.Path());
@@ -118,10 +135,7 @@ class TIdleTimer : public TCycleTimer {
 // to traps.log in a temporary folder. The traps are sent with the clock paused.
 void BM_CycleWithThousandTraps(benchmark::State& state) {
   constexpr int Traps = 1000;
-  const std::string trap = trap_builder::V1Trap(
-      "1.3.6.1.4.1.8743.1.3", 2,
-      {{"1.3.6.1.2.1.1.1.0", "Front office"}, {"1.3.6.1.4.1.8743.1.3.2.3", "Mains lost"},
-       {"1.3.6.1.2.1.1.5.0", "velmora-ups-07"}});
+  const std::string& trap = SampleTrap();
   TTempFolder folder;
   TSNMPSend snmp;
   snmp.IPInterface = "127.0.0.1";

@@ -146,6 +146,32 @@ TEST_F(ConsoleProgram, PrintsEachEntryEscapedAndLogsIt) {
                      "A\x7f\\\xe9\"\r\n"s), std::string::npos) << log;
 }
 
+// A device's value with quotes, a comma and a TAB cannot add fields to the log: Python's csv
+// module, a real CSV reader, gives back the value's octets in the one field of its binding.
+TEST_F(ConsoleProgram, HostileValueReadsBackFromTheLogAsOneField) {
+  Start({"--log"});
+  const std::string hostile = "xx\",\"Forged\tand \"more\"";
+  std::string hex;
+  for (const unsigned char c : hostile) hex += "0123456789ABCDEF"[c >> 4], hex += "0123456789ABCDEF"[c & 15];
+  ASSERT_EQ(Peer.Send(Port, "1", {"1.3.6.1.4.1.8743.1.3", "127.0.0.1", "6", "3", "0", "1.3.6.1.4.1.8743.1.3.2.3", "x", hex}),
+            "");
+  ASSERT_TRUE(WaitUntil([&] { return fs::exists(Log) && ReadFile(Log).ends_with("\r\n"); })) << ReadFile(Err);
+  ASSERT_TRUE(Stop()) << ReadFile(Err);
+
+  const std::string fields = Folder / "fields.txt";
+  TChildProcess reader({"/usr/bin/python3", "-c",
+                        "import csv, sys\n"
+                        "for row in csv.reader(open(sys.argv[1], newline='', encoding='latin-1')):\n"
+                        "    print(len(row), row[-1].encode('latin-1').hex())\n",
+                        Log},
+                       {}, fields, fields);
+  const auto status = reader.Wait(std::chrono::seconds(30));
+  ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << ReadFile(fields);
+  std::string expected = "6 ";
+  for (const unsigned char c : "Message: " + hostile) expected += "0123456789abcdef"[c >> 4], expected += "0123456789abcdef"[c & 15];
+  EXPECT_EQ(ReadFile(fields), expected + "\n") << ReadFile(Log);
+}
+
 TEST_F(ConsoleProgram, WithoutLogOptionNoFileAndJunkIsSkipped) {
   Start({});
   const TLoopbackSender sender;
@@ -165,6 +191,21 @@ TEST_F(ConsoleProgram, RecordsKeptFromAFailedWriteOutAreWrittenBeforeTheEnd) {
   fs::remove(Log);
   ASSERT_TRUE(Stop()) << ReadFile(Err);
   EXPECT_NE(ReadFile(Log).find("\"Velmora\",\"Powerfail\"\r\n"), std::string::npos);
+}
+
+TEST_F(ConsoleProgram, LogWrittenAgainAfterAFailureIsToldOnce) {
+  fs::create_directory(Log);
+  Start({"--log"});
+  ASSERT_EQ(Peer.Send(Port, "1", {"1.3.6.1.4.1.8743.1.3", "127.0.0.1", "6", "2", "0"}), "");
+  ASSERT_TRUE(WaitUntil([&] { return ReadFile(Err).find(Log + " for appending") != std::string::npos; }))
+      << ReadFile(Err);
+  fs::remove(Log);
+  const std::string again = "dovrane: " + Log + " is written again\n";
+  ASSERT_TRUE(WaitUntil([&] { return ReadFile(Err).find(again) != std::string::npos; })) << ReadFile(Err);
+  ASSERT_EQ(Peer.Send(Port, "1", {"1.3.6.1.4.1.8743.1.3", "127.0.0.1", "6", "3", "0"}), "");
+  ASSERT_TRUE(WaitUntil([&] { return Occurrences(ReadFile(Log), "\r\n") == 2; })) << ReadFile(Log);
+  ASSERT_TRUE(Stop()) << ReadFile(Err);
+  EXPECT_EQ(Occurrences(ReadFile(Err), again), 1u) << ReadFile(Err);
 }
 
 // Traps that arrive while the program cannot run (stopped) wait in the system's buffer; the end

@@ -89,30 +89,37 @@ TEST_F(PollCycle, EntriesNewestFirstAndLogRecordsInArrivalOrder) {
   // Agent address differing from the sender, uptime and two labelled bindings.
   SendTrap("1", {"1.3.6.1.4.1.8743.1.3", "10.0.0.5", "6", "2", "12345", "1.3.6.1.2.1.1.1.0", "s", "Front office",
                  "1.3.6.1.4.1.8743.1.2.1.3", "x", "05"});
-  // Agent address equal to the sender; TimeTicks above 2^31 read as negative: no uptime line.
+  // Agent address equal to the sender; TimeTicks above 2^31, which the record holds as negative:
+  // a device up for 347 days.
   SendTrap("1", {"1.3.6.1.4.1.8743.1.2", "127.0.0.1", "6", "8", "3000000000", "1.3.6.1.4.1.8743.1.2.1.1", "x",
                  "001A2B3C4D5E"});
   // No bindings and zero uptime: a single line.
   SendTrap("1", {"1.3.6.1.4.1.8743.1.1.4.2", "127.0.0.1", "6", "0", "0"});
-  // Unnamed trap, a day of uptime, a number binding.
-  SendTrap("1", {"1.3.6.1.4.1.8743.2", "10.0.0.5", "6", "7", "8640000", "1.3.6.1.4.1.8743.1.3.2.5", "i", "41"});
+  // Unnamed trap, a day of uptime, a number binding and a Gauge32 above 2^31, shown unsigned.
+  SendTrap("1", {"1.3.6.1.4.1.8743.2", "10.0.0.5", "6", "7", "8640000", "1.3.6.1.4.1.8743.1.3.2.5", "i", "41",
+                 "1.3.6.1.4.1.8743.1.3.2.6", "u", "4000000000"});
   Cycle.Run();
 
   const std::string a = std::string(DateTime) +
                         "\tTrap! \t10.0.0.5/127.0.0.1\tVelmora\tPowerfail\r\n\tUpTime: 00:02:03\r\n"
                         "\tName: Front office\r\n\tConnected: SRC LIVE ";
-  const std::string b = std::string(DateTime) + "\tTrap! \t127.0.0.1\tCastrel\tPowerfail\r\n\tSerial: 00-1A-2B-3C-4D-5E";
+  const std::string b = std::string(DateTime) + "\tTrap! \t127.0.0.1\tCastrel\tPowerfail\r\n\tUpTime: 347-05:20:00\r\n"
+                        "\tSerial: 00-1A-2B-3C-4D-5E";
   const std::string c = std::string(DateTime) + "\tTrap! \t127.0.0.1\tCastrel-\tDestination connected";
   const std::string d = std::string(DateTime) +
                         "\tTrap! \t10.0.0.5/127.0.0.1\tOID:1.3.6.1.4.1.8743.2 \tSpecific:7\r\n\tUpTime: 1-00:00:00\r\n"
-                        "\tTemperature: 41C";
+                        "\tTemperature: 41C\r\n\tMemory: 4000000000%";
   EXPECT_EQ(Lines.Text(), d + "\r\n\r\n" + c + "\r\n\r\n" + b + "\r\n\r\n" + a + "\r\n\r\n");
   EXPECT_EQ(PaneChanges, 1);
   EXPECT_EQ(Cycle.ShownCount(), 4u);
   EXPECT_EQ(LogText(),
             "\"01/24/14 10:15:30\",\"Trap!\",\"10.0.0.5/127.0.0.1\",\"Velmora\",\"Powerfail\",\"UpTime: 00:02:03\","
-            "\"Name: Front office\",\"Connected: SRC LIVE \"\r\n" +
-                QuoteForLog(b) + "\r\n" + QuoteForLog(c) + "\r\n" + QuoteForLog(d) + "\r\n");
+            "\"Name: Front office\",\"Connected: SRC LIVE \"\r\n"
+            "\"01/24/14 10:15:30\",\"Trap!\",\"127.0.0.1\",\"Castrel\",\"Powerfail\",\"UpTime: 347-05:20:00\","
+            "\"Serial: 00-1A-2B-3C-4D-5E\"\r\n"
+            "\"01/24/14 10:15:30\",\"Trap!\",\"127.0.0.1\",\"Castrel-\",\"Destination connected\"\r\n"
+            "\"01/24/14 10:15:30\",\"Trap!\",\"10.0.0.5/127.0.0.1\",\"OID:1.3.6.1.4.1.8743.2\",\"Specific:7\","
+            "\"UpTime: 1-00:00:00\",\"Temperature: 41C\",\"Memory: 4000000000%\"\r\n");
   EXPECT_TRUE(Queue.empty());
   EXPECT_EQ(Timer.Calls, "off on ");
 }
@@ -198,6 +205,8 @@ TEST_F(PollCycle, ExceptionInTheLoopRestartsTimerAndKeepsQueuedRecords) {
 TEST_F(PollCycle, LogFailureRestartsTimerAndKeepsRecordsForTheNextCycle) {
   const TTrapLogFile unwritable(Folder / "missing");
   TPollCycle cycle(Receiver, Lines, Timer, Queue, unwritable, Clock, [] { return true; });
+  std::vector<std::string> notices;
+  cycle.OnLogNotice = [&](const std::string& text) { notices.push_back(text); };
   SendTrap("1", {"1.3.6.1.4.1.8743.1.3", "127.0.0.1", "6", "1", "0"});
   EXPECT_THROW(cycle.Run(), EInOutError);
   EXPECT_EQ(Timer.Calls, "off on ");
@@ -205,7 +214,36 @@ TEST_F(PollCycle, LogFailureRestartsTimerAndKeepsRecordsForTheNextCycle) {
   std::filesystem::create_directory(Folder / "missing");
   cycle.Run();
   EXPECT_TRUE(Queue.empty());
-  EXPECT_EQ(ReadFile(unwritable.Path()), QuoteForLog(std::string(DateTime) + "\tTrap! \t127.0.0.1\tVelmora\tRunning") + "\r\n");
+  EXPECT_EQ(ReadFile(unwritable.Path()), "\"01/24/14 10:15:30\",\"Trap!\",\"127.0.0.1\",\"Velmora\",\"Running\"\r\n");
+  // Told once that the failure is over; later write-outs are not news.
+  SendTrap("1", {"1.3.6.1.4.1.8743.1.3", "127.0.0.1", "6", "1", "0"});
+  cycle.Run();
+  EXPECT_EQ(notices, std::vector<std::string>{unwritable.Path() + " is written again"});
+}
+
+// While the log cannot be written its records wait up to the queue's limit; what finds the queue
+// full is not kept, which is said once when it begins and counted when writing works again.
+TEST_F(PollCycle, RecordsBeyondTheQueueLimitAreCountedNotKept) {
+  const TTrapLogFile unwritable(Folder / "missing");
+  TPollCycle cycle(Receiver, Lines, Timer, Queue, unwritable, Clock, [] { return true; });
+  cycle.SetReceiveBudget(std::chrono::seconds(20));
+  std::vector<std::string> notices;
+  cycle.OnLogNotice = [&](const std::string& text) { notices.push_back(text); };
+  Queue.SetLimits(2, TLogQueue::DefaultMaxBytes);
+  for (const char* specific : {"1", "2", "3"}) SendTrap("1", {"1.3.6.1.4.1.8743.1.3", "127.0.0.1", "6", specific, "0"});
+  EXPECT_THROW(cycle.Run(), EInOutError);
+  SendTrap("1", {"1.3.6.1.4.1.8743.1.3", "127.0.0.1", "6", "4", "0"});
+  EXPECT_THROW(cycle.Run(), EInOutError);
+  EXPECT_EQ(cycle.ShownCount(), 4u);  // the pane shows them all
+  EXPECT_EQ(notices, std::vector<std::string>{unwritable.Path() +
+                                              " cannot be written and 2 records wait for it: newer records are not "
+                                              "kept until it can"});
+  std::filesystem::create_directory(Folder / "missing");
+  cycle.Run();
+  EXPECT_EQ(notices.back(), unwritable.Path() + " is written again; 2 records were lost while it could not be written");
+  EXPECT_EQ(ReadFile(unwritable.Path()),
+            "\"01/24/14 10:15:30\",\"Trap!\",\"127.0.0.1\",\"Velmora\",\"Running\"\r\n"
+            "\"01/24/14 10:15:30\",\"Trap!\",\"127.0.0.1\",\"Velmora\",\"Powerfail\"\r\n");
 }
 
 TEST_F(PollCycle, UndecodableAndEmptyDatagramsDoNotEndTheLoop) {

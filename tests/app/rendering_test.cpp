@@ -50,15 +50,34 @@ TEST(DescribeTrap, CatalogueFormsAndUnknownTraps) {
 }
 
 TEST(FormatUpTime, HoursMinutesSecondsAndDays) {
-  const std::pair<int32_t, const char*> cases[] = {
-      {1, "00:00:00"},          {99, "00:00:00"},          {100, "00:00:01"},
-      {6000, "00:01:00"},       {360000, "01:00:00"},      {8639999, "23:59:59"},
+  const std::pair<uint32_t, const char*> cases[] = {
+      {1, "00:00:00"},          {99, "00:00:00"},           {100, "00:00:01"},
+      {6000, "00:01:00"},       {360000, "01:00:00"},       {8639999, "23:59:59"},
       {8640000, "1-00:00:00"},  {123456789, "14-06:56:07"}, {2147483647, "248-13:13:56"},
-      // below zero: divisions truncate towards zero, each part keeps its sign, no day prefix
-      {-99, "00:00:00"},        {-100, "00:00:-01"},       {-8640000, "00:00:00"},
-      {-2147483647 - 1, "-13:-13:-56"},
+      // TimeTicks are unsigned: a device up for more than 248 days
+      {2147483648u, "248-13:13:56"}, {4294967295u, "497-02:27:52"},
   };
   for (const auto& [ticks, expected] : cases) EXPECT_EQ(FormatUpTime(ticks), expected) << ticks;
+}
+
+TEST(ShownValueText, UnsignedTypesShowTheirUnsignedValue) {
+  const struct {
+    const char* Value;
+    int32_t Tag;
+    const char* Shown;
+  } cases[] = {
+      {"-294967296", 0x41, "4000000000"},  // Counter32
+      {"-294967296", 0x42, "4000000000"},  // Gauge32
+      {"-1", 0x43, "4294967295"},          // TimeTicks
+      {"-2147483648", 0x42, "2147483648"},
+      {"42", 0x42, "42"},
+      {"-5", 0x02, "-5"},                  // INTEGER is signed
+      {"-5", 0x04, "-5"},                  // a device's text is shown as it came
+      {"-0x10", 0x41, "-0x10"},            // only the decoder's own number texts are turned
+      {"-", 0x41, "-"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ShownValueText(c.Value, c.Tag), c.Shown) << c.Value << " " << c.Tag;
+  EXPECT_EQ(DescribeBinding("1.3.6.1.4.1.8743.1.3.2.6", ShownValueText("-294967296", 0x42)), "Memory: 4000000000%");
 }
 
 struct TBindingCase {
@@ -118,6 +137,22 @@ TEST(LastArcOf, AccumulatorAndConversion) {
   for (const auto& [oid, expected] : cases) EXPECT_EQ(LastArcOf(oid), expected) << oid;
 }
 
+// An entry whose every TAB separates columns, as the entry's own layout puts them.
+TDisplayEntry LaidOut(const std::string& text) {
+  TDisplayEntry entry;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text.compare(i, 3, "\r\n\t") == 0) {
+      entry.NextLine();
+      i += 2;
+    } else if (text[i] == '\t') {
+      entry.NextColumn();
+    } else {
+      entry.Append(std::string(1, text[i]));
+    }
+  }
+  return entry;
+}
+
 TEST(QuoteForLog, ColumnsBecomeQuotedFields) {
   const std::pair<const char*, const char*> cases[] = {
       {"24/01/2014 10:15:30\tTrap! \t10.0.0.5\tVelmora\tPowerfail\r\n\tUpTime: 1-02:03:04\r\n\tName: Front office",
@@ -130,12 +165,31 @@ TEST(QuoteForLog, ColumnsBecomeQuotedFields) {
        "\"d\",\"Trap!\",\"h\",\"Castrel\",\"Running\",\"Connected: SRC\",\"x\""},
       {"d\tTrap! \th\tCastrel\tRunning\r\n\tConnected: SRC ",
        "\"d\",\"Trap!\",\"h\",\"Castrel\",\"Running\",\"Connected: SRC \""},
-      {"a  \tb", "\"a \",\"b\""},         // one space per TAB
-      {"say \"hi\"", "\"say \"hi\"\""},   // quotes copied unchanged
+      {"a  \tb", "\"a \",\"b\""},  // one space per TAB
       {"a\rb\nc", "\"abc\""},
       {"", "\"\""},
   };
-  for (const auto& [entry, expected] : cases) EXPECT_EQ(QuoteForLog(entry), expected) << entry;
+  for (const auto& [entry, expected] : cases) EXPECT_EQ(QuoteForLog(LaidOut(entry)), expected) << entry;
+}
+
+// What a device sends cannot add fields: quotes are doubled, and its TABs stay in their field,
+// so a CSV reader gives back exactly the octets sent (CR and LF aside, which a record never holds).
+TEST(QuoteForLog, DeviceTextStaysInsideItsField) {
+  TDisplayEntry entry;
+  entry.Append("d");
+  entry.NextColumn();
+  entry.Append("Trap! ");
+  entry.NextColumn();
+  entry.Append("10.0.0.5\t\"x\"");  // an agent address that is no address
+  entry.NextColumn();
+  entry.Append("OID:1.3.6.1.4.1.8743.\t9 ");
+  entry.NextColumn();
+  entry.Append("Specific:7");
+  entry.NextLine();
+  entry.Append("Message: xx\",\"Forged \tand\r\n\tmore ");
+  EXPECT_EQ(QuoteForLog(entry),
+            "\"d\",\"Trap!\",\"10.0.0.5\t\"\"x\"\"\",\"OID:1.3.6.1.4.1.8743.\t9\",\"Specific:7\","
+            "\"Message: xx\"\",\"\"Forged \tand\tmore \"");
 }
 
 TEST(DateTimeText, ShortDateThenLongTimeUnlessMidnight) {

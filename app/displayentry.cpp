@@ -1,0 +1,17 @@
+#include "app/displayentry.h"
+
+#include <algorithm>
+
+void TDisplayEntry::NextColumn() {
+  FColumnBreaks.push_back(FText.size());
+  FText += '\t';
+}
+
+void TDisplayEntry::NextLine() {
+  FText += "\r\n";
+  NextColumn();
+}
+
+bool TDisplayEntry::IsColumnBreak(size_t Position) const {
+  return std::binary_search(FColumnBreaks.begin(), FColumnBreaks.end(), Position);
+}

@@ -1,0 +1,28 @@
+// A display entry as the polling cycle builds it: its text, and which of its TABs separate
+// columns. A TAB inside text that a device sent belongs to its column, so that the log record can
+// keep it inside its field instead of letting the device add fields.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TDisplayEntry {
+ public:
+  // Adds text to the current column, whatever octets it holds.
+  void Append(std::string_view Text) { FText += Text; }
+  // Ends the current column with a TAB.
+  void NextColumn();
+  // Ends the current line with CR LF; every later line begins with a TAB before its first column.
+  void NextLine();
+
+  // The entry: lines joined by CR LF, with no CR LF after the last.
+  const std::string& Text() const { return FText; }
+  // Whether the octet at Position is a TAB that separates two columns.
+  bool IsColumnBreak(size_t Position) const;
+
+ private:
+  std::string FText;
+  std::vector<size_t> FColumnBreaks;  // ascending
+};
