@@ -22,7 +22,7 @@ packages=(
   qt6-base-dev libgl-dev
   snmp libsnmp-dev python3-pysnmp4
   xvfb xdotool xclip imagemagick
-  fonts-dejavu-core fonts-freefont-ttf
+  fonts-dejavu-core fonts-freefont-ttf fonts-noto-mono fonts-liberation
 )
 bench_packages=(snmptrapd)
 

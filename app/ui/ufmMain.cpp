@@ -2,8 +2,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QFontDatabase>
-#include <QFontInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -19,21 +17,14 @@
 #include "app/ui/application.h"
 #include "app/ui/cycletimer.h"
 #include "app/ui/menuitem.h"
+#include "app/ui/panefont.h"
 #include "app/ui/panememo.h"
 #include "app/ui/pictures.h"
 #include "app/ui/ufmAbout.h"
 
 namespace {
 
-// "Lucida Console" 12 px, or the system's fixed-width font at that size where it is missing.
-QFont PaneFont() {
-  QFont font(QStringLiteral("Lucida Console"));
-  font.setPixelSize(12);
-  if (QFontInfo(font).family() == font.family()) return font;
-  QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-  fixed.setPixelSize(12);
-  return fixed;
-}
+constexpr int LogNoticeMs = 30000;
 
 QAction* NewAction(QObject* list, const char* name, const QString& caption, const QIcon& picture = QIcon()) {
   auto* action = new QAction(picture, caption, list);
@@ -68,6 +59,10 @@ TfmMain::TfmMain(TMainWindowSettings Settings, QWidget* parent)
   FLogFile = std::make_unique<TTrapLogFile>(FSettings.LogFolder);
   FCycle = std::make_unique<TPollCycle>(*FReceiver, Memo1->Lines(), *FCycleTimer, *FLogQueue, *FLogFile, FClock,
                                         [this] { return actLogToFile->isChecked(); });
+  // Shown for a while over the port state: the error box has already told of the failure itself.
+  FCycle->OnLogNotice = [this](const std::string& text) {
+    statusBar()->showMessage(QString::fromStdString(text), LogNoticeMs);
+  };
   connect(Timer1, &QTimer::timeout, this, [this] { RunHandler([this] { Timer1Timer(); }); });
   Timer1->start(TQtCycleTimer::Interval);
   ShowStatus();

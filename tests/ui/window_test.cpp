@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QStatusBar>
+#include <QScrollBar>
 #include <QAbstractTextDocumentLayout>
 #include <QTimer>
 #include <QToolBar>
@@ -20,12 +22,14 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/traplog.h"
 #include "app/ui/ansitext.h"
 #include "app/ui/application.h"
+#include "app/ui/panefont.h"
 #include "app/ui/panememo.h"
 #include "app/ui/pictures.h"
 #include "app/ui/ufmAbout.h"
@@ -158,11 +162,28 @@ TEST(MainWindowLayout, MenusActionsAndToolBarAreThoseOfTheProgram) {
   EXPECT_EQ(window.Memo1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
   EXPECT_EQ(window.Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
   EXPECT_EQ(window.Memo1->font().pixelSize(), 12);
-  EXPECT_TRUE(QFontInfo(window.Memo1->font()).fixedPitch());
+  EXPECT_TRUE(EvenlySpaced(window.Memo1->font())) << QFontInfo(window.Memo1->font()).family().toStdString();
   EXPECT_EQ(window.Memo1->Lines().Count(), 0);
   EXPECT_TRUE(window.Memo1->toPlainText().isEmpty());
   EXPECT_EQ(window.Timer1->interval(), 1000);
   EXPECT_TRUE(window.Timer1->isActive());
+}
+
+// Whether the machine's faces call themselves fixed pitch does not count, only their widths.
+TEST(PaneFont, TheFirstFaceWhoseAsciiIsEvenlySpacedIsTaken) {
+  // Both DejaVu faces come with fonts-dejavu-core, which the setup script installs.
+  const QFont mono(QStringLiteral("DejaVu Sans Mono"));
+  const QFont sans(QStringLiteral("DejaVu Sans"));
+  const QFont missing(QStringLiteral("Dovrane No Such Face"));  // the default proportional face stands in
+  EXPECT_FALSE(FirstEvenlySpaced({sans, missing}, 12));
+  const std::optional<QFont> chosen = FirstEvenlySpaced({missing, sans, mono, QFont(QStringLiteral("FreeMono"))}, 12);
+  ASSERT_TRUE(chosen);
+  EXPECT_EQ(QFontInfo(*chosen).family(), QStringLiteral("DejaVu Sans Mono"));
+  EXPECT_EQ(chosen->pixelSize(), 12);
+
+  const QFont pane = PaneFont();
+  EXPECT_EQ(pane.pixelSize(), 12);
+  EXPECT_TRUE(EvenlySpaced(pane)) << QFontInfo(pane).family().toStdString();
 }
 
 TEST(MainWindowLayout, FormCreateSetsTheReceiverToTheTrapPortAndAOneMillisecondWait) {
@@ -318,6 +339,27 @@ TEST_F(MainWindow, ALogFailureShowsOneErrorBoxWhilePollingGoesOn) {
   EXPECT_TRUE(VisibleMessageBoxes().empty());
 }
 
+// Once the log can be written again after a failure, the status bar says so: the error box alone
+// would leave the user thinking the log had stopped for good.
+TEST_F(MainWindow, StatusBarTellsWhenTheLogIsWrittenAgain) {
+  const std::filesystem::path logFolder = folder / "later";
+  Open(logFolder.string());
+  window->actLogToFile->setChecked(true);
+  QTimer closer;  // the error box is modal: close it from inside its own loop, and mend the cause
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    for (QMessageBox* box : VisibleMessageBoxes()) {
+      std::filesystem::create_directories(logFolder);
+      box->done(QMessageBox::Ok);
+    }
+  });
+  closer.start(50);
+  SendAndWait(PowerfailTrap());
+  const QString again = QString::fromStdString((logFolder / "traps.log").string()) + QStringLiteral(" is written again");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window->statusBar()->currentMessage() == again; }, kDeadlineMs))
+      << window->statusBar()->currentMessage().toStdString();
+  EXPECT_NE(ReadFile((logFolder / "traps.log").string()).find("\"Velmora\",\"Powerfail\",\"UpTime: "), std::string::npos);
+}
+
 TEST_F(MainWindow, AboutBoxIsModalWhilePollingGoesOn) {
   Open(folder.Path().string());
   TfmAbout about(DOVRANE_EXE);
@@ -401,6 +443,52 @@ TEST_F(MainWindow, StatusBarCountsTheTrapsLost) {
   EXPECT_EQ(EntriesShown(*window), 10);
 }
 
+// The About box's layout at its smallest: the box, and each control in it.
+constexpr QSize kAboutBoxSize(298, 247);
+
+std::vector<std::pair<QWidget*, QRect>> SmallestAboutLayout(const TfmAbout& about) {
+  return {{about.Panel1, {8, 8, 281, 193}},
+          {about.Image1, {48, 16, 200, 33}},
+          {about.memVersion, {48, 64, 225, 89}},
+          {about.Memo1, {48, 152, 225, 33}},
+          {about.OKButton, {111, 212, 75, 25}}};
+}
+
+// Every line of the shown box's texts is inside its text's view, and none can be scrolled away.
+void ExpectAboutTextFits(const TfmAbout& about) {
+  QApplication::processEvents();  // the edits set their scroll ranges from a relayout
+  for (const QPlainTextEdit* memo : {about.memVersion, about.Memo1}) {
+    SCOPED_TRACE(memo->objectName().toStdString());
+    const QTextDocument* document = memo->document();
+    const QFontMetricsF metrics(document->defaultFont());
+    const qreal margins = 2 * document->documentMargin();
+    const QStringList lines = memo->toPlainText().split(u'\n');
+    for (const QString& line : lines)
+      EXPECT_LE(metrics.horizontalAdvance(line, document->defaultTextOption()) + margins, memo->viewport()->width())
+          << line.toStdString();
+    EXPECT_LE(lines.size() * metrics.lineSpacing() + margins, memo->viewport()->height());
+    EXPECT_LE(document->documentLayout()->documentSize().width(), memo->viewport()->width());
+    EXPECT_EQ(memo->verticalScrollBar()->maximum(), 0);
+  }
+}
+
+// The box is at least its smallest layout, and every control is where that layout puts it grown by
+// the box's own factor: to within 2 px, one for rounding and one for the box's size being rounded up.
+void ExpectAboutLayoutInProportion(const TfmAbout& about) {
+  EXPECT_GE(about.width(), kAboutBoxSize.width());
+  EXPECT_GE(about.height(), kAboutBoxSize.height());
+  const qreal scale = qreal(about.width()) / kAboutBoxSize.width();
+  EXPECT_NEAR(about.height(), kAboutBoxSize.height() * scale, 2);
+  for (const auto& [control, smallest] : SmallestAboutLayout(about)) {
+    SCOPED_TRACE(control->objectName().toStdString());
+    const QRect at = control->geometry();
+    EXPECT_NEAR(at.x(), smallest.x() * scale, 2);
+    EXPECT_NEAR(at.y(), smallest.y() * scale, 2);
+    EXPECT_NEAR(at.x() + at.width(), (smallest.x() + smallest.width()) * scale, 2);
+    EXPECT_NEAR(at.y() + at.height(), (smallest.y() + smallest.height()) * scale, 2);
+  }
+}
+
 TEST(AboutBox, ShowsTheShippedProgramsVersionAndTheFixedLayout) {
   TfmAbout about(DOVRANE_EXE);
   EXPECT_EQ(about.memVersion->toPlainText(),
@@ -408,26 +496,14 @@ TEST(AboutBox, ShowsTheShippedProgramsVersionAndTheFixedLayout) {
   EXPECT_EQ(about.Memo1->toPlainText(),
             QStringLiteral("Web:\thttps://www.velmora-castrel.example\nEmail:\tsupport@velmora-castrel.example"));
   EXPECT_EQ(about.windowTitle(), QStringLiteral("About"));
-  EXPECT_EQ(about.size(), QSize(298, 247));
   EXPECT_TRUE(about.OKButton->isDefault());
   EXPECT_EQ(about.OKButton->text(), QStringLiteral("OK"));
   EXPECT_TRUE(about.memVersion->isReadOnly() && about.Memo1->isReadOnly());
   EXPECT_FALSE(about.Image1->pixmap().isNull());
   about.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
-  for (const QPlainTextEdit* memo : {about.memVersion, about.Memo1}) {
-    const qreal widest = memo->document()->documentLayout()->documentSize().width();
-    EXPECT_GT(widest, 100);
-    EXPECT_LE(widest, memo->viewport()->width()) << "every line fits without scrolling";
-  }
-
-  const struct {
-    QWidget* Control;
-    QRect Geometry;
-  } layout[] = {{about.Panel1, {8, 8, 281, 193}},      {about.Image1, {48, 16, 200, 33}},
-                {about.memVersion, {48, 64, 225, 89}}, {about.Memo1, {48, 152, 225, 33}},
-                {about.OKButton, {111, 212, 75, 25}}};
-  for (const auto& c : layout) EXPECT_EQ(c.Control->geometry(), c.Geometry) << c.Control->objectName().toStdString();
+  ExpectAboutTextFits(about);
+  ExpectAboutLayoutInProportion(about);
 
   // The panel's raised inner and lowered outer bevels make an etched frame: a shadow line with a
   // light line inside it, around the panel's own colour.
@@ -447,6 +523,33 @@ TEST(AboutBox, ShowsTheShippedProgramsVersionAndTheFixedLayout) {
   for (QWidget* w = about.Memo1->nextInFocusChain(); tabOrder.size() < 3; w = w->nextInFocusChain())
     if (w == about.Memo1 || w == about.memVersion || w == about.OKButton) tabOrder << w->objectName();
   EXPECT_EQ(tabOrder.join(u' '), QStringLiteral("memVersion OKButton Memo1"));
+}
+
+// Whatever face the machine gives the box, and at whatever size.
+TEST(AboutBox, KeepsItsLayoutWhereTheTextFitsAndGrowsInProportionWhereItDoesNot) {
+  TfmAbout about(DOVRANE_EXE);
+  about.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
+  QFont font = about.font();
+  const auto expectSmallest = [&] {
+    EXPECT_EQ(about.size(), kAboutBoxSize);
+    for (const auto& [control, smallest] : SmallestAboutLayout(about))
+      EXPECT_EQ(control->geometry(), smallest) << control->objectName().toStdString();
+  };
+  font.setPixelSize(8);
+  about.setFont(font);
+  expectSmallest();
+  ExpectAboutTextFits(about);
+
+  font.setPixelSize(16);  // nearly half as large again as the 11 px the layout is made for
+  about.setFont(font);
+  EXPECT_GT(about.width(), kAboutBoxSize.width() * 4 / 3);
+  ExpectAboutLayoutInProportion(about);
+  ExpectAboutTextFits(about);
+
+  font.setPixelSize(8);
+  about.setFont(font);
+  expectSmallest();
 }
 
 TEST(AboutBox, OpensInTheMiddleOfTheScreenWhereverTheMainWindowIs) {
