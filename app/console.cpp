@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr std::chrono::milliseconds TimerInterval{1000};
-
 bool IsPortNumber(const std::string& text) {
   if (text.empty() || text.size() > 5) return false;
   for (const char c : text)
@@ -33,7 +31,7 @@ class TConsoleTimer : public TCycleTimer {
  public:
   using TClockPoint = std::chrono::steady_clock::time_point;
   void SetEnabled(bool Enabled) override {
-    if (Enabled) FDue = std::chrono::steady_clock::now() + TimerInterval;
+    if (Enabled) FDue = std::chrono::steady_clock::now() + Interval;
   }
   void RunNextCycleAtOnce() override { FDue = std::chrono::steady_clock::now(); }
   TClockPoint Due() const { return FDue; }

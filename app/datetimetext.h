@@ -1,6 +1,7 @@
 // The local date-time text of a display entry.
 #pragma once
 
+#include <chrono>
 #include <ctime>
 #include <string>
 
@@ -9,15 +10,18 @@
 // mains call setlocale for LC_TIME and LC_CTYPE once at start).
 std::string DateTimeText(const std::tm& LocalTime);
 
-// Where the polling cycle reads the local time; tests give a fixed one.
+// Where the polling cycle reads the time: the local time that dates an entry, and a time that only
+// goes forward, which bounds how long one cycle receives. Tests give fixed ones.
 class TClock {
  public:
   virtual ~TClock() = default;
   virtual std::tm Now() = 0;
+  virtual std::chrono::steady_clock::time_point Monotonic() = 0;
 };
 
-// The system's local time.
+// The system's clocks.
 class TSystemClock : public TClock {
  public:
   std::tm Now() override;
+  std::chrono::steady_clock::time_point Monotonic() override { return std::chrono::steady_clock::now(); }
 };

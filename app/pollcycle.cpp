@@ -87,7 +87,7 @@ void TPollCycle::Run() {
   bool budgetSpent = false;
   try {
     try {
-      const auto deadline = std::chrono::steady_clock::now() + FReceiveBudget;
+      const auto deadline = FClock.Monotonic() + FReceiveBudget;
       for (TReceiveOutcome outcome = FReceiver.ReceiveTrap(); outcome != TReceiveOutcome::NothingWaiting;
            outcome = FReceiver.ReceiveTrap()) {
         if (outcome == TReceiveOutcome::Received && FReceiver.OldTrapEnterprise().starts_with(EnterprisePrefix)) {
@@ -104,7 +104,7 @@ void TPollCycle::Run() {
         }
         // A trap storm must not hold the caller for long: the rest waits for the next cycle,
         // which is asked for at once.
-        if (std::chrono::steady_clock::now() >= deadline) {
+        if (FClock.Monotonic() >= deadline) {
           budgetSpent = true;
           break;
         }

@@ -15,6 +15,9 @@
 // The one-second timer that drives the cycle (a QTimer in the window, a loop in the console).
 class TCycleTimer {
  public:
+  // The pause between the end of one cycle and the start of the next.
+  static constexpr std::chrono::milliseconds Interval{1000};
+
   virtual ~TCycleTimer() = default;
   // false stops the ticks; true starts a new full interval from now.
   virtual void SetEnabled(bool Enabled) = 0;

@@ -7,14 +7,13 @@
 
 class TQtCycleTimer : public TCycleTimer {
  public:
-  // The timer's interval while it runs normally.
-  static constexpr int Interval = 1000;
-
-  explicit TQtCycleTimer(QTimer& Timer) : FTimer(Timer) {}
+  // Interval is the pause while the timer runs normally; tests shorten it.
+  explicit TQtCycleTimer(QTimer& Timer, std::chrono::milliseconds Interval = TCycleTimer::Interval)
+      : FTimer(Timer), FInterval(Interval) {}
 
   void SetEnabled(bool Enabled) override {
     if (Enabled)
-      FTimer.start(Interval);
+      FTimer.start(FInterval);
     else
       FTimer.stop();
   }
@@ -24,4 +23,5 @@ class TQtCycleTimer : public TCycleTimer {
 
  private:
   QTimer& FTimer;
+  std::chrono::milliseconds FInterval;
 };

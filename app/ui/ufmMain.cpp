@@ -55,7 +55,7 @@ TfmMain::TfmMain(TMainWindowSettings Settings, QWidget* parent)
   Timer1 = new QTimer(this);
   Timer1->setObjectName(QStringLiteral("Timer1"));
   FReceiver = std::make_unique<TSnmpTrapReceiver>(*FSnmp);
-  FCycleTimer = std::make_unique<TQtCycleTimer>(*Timer1);
+  FCycleTimer = std::make_unique<TQtCycleTimer>(*Timer1, FSettings.CycleInterval);
   FLogFile = std::make_unique<TTrapLogFile>(FSettings.LogFolder);
   FCycle = std::make_unique<TPollCycle>(*FReceiver, Memo1->Lines(), *FCycleTimer, *FLogQueue, *FLogFile, FClock,
                                         [this] { return actLogToFile->isChecked(); });
@@ -64,7 +64,7 @@ TfmMain::TfmMain(TMainWindowSettings Settings, QWidget* parent)
     statusBar()->showMessage(QString::fromStdString(text), LogNoticeMs);
   };
   connect(Timer1, &QTimer::timeout, this, [this] { RunHandler([this] { Timer1Timer(); }); });
-  Timer1->start(TQtCycleTimer::Interval);
+  Timer1->start(FSettings.CycleInterval);
   ShowStatus();
 }
 

@@ -4,6 +4,7 @@
 
 #include <QMainWindow>
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -30,6 +31,7 @@ struct TMainWindowSettings {
   std::string TrapPort = "162";    // the port the receiver binds
   std::string TrapInterface;       // the address it binds; empty keeps the receiver's own default
   bool LogToFile = false;          // start with "Log to File" ticked (--log)
+  std::chrono::milliseconds CycleInterval = TCycleTimer::Interval;  // the pause between two polls
 };
 
 class TfmMain : public QMainWindow {

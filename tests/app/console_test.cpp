@@ -20,6 +20,13 @@ using namespace std::string_literals;
 
 namespace {
 
+// A loopback port that is free now: bound, read back and let go.
+int FreeLoopbackPort() {
+  TUdpSocket probe;
+  probe.Bind("127.0.0.1", "0");
+  return probe.GetLocalSinPort();
+}
+
 size_t Occurrences(const std::string& text, const std::string& what) {
   size_t count = 0;
   for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++count;
@@ -80,24 +87,31 @@ class ConsoleProgram : public ::testing::Test {
   void SetUp() override {
     if (!TSnmptrapPeer::Available()) GTEST_SKIP() << "snmptrap is not installed";
     fs::copy_file(DOVRANE_PROGRAM, Program);
-    // A free loopback port: bind port 0, read it back, let it go.
-    TUdpSocket probe;
-    probe.Bind("127.0.0.1", "0");
-    Port = probe.GetLocalSinPort();
-    ASSERT_GT(Port, 0);
   }
 
+  // Starts the program on a free loopback port. Another test may take a port between its being
+  // found free and the program binding it: the program then says so, and it starts on another.
   void Start(const std::vector<std::string>& extra) {
-    std::vector<std::string> argv = {Program, "--console", "--port", std::to_string(Port)};
-    argv.insert(argv.end(), extra.begin(), extra.end());
-    // Run as users run it: root's receive buffer is not capped at net.core.rmem_max, theirs is.
-    if (geteuid() == 0) {
-      fs::permissions(Folder.Path(), fs::perms::all);
-      argv.insert(argv.begin(), {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+    for (int attempt = 0; attempt < 10; ++attempt) {
+      Port = FreeLoopbackPort();
+      ASSERT_GT(Port, 0);
+      std::vector<std::string> argv = {Program, "--console", "--port", std::to_string(Port)};
+      argv.insert(argv.end(), extra.begin(), extra.end());
+      // Run as users run it: root's receive buffer is not capped at net.core.rmem_max, theirs is.
+      if (geteuid() == 0) {
+        fs::permissions(Folder.Path(), fs::perms::all);
+        argv.insert(argv.begin(), {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+      }
+      Child = std::make_unique<TChildProcess>(argv, std::vector<std::string>{"LC_ALL=C"}, Out, Err);
+      std::string err;
+      ASSERT_TRUE(WaitUntil([&] {
+        err = ReadFile(Err);
+        return err.find("listening on UDP port") != std::string::npos || err.find("address in use") != std::string::npos;
+      })) << err;
+      if (err.find("listening on UDP port") != std::string::npos) return;
+      Child.reset();
     }
-    Child = std::make_unique<TChildProcess>(argv, std::vector<std::string>{"LC_ALL=C"}, Out, Err);
-    ASSERT_TRUE(WaitUntil([&] { return ReadFile(Err).find("listening on UDP port") != std::string::npos; }))
-        << ReadFile(Err);
+    FAIL() << "no free port in ten tries";
   }
 
   // Ends the program with a signal; true when it exited with status 0.

@@ -24,9 +24,17 @@ class TRecordingTimer : public TCycleTimer {
   std::string Calls;
 };
 
-// 24 January 2014, 10:15:30, which the C locale shows as "01/24/14 10:15:30".
+// 24 January 2014, 10:15:30, which the C locale shows as "01/24/14 10:15:30"; its monotonic time
+// moves on by Step at every reading.
 class TFixedClock : public TClock {
  public:
+  std::chrono::steady_clock::time_point Monotonic() override {
+    const auto moment = FMoment;
+    FMoment += Step;
+    return moment;
+  }
+  std::chrono::milliseconds Step{0};
+
   std::tm Now() override {
     std::tm t{};
     t.tm_year = 114;
@@ -36,6 +44,9 @@ class TFixedClock : public TClock {
     t.tm_sec = 30;
     return t;
   }
+
+ private:
+  std::chrono::steady_clock::time_point FMoment;
 };
 
 constexpr const char* DateTime = "01/24/14 10:15:30";
@@ -52,8 +63,6 @@ class PollCycle : public ::testing::Test {
     Port = Snmp.Sock().GetLocalSinPort();
     ASSERT_GT(Port, 0);
     Lines.OnChange = [this] { ++PaneChanges; };
-    // Cycles here are cut short only where a test asks for it, however loaded the machine is.
-    Cycle.SetReceiveBudget(std::chrono::seconds(20));
   }
 
   void SendTrap(const std::string& version, const std::vector<std::string>& pdu) {
@@ -226,7 +235,6 @@ TEST_F(PollCycle, LogFailureRestartsTimerAndKeepsRecordsForTheNextCycle) {
 TEST_F(PollCycle, RecordsBeyondTheQueueLimitAreCountedNotKept) {
   const TTrapLogFile unwritable(Folder / "missing");
   TPollCycle cycle(Receiver, Lines, Timer, Queue, unwritable, Clock, [] { return true; });
-  cycle.SetReceiveBudget(std::chrono::seconds(20));
   std::vector<std::string> notices;
   cycle.OnLogNotice = [&](const std::string& text) { notices.push_back(text); };
   Queue.SetLimits(2, TLogQueue::DefaultMaxBytes);
@@ -279,20 +287,27 @@ std::string WithSequence(std::string datagram, size_t at, int n) {
 TEST_F(PollCycle, SpentBudgetEndsTheCycleNormallyAndAsksForTheNextAtOnce) {
   const std::string datagram = CaptureSequencedTrap(Peer);
   const size_t at = datagram.find("seq=") + 4;
-  for (int i = 0; i < 3; ++i) SendDatagram(WithSequence(datagram, at, i));
-  Cycle.SetReceiveBudget(std::chrono::milliseconds(0));
+  for (int i = 0; i < 5; ++i) SendDatagram(WithSequence(datagram, at, i));
+  // Each receive takes a millisecond of the clock: two fit a budget of two.
+  Clock.Step = std::chrono::milliseconds(1);
+  Cycle.SetReceiveBudget(std::chrono::milliseconds(2));
   Cycle.Run();
   EXPECT_EQ(Timer.Calls, "off on now ");
-  EXPECT_EQ(Cycle.ShownCount(), 1u);
-  EXPECT_NE(LogText().find("seq=000000"), std::string::npos);  // the write-out still ran
+  EXPECT_EQ(Cycle.ShownCount(), 2u);
+  EXPECT_NE(LogText().find("seq=000001"), std::string::npos);  // the write-out still ran
   Cycle.Run();
-  Cycle.Run();
-  EXPECT_EQ(Cycle.ShownCount(), 3u);
+  EXPECT_EQ(Cycle.ShownCount(), 4u);
+  Timer.Calls.clear();
+  Cycle.Run();  // the last one, then nothing waits: a normal end
+  EXPECT_EQ(Cycle.ShownCount(), 5u);
+  EXPECT_EQ(Timer.Calls, "off on ");
 }
 
 TEST_F(PollCycle, BurstOfTenThousandTrapsAllShownAndLoggedInOrder) {
   const std::string datagram = CaptureSequencedTrap(Peer);
   const size_t at = datagram.find("seq=") + 4;
+  // A hundred receives a cycle, as a storm cuts cycles short.
+  Clock.Step = std::chrono::milliseconds(1);
   Cycle.SetReceiveBudget(std::chrono::milliseconds(100));
   constexpr int Total = 10000, Batch = 1000;
   for (int sent = 0; sent < Total;) {

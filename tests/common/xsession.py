@@ -31,6 +31,52 @@ def udp_port_bound(port):
         return any(line.split()[1].endswith(f":{port:04X}") for line in table.readlines()[1:])
 
 
+def _udp_socket_inodes(port):
+    """The inodes of the local UDP sockets bound to port, of either family."""
+    inodes = set()
+    for table in ("/proc/net/udp", "/proc/net/udp6"):
+        try:
+            with open(table) as lines:
+                rows = lines.readlines()[1:]
+        except FileNotFoundError:
+            continue
+        inodes.update(row.split()[9] for row in rows if row.split()[1].endswith(f":{port:04X}"))
+    return inodes
+
+
+def _socket_inodes_of(pid):
+    inodes = set()
+    try:
+        for fd in os.listdir(f"/proc/{pid}/fd"):
+            target = os.readlink(f"/proc/{pid}/fd/{fd}")
+            if target.startswith("socket:["):
+                inodes.add(target[len("socket:["):-1])
+    except (FileNotFoundError, ProcessLookupError):
+        pass
+    return inodes
+
+
+def start_on_free_port(start, what, timeout=30.0, tries=10):
+    """Starts a program that listens on a UDP port: start(port) starts it and returns its process.
+    Another process can take a port between its being found free and the program binding it; the
+    program is then stopped and started again on another. Returns (process, port) once the
+    program itself holds the port."""
+    for _ in range(tries):
+        port = free_udp_port()
+        child = start(port)
+
+        def holder():
+            held = _udp_socket_inodes(port)
+            if not held:
+                return None
+            return "child" if held & _socket_inodes_of(child.pid) else "another"
+
+        if wait_until(what, holder, timeout) == "child":
+            return child, port
+        stop(child)
+    raise AssertionError(f"no free port for {what} in {tries} tries")
+
+
 def start_xvfb(env):
     """Starts Xvfb on a display number it picks itself, sets env["DISPLAY"], returns the process."""
     read_end, write_end = os.pipe()

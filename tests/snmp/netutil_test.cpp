@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 namespace {
@@ -54,10 +55,17 @@ TEST(StrToIntDef, AcceptsWhatTheDecoderPrintsAndRejectsTheRest) {
   for (const IntCase& c : cases) EXPECT_EQ(StrToIntDef(c.text, 77), c.value) << '"' << c.text << '"';
 }
 
-TEST(MillisecondTick, NeverGoesBackwardsOverAShortSpan) {
-  const uint32_t first = MillisecondTick();
-  const uint32_t second = MillisecondTick();
-  EXPECT_LT(static_cast<uint32_t>(second - first), 1000u);  // modular difference: wraps safely
+// The low 32 bits of the steady clock's milliseconds: read between two readings of that clock, the
+// tick lies between them, counted modulo 2^32 as its users count.
+TEST(MillisecondTick, IsTheSteadyClockInMillisecondsModuloTwoToThe32) {
+  const auto now = [] {
+    return static_cast<uint32_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
+  };
+  const uint32_t before = now();
+  const uint32_t tick = MillisecondTick();
+  const uint32_t after = now();
+  EXPECT_LE(static_cast<uint32_t>(tick - before), static_cast<uint32_t>(after - before));
 }
 
 }  // namespace

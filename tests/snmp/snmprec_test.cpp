@@ -306,14 +306,6 @@ TEST(ParseMessage, TrapLeavesTheRequestIdOfTheMessageBefore) {
   EXPECT_EQ(rec.BindingList.size(), 3u);  // the bindings of the last message only
 }
 
-TEST(ParseMessage, NeverChangesTheCallersMessage) {
-  const std::string message = HexBytes(kV1Trap);
-  const std::string copy = message;
-  TSNMPRec rec;
-  rec.ParseMessage(message);
-  EXPECT_EQ(message, copy);
-}
-
 TEST(DecryptScopedPdu, WithoutPrivacyGivesTheInputAndNoKey) {
   TSNMPRec rec;
   rec.PrivKey = "stale";

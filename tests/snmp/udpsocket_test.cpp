@@ -62,8 +62,9 @@ INSTANTIATE_TEST_SUITE_P(
         BindFailureCase{"UnknownService", "127.0.0.1", "no-such-service", WSATYPE_NOT_FOUND, "unknown port"},
         BindFailureCase{"PortOutOfRange", "127.0.0.1", "65536", WSATYPE_NOT_FOUND, "unknown port"},
         BindFailureCase{"NegativePort", "127.0.0.1", "-1", WSATYPE_NOT_FOUND, "unknown port"},
-        // TEST-NET-3 (RFC 5737): never an address of this machine.
-        BindFailureCase{"ForeignAddress", "203.0.113.9", "0", WSAEADDRNOTAVAIL, "address not available"}),
+        // 0.0.0.0/8 names this host (RFC 1122) and is never an interface's address, so the bind is
+        // refused; a bind sends nothing anywhere. All of 127.0.0.0/8 would bind on Linux.
+        BindFailureCase{"AddressNotOfAnInterface", "0.0.0.1", "0", WSAEADDRNOTAVAIL, "address not available"}),
     [](const testing::TestParamInfo<BindFailureCase>& info) { return info.param.name; });
 
 TEST(UdpSocket, WildcardWithPortZeroOnAFreshSocketBindsNothing) {

@@ -84,7 +84,9 @@ TEST(ApplicationObject, EscapedExceptionsShowOneErrorBoxAtATime) {
 
   QCoreApplication::postEvent(&failing, new QEvent(QEvent::User));
   ASSERT_TRUE(QTest::qWaitFor([&] { return shown.size() >= 2; }, 30000));
-  QTest::qWait(200);  // nothing further may come
+  // A further box would be opened by what is still posted: deliver it all now.
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
   EXPECT_EQ(shown, (std::vector<QString>{QStringLiteral("Disk full."), QStringLiteral("Cannot open /<b>x</b>/traps.log.")}));
   EXPECT_EQ(mostBoxes, 1u);
 }

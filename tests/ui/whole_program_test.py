@@ -18,7 +18,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
-from xsession import free_udp_port, start_xvfb, stop, udp_port_bound, wait_until  # noqa: E402
+from xsession import start_on_free_port, start_xvfb, stop, wait_until  # noqa: E402
 
 DEADLINE = 30.0
 
@@ -130,11 +130,10 @@ def main():
         shutil.copy2(args.dovrane, program)
         log_path = os.path.join(work, "traps.log")
         session.start_xvfb()
-        port = free_udp_port()
-        dovrane = session.start([program, "--port", str(port)], stdout=subprocess.DEVNULL,
-                                stderr=open(os.path.join(work, "stderr.txt"), "wb"))
+        dovrane, port = start_on_free_port(
+            lambda p: session.start([program, "--port", str(p)], stdout=subprocess.DEVNULL,
+                                    stderr=open(os.path.join(work, "stderr.txt"), "wb")), "the trap port")
         main_window = wait_until("the main window", lambda: session.window("Dovrane"))
-        wait_until("the trap port", lambda: udp_port_bound(port))
         session.run("xdotool", "windowfocus", "--sync", main_window)
 
         # Logging off: the entry is shown (seen through Copy), nothing is logged.
@@ -189,11 +188,10 @@ def main():
         failing_log = os.path.join(failing, "traps.log")
         os.makedirs(failing_log)
         shutil.copy2(args.dovrane, os.path.join(failing, "dovrane"))
-        failing_port = free_udp_port()
-        dovrane = session.start([os.path.join(failing, "dovrane"), "--port", str(failing_port), "--log"],
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        dovrane, failing_port = start_on_free_port(
+            lambda p: session.start([os.path.join(failing, "dovrane"), "--port", str(p), "--log"],
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL), "the trap port")
         main_window = wait_until("the main window", lambda: session.window("Dovrane"))
-        wait_until("the trap port", lambda: udp_port_bound(failing_port))
         session.snmptrap(failing_port, "1.3.6.1.4.1.8743.1.1.1.0", "s", "delayed")
         box = wait_until("the error box", lambda: [w for w in session.windows("Dovrane") if w != main_window])[0]
         session.x.request_close(main_window)
@@ -209,22 +207,23 @@ def main():
 
         # SIGTERM ends the window as its close button does: the socket's draining thread, waiting
         # for a datagram, is stopped, and the program exits normally.
-        term_port = free_udp_port()
-        dovrane = session.start([program, "--port", str(term_port)], stdout=subprocess.DEVNULL,
-                                stderr=subprocess.DEVNULL)
+        dovrane, _ = start_on_free_port(
+            lambda p: session.start([program, "--port", str(p)], stdout=subprocess.DEVNULL,
+                                    stderr=subprocess.DEVNULL), "the trap port")
         wait_until("the main window", lambda: session.window("Dovrane"))
-        wait_until("the trap port", lambda: udp_port_bound(term_port))
         dovrane.send_signal(signal.SIGTERM)
         dovrane.wait(timeout=DEADLINE)
         assert dovrane.returncode == 0, f"exit status after SIGTERM {dovrane.returncode}"
 
         # Without a display the same program runs the console front end.
-        console_port = free_udp_port()
         out_path, err_path = os.path.join(work, "console.out"), os.path.join(work, "console.err")
         env = {k: v for k, v in session.env.items() if k != "DISPLAY"}
-        with open(out_path, "wb") as out, open(err_path, "wb") as err:
-            console = session.start([program, "--port", str(console_port)], env=env, stdout=out, stderr=err)
-        wait_until("the console's trap port", lambda: udp_port_bound(console_port))
+
+        def start_console(p):
+            with open(out_path, "wb") as out, open(err_path, "wb") as err:
+                return session.start([program, "--port", str(p)], env=env, stdout=out, stderr=err)
+
+        console, console_port = start_on_free_port(start_console, "the console's trap port")
         session.snmptrap(console_port, "1.3.6.1.4.1.8743.1.1.1.0", "s", "console")
         wait_until("the console entry", lambda: b"Powerfail" in open(out_path, "rb").read())
         assert b"no display" in open(err_path, "rb").read(), open(err_path, "rb").read()
