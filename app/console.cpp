@@ -14,17 +14,10 @@
 #include "app/lossreport.h"
 #include "app/pollcycle.h"
 #include "app/trapreceiver.h"
+#include "snmp/netutil.h"
 #include "snmp/snmpsend.h"
 
 namespace {
-
-bool IsPortNumber(const std::string& text) {
-  if (text.empty() || text.size() > 5) return false;
-  for (const char c : text)
-    if (c < '0' || c > '9') return false;
-  const long port = std::stol(text);
-  return port >= 1 && port <= 65535;
-}
 
 // The console's timer: the time the next cycle is due.
 class TConsoleTimer : public TCycleTimer {
@@ -103,7 +96,8 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& Args) {
       } else {
         port = arg.substr(7);
       }
-      if (!IsPortNumber(port)) {
+      const std::optional<uint16_t> number = ParsePortNumber(port);
+      if (!number || *number == 0) {
         result.Action = TCommandAction::BadUsage;
         result.Error = "invalid port '" + port + "' (expected 1 to 65535)";
         return result;

@@ -143,7 +143,7 @@ void FeedRepeated(std::string_view password, std::int32_t length, Feed feed)
 
 } // namespace
 
-// ---- MD5 context ----
+// ---- MD5 compression ----
 
 void Md5Compress(std::array<std::uint32_t, 4>& state, std::span<const std::uint8_t, 64> block)
 {
@@ -156,6 +156,53 @@ void Md5Compress(std::array<std::uint32_t, 4>& state, std::span<const std::uint8
     state[i] += v[i];
 }
 
+// ---- The framing both digests share ----
+
+namespace {
+
+// Merkle-Damgard framing over 64-byte blocks: Blocks(span) compresses a whole number of blocks.
+// Adds `in` to a buffer that holds `fill` bytes; whole blocks are compressed straight from the
+// input, the rest is kept. Returns the new fill.
+template <class TBlocks>
+std::size_t FeedBlocks(std::array<std::uint8_t, 64>& buffer, std::size_t fill, std::span<const std::uint8_t> in,
+                       TBlocks blocks)
+{
+  if (fill > 0) {
+    const std::size_t take = std::min(64 - fill, in.size());
+    std::copy_n(in.begin(), take, buffer.begin() + fill);
+    in = in.subspan(take);
+    fill += take;
+    if (fill < 64)
+      return fill;
+    blocks(std::span<const std::uint8_t>(buffer));
+  }
+  const std::size_t whole = in.size() / 64 * 64;
+  if (whole > 0)
+    blocks(in.first(whole));
+  std::copy(in.begin() + whole, in.end(), buffer.begin());
+  return in.size() - whole;
+}
+
+// The padding: 0x80, zeros, and the bit count in the last eight bytes of the last block, in the
+// digest's byte order (StoreCount writes it). The buffer is left zeroed: it held the input.
+template <class TBlocks, class TStoreCount>
+void FinishBlocks(std::array<std::uint8_t, 64>& buffer, std::size_t fill, TStoreCount storeCount, TBlocks blocks)
+{
+  buffer[fill] = 0x80;
+  std::fill(buffer.begin() + fill + 1, buffer.end(), 0);
+  if (fill >= 56) {
+    blocks(std::span<const std::uint8_t>(buffer));
+    buffer.fill(0);
+  }
+  storeCount(&buffer[56]);
+  blocks(std::span<const std::uint8_t>(buffer));
+  buffer.fill(0);
+}
+
+}  // namespace
+
+// ---- MD5 context ----
+
 void MdStart(TMdContext& context)
 {
   context.State = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476};
@@ -165,36 +212,23 @@ void MdStart(TMdContext& context)
 
 void MdFeed(TMdContext& context, std::string_view data, TMdCompress compress)
 {
-  auto in = AsOctets(data);
-  std::size_t index = (context.BitCount >> 3) & 63;
-  context.BitCount += std::uint64_t(in.size()) << 3;
-  if (index > 0) {
-    const std::size_t take = std::min(64 - index, in.size());
-    std::copy_n(in.begin(), take, context.Buffer.begin() + index);
-    in = in.subspan(take);
-    index += take;
-    if (index < 64)
-      return;
-    compress(context.State, context.Buffer);
-  }
-  for (; in.size() >= 64; in = in.subspan(64))
-    compress(context.State, in.first<64>());
-  std::copy(in.begin(), in.end(), context.Buffer.begin());
+  const std::size_t fill = (context.BitCount >> 3) & 63;
+  context.BitCount += std::uint64_t(data.size()) << 3;
+  FeedBlocks(context.Buffer, fill, AsOctets(data), [&](std::span<const std::uint8_t> blocks) {
+    for (; !blocks.empty(); blocks = blocks.subspan(64))
+      compress(context.State, blocks.first<64>());
+  });
 }
 
 std::string MdFinish(TMdContext& context, TMdCompress compress)
 {
-  const std::size_t index = (context.BitCount >> 3) & 63;
-  auto& buffer = context.Buffer;
-  buffer[index] = 0x80;
-  std::fill(buffer.begin() + index + 1, buffer.end(), 0);
-  if (index >= 56) {
-    compress(context.State, buffer);
-    buffer.fill(0);
-  }
-  StoreLe32(&buffer[56], std::uint32_t(context.BitCount));
-  StoreLe32(&buffer[60], std::uint32_t(context.BitCount >> 32));
-  compress(context.State, buffer);
+  FinishBlocks(
+      context.Buffer, (context.BitCount >> 3) & 63,
+      [&](std::uint8_t* at) {
+        StoreLe32(at, std::uint32_t(context.BitCount));
+        StoreLe32(at + 4, std::uint32_t(context.BitCount >> 32));
+      },
+      [&](std::span<const std::uint8_t> block) { compress(context.State, block.first<64>()); });
   std::string digest(16, '\0');
   for (int i = 0; i < 4; ++i)
     StoreLe32(reinterpret_cast<std::uint8_t*>(&digest[4 * i]), context.State[i]);
@@ -211,43 +245,24 @@ void Sha1Start(TSha1Context& context)
   context.Hash = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476, 0xc3d2e1f0};
 }
 
-void Sha1Compress(TSha1Context& context)
-{
-  Sha1Blocks(context.Hash, context.Buffer);
-  context.Buffer.fill(0);
-  context.Fill = 0;
-}
-
 void Sha1Feed(TSha1Context& context, std::string_view data)
 {
-  auto in = AsOctets(data);
-  context.BitCount += std::uint64_t(in.size()) << 3;
-  if (context.Fill > 0) {
-    const std::size_t take = std::min<std::size_t>(64 - context.Fill, in.size());
-    std::copy_n(in.begin(), take, context.Buffer.begin() + context.Fill);
-    in = in.subspan(take);
-    context.Fill += static_cast<std::uint32_t>(take);
-    if (context.Fill < 64)
-      return;
-    Sha1Compress(context);
-  }
-  const std::size_t whole = in.size() / 64 * 64;
-  Sha1Blocks(context.Hash, in.first(whole));
-  in = in.subspan(whole);
-  std::copy(in.begin(), in.end(), context.Buffer.begin());
-  context.Fill = static_cast<std::uint32_t>(in.size());
+  context.BitCount += std::uint64_t(data.size()) << 3;
+  context.Fill = static_cast<std::uint32_t>(FeedBlocks(
+      context.Buffer, context.Fill, AsOctets(data),
+      [&](std::span<const std::uint8_t> blocks) { Sha1Blocks(context.Hash, blocks); }));
 }
 
 std::string Sha1Finish(TSha1Context& context)
 {
-  auto& buffer = context.Buffer;
-  buffer[context.Fill] = 0x80;
-  std::fill(buffer.begin() + context.Fill + 1, buffer.end(), 0);
-  if (context.Fill >= 56)
-    Sha1Compress(context);
-  StoreBe32(&buffer[56], std::uint32_t(context.BitCount >> 32));
-  StoreBe32(&buffer[60], std::uint32_t(context.BitCount));
-  Sha1Compress(context);
+  FinishBlocks(
+      context.Buffer, context.Fill,
+      [&](std::uint8_t* at) {
+        StoreBe32(at, std::uint32_t(context.BitCount >> 32));
+        StoreBe32(at + 4, std::uint32_t(context.BitCount));
+      },
+      [&](std::span<const std::uint8_t> block) { Sha1Blocks(context.Hash, block); });
+  context.Fill = 0;
   std::string digest(20, '\0');
   for (int i = 0; i < 5; ++i)
     StoreBe32(reinterpret_cast<std::uint8_t*>(&digest[4 * i]), context.Hash[i]);

@@ -55,5 +55,3 @@ void Sha1Start(TSha1Context& context);
 void Sha1Feed(TSha1Context& context, std::string_view data);
 // 20 bytes: H0 to H4, each most significant byte first. The context is spent.
 std::string Sha1Finish(TSha1Context& context);
-// Compresses the full buffer into H0 to H4 and empties it (Fill 0, every buffer byte zero).
-void Sha1Compress(TSha1Context& context);

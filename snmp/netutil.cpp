@@ -54,6 +54,17 @@ int32_t StrToIntDef(std::string_view text, int32_t def) {
   return static_cast<int32_t>(negative ? -value : value);
 }
 
+std::optional<uint16_t> ParsePortNumber(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  uint32_t value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<uint32_t>(c - '0');
+    if (value > 65535) return std::nullopt;
+  }
+  return static_cast<uint16_t>(value);
+}
+
 uint32_t MillisecondTick() {
   const auto now = std::chrono::steady_clock::now().time_since_epoch();
   return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());

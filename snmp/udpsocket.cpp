@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "snmp/datagramreader.h"
+#include "snmp/netutil.h"
 
 namespace {
 
@@ -39,26 +40,13 @@ int ResolverError(int eai) {
   }
 }
 
-bool AllDigits(const std::string& s) {
-  for (char c : s) {
-    if (c < '0' || c > '9') return false;
-  }
-  return true;
-}
-
 // The port text as a decimal number: digits are taken as they are, anything else is looked up in
 // the local services table only (never over the network). Empty when the text names no port.
 std::string NumericPort(const std::string& port) {
   if (port.empty()) return "0";
-  if (AllDigits(port)) {
-    // getaddrinfo would wrap 65536 round to port 0 and bind a port nobody asked for.
-    uint32_t value = 0;
-    for (char c : port) {
-      value = value * 10 + static_cast<uint32_t>(c - '0');
-      if (value > 65535) return {};
-    }
-    return std::to_string(value);
-  }
+  if (const std::optional<uint16_t> number = ParsePortNumber(port)) return std::to_string(*number);
+  // Digits beyond 65535: getaddrinfo would wrap them round and bind a port nobody asked for.
+  if (port.find_first_not_of("0123456789") == std::string::npos) return {};
   servent entry{};
   servent* found = nullptr;
   char scratch[1024];

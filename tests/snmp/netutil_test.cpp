@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -53,6 +55,15 @@ TEST(StrToIntDef, AcceptsWhatTheDecoderPrintsAndRejectsTheRest) {
       {"1e3", 77},
   };
   for (const IntCase& c : cases) EXPECT_EQ(StrToIntDef(c.text, 77), c.value) << '"' << c.text << '"';
+}
+
+TEST(ParsePortNumber, DecimalDigitsUpTo65535Only) {
+  const std::pair<std::string, std::optional<uint16_t>> cases[] = {
+      {"162", 162}, {"0", 0}, {"65535", 65535}, {"000162", 162},
+      {"65536", std::nullopt}, {"99999999999", std::nullopt}, {"", std::nullopt}, {"+80", std::nullopt},
+      {"-1", std::nullopt}, {" 80", std::nullopt}, {"80 ", std::nullopt}, {"0x50", std::nullopt}, {"snmp-trap", std::nullopt},
+  };
+  for (const auto& [text, port] : cases) EXPECT_EQ(ParsePortNumber(text), port) << '"' << text << '"';
 }
 
 // The low 32 bits of the steady clock's milliseconds: read between two readings of that clock, the
