@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 #include <utility>
 
 EInOutError::EInOutError(int ErrorCode, std::string Message)
@@ -66,6 +67,7 @@ std::string QuoteForLog(const TDisplayEntry& Entry) {
 namespace {
 
 constexpr size_t WriteChunk = 64 * 1024;
+constexpr std::string_view LineEnd = "\r\n";  // after every record
 
 [[noreturn]] void RaiseIOError(int code, const std::string& what, const std::string& path) {
   throw EInOutError(code, what + " " + path + ": " + std::strerror(code));
@@ -102,13 +104,13 @@ void WriteRecords(int fd, TLogQueue& queue, const std::string& path) {
   while (!queue.empty()) {
     chunk.clear();
     size_t records = 0;
-    while (records < queue.size() && (records == 0 || chunk.size() + queue[records].size() + 2 <= WriteChunk)) {
+    while (records < queue.size() && (records == 0 || chunk.size() + queue[records].size() + LineEnd.size() <= WriteChunk)) {
       chunk += queue[records];
-      chunk += "\r\n";
+      chunk += LineEnd;
       ++records;
     }
     size_t written = 0;
-    size_t recordEnd = queue.front().size() + 2;
+    size_t recordEnd = queue.front().size() + LineEnd.size();
     while (written < chunk.size()) {
       const ssize_t n = ::write(fd, chunk.data() + written, chunk.size() - written);
       if (n < 0) {
@@ -118,10 +120,10 @@ void WriteRecords(int fd, TLogQueue& queue, const std::string& path) {
       if (n == 0) fail(EIO);
       written += static_cast<size_t>(n);
       while (records > 0 && written >= recordEnd) {
-        whole += static_cast<off_t>(queue.front().size() + 2);
+        whole += static_cast<off_t>(queue.front().size() + LineEnd.size());
         queue.pop_front();
         --records;
-        if (records > 0) recordEnd += queue.front().size() + 2;
+        if (records > 0) recordEnd += queue.front().size() + LineEnd.size();
       }
     }
   }

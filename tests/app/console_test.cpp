@@ -117,7 +117,7 @@ class ConsoleProgram : public ::testing::Test {
   // Ends the program with a signal; true when it exited with status 0.
   bool Stop(int sig = SIGTERM) {
     Child->Signal(sig);
-    const auto status = Child->Wait(std::chrono::seconds(30));
+    const auto status = Child->Wait(kEventWait);
     return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
   }
 
@@ -179,7 +179,7 @@ TEST_F(ConsoleProgram, HostileValueReadsBackFromTheLogAsOneField) {
                         "    print(len(row), row[-1].encode('latin-1').hex())\n",
                         Log},
                        {}, fields, fields);
-  const auto status = reader.Wait(std::chrono::seconds(30));
+  const auto status = reader.Wait(kEventWait);
   ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << ReadFile(fields);
   std::string expected = "6 ";
   for (const unsigned char c : "Message: " + hostile) expected += "0123456789abcdef"[c >> 4], expected += "0123456789abcdef"[c & 15];
@@ -231,7 +231,7 @@ TEST_F(ConsoleProgram, TrapsWaitingAtTheEndAreStillShownAndLogged) {
   for (int32_t i = 1; i <= 5; ++i) ASSERT_TRUE(sender.Send(Port, trap_builder::V1Trap("1.3.6.1.4.1.8743.1.3", i, {})));
   Child->Signal(SIGTERM);
   Child->Signal(SIGCONT);
-  const auto status = Child->Wait(std::chrono::seconds(30));
+  const auto status = Child->Wait(kEventWait);
   ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << ReadFile(Err);
   EXPECT_EQ(Occurrences(ReadFile(Out), "\tTrap! \t"), 5u);
   EXPECT_EQ(Occurrences(ReadFile(Log), "\r\n"), 5u);
@@ -272,7 +272,7 @@ TEST(ConsoleCommandLine, BadOptionExitsWithStatusTwoAndUsage) {
     std::vector<std::string> argv = {DOVRANE_PROGRAM};
     argv.insert(argv.end(), args.begin(), args.end());
     TChildProcess child(argv, {"LC_ALL=C"}, folder / "out", folder / "err");
-    const auto status = child.Wait(std::chrono::seconds(30));
+    const auto status = child.Wait(kEventWait);
     ASSERT_TRUE(status);
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 2);
     const std::string err = ReadFile(folder / "err");
@@ -290,7 +290,7 @@ TEST(ConsoleCommandLine, HelpAndVersionPrintOnStandardOutput) {
   };
   for (const auto& [option, expected] : cases) {
     TChildProcess child({DOVRANE_PROGRAM, option}, {"LC_ALL=C"}, folder / "out", folder / "err");
-    const auto status = child.Wait(std::chrono::seconds(30));
+    const auto status = child.Wait(kEventWait);
     ASSERT_TRUE(status);
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << option;
     EXPECT_EQ(ReadFile(folder / "out"), expected) << option;

@@ -272,7 +272,7 @@ std::string CaptureSequencedTrap(const TSnmptrapPeer& peer) {
                                       {"1.3.6.1.4.1.8743.1.3", "10.0.0.5", "6", "9", "100", "1.3.6.1.4.1.8743.1.3.2.3",
                                        "s", "seq=000000"});
   if (!error.empty()) throw std::runtime_error(error);
-  const std::string datagram = capture.RecvPacket(30000);
+  const std::string datagram = capture.RecvPacket(kEventWaitMs);
   if (capture.LastError() != 0) throw std::runtime_error("no datagram captured");
   return datagram;
 }
@@ -314,7 +314,7 @@ TEST_F(PollCycle, BurstOfTenThousandTrapsAllShownAndLoggedInOrder) {
     for (int i = 0; i < Batch; ++i, ++sent) ASSERT_TRUE(Sender.Send(Port, WithSequence(datagram, at, sent)));
     // Cycles as the timer would run them, until this batch is in: the repeated cycles wait for
     // late datagrams, so the receiver is not told to expect them.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto deadline = std::chrono::steady_clock::now() + kEventWait;
     while (Cycle.ShownCount() < static_cast<uint64_t>(sent) && std::chrono::steady_clock::now() < deadline) Cycle.Run();
     ASSERT_EQ(Cycle.ShownCount(), static_cast<uint64_t>(sent));
   }

@@ -5,6 +5,7 @@
 
 #include "app/trapreceiver.h"
 #include "snmp/snmpsend.h"
+#include "tests/common/eventwait.h"
 
 // The program's receiver, except that a receive waits long while datagrams the test has sent are
 // still to come, and only briefly once all have been taken: under load, loopback delivery can lag
@@ -17,14 +18,13 @@ class TAwaitingReceiver : public TSnmpTrapReceiver {
   void Expect(int Count) { FOutstanding += Count; }
 
   TReceiveOutcome ReceiveTrap() override {
-    FSnmp.Timeout = FOutstanding > 0 ? EventWaitMs : 1;
+    FSnmp.Timeout = FOutstanding > 0 ? kEventWaitMs : 1;
     const TReceiveOutcome outcome = TSnmpTrapReceiver::ReceiveTrap();
     if (outcome != TReceiveOutcome::NothingWaiting && FOutstanding > 0) --FOutstanding;
     return outcome;
   }
 
  private:
-  static constexpr int32_t EventWaitMs = 20000;
   TSNMPSend& FSnmp;
   int FOutstanding = 0;
 };

@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/common/eventwait.h"
+
 class TChildProcess {
  public:
   // Starts argv[0] (a path) with exactly this environment; standard output and error go to the
@@ -79,7 +81,7 @@ class TChildProcess {
 
 // Polls a condition until it holds or the deadline passes; true when it held.
 template <class TCondition>
-bool WaitUntil(TCondition condition, std::chrono::milliseconds timeout = std::chrono::seconds(30)) {
+bool WaitUntil(TCondition condition, std::chrono::milliseconds timeout = kEventWait) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   while (!condition()) {
     if (std::chrono::steady_clock::now() >= deadline) return false;

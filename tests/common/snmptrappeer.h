@@ -35,8 +35,8 @@ class TSnmptrapPeer {
                                           "SNMPCONFPATH=" + home, "SNMP_PERSISTENT_DIR=" + home};
     const std::string output = FHome / "output.txt";
     TChildProcess child(argv, env, output, output);
-    const auto status = child.Wait(std::chrono::seconds(30));
-    if (!status) return "snmptrap did not end within 30 s";
+    const auto status = child.Wait(kEventWait);
+    if (!status) return "snmptrap did not end in time";
     if (!WIFEXITED(*status) || WEXITSTATUS(*status) != 0) return "snmptrap failed: " + ReadFile(output);
     return "";
   }

@@ -6,8 +6,7 @@
 #include <cstdint>
 
 #include "snmp/snmpsend.h"
-
-inline constexpr int32_t kEventWaitMs = 20000;  // generous: datagrams are waited for, never slept on
+#include "tests/common/eventwait.h"
 
 // FSnmp is bound to 127.0.0.1 on the port in FPort and waits up to kEventWaitMs per receive.
 class TBoundReceiverTest : public testing::Test {

@@ -16,12 +16,12 @@
 #include <string>
 
 #include "tests/common/childprocess.h"
+#include "tests/common/eventwait.h"
 #include "tests/common/tempfolder.h"
 #include "tests/snmp/loopback_sender.h"
 
 namespace {
 
-constexpr int32_t kEventWaitMs = 20000;  // generous: datagrams are waited for, never slept on
 
 // A socket bound to a free loopback port of the given address text.
 std::unique_ptr<TUdpSocket> BoundSocket(const std::string& ip = "127.0.0.1") {
@@ -278,7 +278,7 @@ TEST(UdpSocket, SystemSocketIsNotInheritedByStartedPrograms) {
   TTempFolder folder;
   const std::string listing = folder / "fds.txt";
   TChildProcess child({"/bin/ls", "-l", "/proc/self/fd/"}, {}, listing, listing);
-  ASSERT_TRUE(child.Wait(std::chrono::seconds(30)));
+  ASSERT_TRUE(child.Wait(kEventWait));
   EXPECT_EQ(ReadFile(listing).find("socket:"), std::string::npos) << ReadFile(listing);
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/ui/application.h"
+#include "tests/common/eventwait.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ TEST(ApplicationObject, EscapedExceptionsShowOneErrorBoxAtATime) {
   watcher.start(20);
 
   QCoreApplication::postEvent(&failing, new QEvent(QEvent::User));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return shown.size() >= 2; }, 30000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shown.size() >= 2; }, kEventWaitMs));
   // A further box would be opened by what is still posted: deliver it all now.
   QCoreApplication::sendPostedEvents();
   QCoreApplication::processEvents();

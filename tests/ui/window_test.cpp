@@ -35,6 +35,7 @@
 #include "app/ui/ufmAbout.h"
 #include "app/ui/ufmMain.h"
 #include "tests/common/childprocess.h"
+#include "tests/common/eventwait.h"
 #include "tests/common/snmptrappeer.h"
 #include "tests/common/tempfolder.h"
 #include "tests/snmp/loopback_sender.h"
@@ -42,7 +43,7 @@
 
 namespace {
 
-constexpr int kDeadlineMs = 30000;
+constexpr int kDeadlineMs = kEventWaitMs;
 // The windows of these tests poll this often, so that a test of several cycles takes no seconds.
 constexpr std::chrono::milliseconds kShortCycle{20};
 
