@@ -1,57 +1,50 @@
 #include "snmp/asn1util.h"
 
+#include <array>
+
+#include "snmp/netutil.h"
+
 namespace {
 
 // The octet at a 1-based position, or 0 outside the data.
 uint8_t OctetAt(std::string_view data, int32_t pos) {
-  if (pos < 1 || static_cast<int64_t>(pos) > static_cast<int64_t>(data.size())) return 0;
-  return static_cast<uint8_t>(data[static_cast<size_t>(pos) - 1]);
+  // One unsigned comparison covers both ends: positions below 1 wrap to huge offsets.
+  const auto offset = static_cast<uint64_t>(static_cast<int64_t>(pos) - 1);
+  return offset < data.size() ? static_cast<uint8_t>(data[offset]) : 0;
 }
 
-// Texts are built in a small buffer and appended in pieces: far cheaper than growing the
-// string a character at a time.
-class TTextBuffer {
- public:
-  explicit TTextBuffer(std::string& out) : FOut(out) {}
-  ~TTextBuffer() { Flush(); }
+// Longest text of one 32-bit number: a sign and ten digits.
+constexpr size_t MaxNumberLength = 11;
 
-  // The 32 bits as a signed decimal.
-  void Signed(uint32_t bits) {
-    Reserve(11);
-    uint32_t v = bits;
-    if (static_cast<int32_t>(bits) < 0) {
-      *FEnd++ = '-';
-      v = 0u - bits;
-    }
-    if (v < 10) {  // most arcs of an object identifier
-      *FEnd++ = static_cast<char>('0' + v);
-      return;
-    }
-    char digits[10];
-    int n = 0;
-    for (; v != 0; v /= 10) digits[n++] = static_cast<char>('0' + v % 10);
-    while (n > 0) *FEnd++ = digits[--n];
-  }
-  void Char(char c) {
-    Reserve(1);
-    *FEnd++ = c;
-  }
+// Digits of v in decimal.
+int DecimalDigits(uint32_t v) {
+  int n = 1;
+  for (uint64_t limit = 10; v >= limit; limit *= 10) ++n;
+  return n;
+}
 
- private:
-  void Reserve(size_t n) {
-    if (static_cast<size_t>(FBuf + sizeof FBuf - FEnd) < n) Flush();
+// Writes the 32 bits as a signed decimal at `out`, which has room for MaxNumberLength
+// characters, and returns the end of what it wrote. The digits are counted first so that each
+// goes straight to its place.
+inline char* WriteSigned(char* out, uint32_t bits) {
+  uint32_t v = bits;
+  if (static_cast<int32_t>(bits) < 0) {
+    *out++ = '-';
+    v = 0u - bits;
   }
-  void Flush() {
-    FOut.append(FBuf, FEnd);
-    FEnd = FBuf;
+  if (v < 10) {
+    *out = static_cast<char>('0' + v);
+    return out + 1;
   }
+  char* const end = out + DecimalDigits(v);
+  for (char* digit = end; digit != out; v /= 10) *--digit = static_cast<char>('0' + v % 10);
+  return end;
+}
 
-  std::string& FOut;
-  char FBuf[128];
-  char* FEnd = FBuf;
-};
-
-void AppendSigned(std::string& out, uint32_t bits) { TTextBuffer(out).Signed(bits); }
+void AppendSigned(std::string& out, uint32_t bits) {
+  char digits[MaxNumberLength];
+  out.append(digits, WriteSigned(digits, bits));
+}
 
 // Replaces the text with raw octets (clear and append is the string's fast path).
 void AssignOctets(std::string& text, std::string_view octets) {
@@ -76,50 +69,166 @@ uint32_t UnsignedContent(std::string_view content) {
   return value;
 }
 
+// Most characters the text of `octets` octets of object identifier content can take. A
+// sub-identifier read from k octets is below 2^(7k) (or any 32-bit number when k > 4) and
+// prints, with its dot, in at most 4k characters; the last one may read one zero octet past
+// the end, and the first one is split into "A.B", one character more.
+size_t MaxOidTextLength(size_t octets) { return 4 * (octets + 1) + 1; }
+
+// One base-128 sub-identifier at a 0-based offset (see ReadOidSubId), moving the offset past it.
+inline uint32_t SubIdAt(std::string_view data, size_t& offset) {
+  uint32_t value = 0;
+  uint8_t b;
+  do {
+    b = offset < data.size() ? static_cast<uint8_t>(data[offset]) : 0;
+    ++offset;
+    value = value * 128 + (b & 0x7F);
+  } while (b >= 0x80);
+  return value;
+}
+
+// Dotted text of object identifier content. It is written straight into the string, grown
+// beforehand to the longest it can be and cut to what was written: no check or copy for every
+// arc, of which a message has dozens.
 void AppendOidText(std::string& out, std::string_view content) {
-  TTextBuffer text(out);
-  int32_t pos = 1;
-  bool first = true;
-  while (static_cast<size_t>(pos) <= content.size()) {
-    const auto x = static_cast<uint32_t>(ReadOidSubId(content, pos));
-    if (first) {
-      const uint32_t arc = x < 40 ? 0 : x < 80 ? 1 : 2;
-      text.Signed(arc);
-      text.Char('.');
-      text.Signed(x - 40 * arc);
-      first = false;
+  if (content.empty()) return;
+  const size_t start = out.size();
+  out.resize(start + MaxOidTextLength(content.size()));
+  char* text = out.data() + start;
+
+  size_t offset = 0;
+  const uint32_t first = SubIdAt(content, offset);
+  const uint32_t arc = first < 40 ? 0 : first < 80 ? 1 : 2;
+  *text++ = static_cast<char>('0' + arc);
+  *text++ = '.';
+  text = WriteSigned(text, first - 40 * arc);
+  while (offset < content.size()) {
+    *text++ = '.';
+    const auto octet = static_cast<uint8_t>(content[offset]);
+    if (octet < 10) {  // the commonest arc: one octet, one digit
+      *text++ = static_cast<char>('0' + octet);
+      ++offset;
     } else {
-      text.Char('.');
-      text.Signed(x);
+      text = WriteSigned(text, SubIdAt(content, offset));
     }
+  }
+  out.resize(static_cast<size_t>(text - out.data()));
+}
+
+// Every octet in decimal, dot-separated: at most four characters an octet.
+void AppendIpText(std::string& out, std::string_view content) {
+  if (content.empty()) return;
+  const size_t start = out.size();
+  out.resize(start + 4 * content.size());
+  char* text = out.data() + start;
+  for (size_t i = 0; i < content.size(); ++i) {
+    if (i > 0) *text++ = '.';
+    text = WriteSigned(text, static_cast<uint8_t>(content[i]));
+  }
+  out.resize(static_cast<size_t>(text - out.data()));
+}
+
+// How an item's content becomes its text, by its tag.
+enum class TTextRule { Octets, Signed, Unsigned, None, Oid, Ip };
+
+constexpr TTextRule RuleOfTag(uint8_t tag) {
+  if (tag & 0x20) return TTextRule::Octets;  // constructed: the content, to be walked again
+  switch (tag) {
+    case 0x01: case 0x02: case 0x0A:
+      return TTextRule::Signed;
+    case 0x05:
+      return TTextRule::None;
+    case 0x06:
+      return TTextRule::Oid;
+    case 0x40:
+      return TTextRule::Ip;
+    case 0x41: case 0x42: case 0x43:
+      return TTextRule::Unsigned;
+    default:  // OCTET STRING, Opaque and every tag without a rule of its own
+      return TTextRule::Octets;
   }
 }
 
-void AppendIpText(std::string& out, std::string_view content) {
-  TTextBuffer text(out);
-  for (size_t i = 0; i < content.size(); ++i) {
-    if (i > 0) text.Char('.');
-    text.Signed(static_cast<uint8_t>(content[i]));
+// The rule of every identifier octet, looked up rather than tested for each item.
+constexpr auto kTextRules = [] {
+  std::array<TTextRule, 256> rules{};
+  for (size_t tag = 0; tag < rules.size(); ++tag) rules[tag] = RuleOfTag(static_cast<uint8_t>(tag));
+  return rules;
+}();
+
+// The rule for an identifier octet.
+TTextRule TextRule(int32_t tag) { return kTextRules[static_cast<uint8_t>(tag)]; }
+
+// Writes the text of content read under `rule` into the empty `text`.
+void AppendText(std::string& text, TTextRule rule, std::string_view content) {
+  switch (rule) {
+    case TTextRule::Octets:
+      AssignOctets(text, content);
+      break;
+    case TTextRule::Signed:
+      AppendSigned(text, SignedContent(content));
+      break;
+    case TTextRule::Unsigned:
+      AppendSigned(text, UnsignedContent(content));
+      break;
+    case TTextRule::None:
+      break;
+    case TTextRule::Oid:
+      AppendOidText(text, content);
+      break;
+    case TTextRule::Ip:
+      AppendIpText(text, content);
+      break;
   }
+}
+
+// The length field at `pos` (see ReadBerLength), moving `pos` past it.
+inline uint32_t LengthAt(std::string_view data, int32_t& pos) {
+  const uint8_t first = OctetAt(data, pos++);
+  if (first < 0x80) return first;
+  uint32_t length = 0;
+  for (int n = first & 0x7F; n > 0; --n) length = length * 256 + OctetAt(data, pos++);
+  return length;
+}
+
+// Where ReadBerItem finds the item at a position: its tag, its content when that fits in the
+// data, and the position it moves to.
+struct TBerSpan {
+  int32_t Tag = BerNoItem;
+  bool Fits = false;
+  std::string_view Content;
+  int32_t Next = 0;
+};
+
+// Finds the item at `pos` as ReadBerItem reads it, without making its text. The position goes
+// in and out by value so that it stays in a register: every item's place depends on the one
+// before, and a store and load for each octet read would lie on that path.
+inline TBerSpan LocateItem(std::string_view data, int32_t pos) {
+  TBerSpan item;
+  item.Next = pos;
+  const auto size = static_cast<int64_t>(data.size());
+  if (pos < 1 || static_cast<int64_t>(pos) + 1 > size) return item;
+  item.Tag = OctetAt(data, pos++);
+  const uint32_t count = LengthAt(data, pos);
+  item.Next = pos;
+  if (static_cast<int64_t>(pos) + count - 1 > size) return item;
+  item.Fits = true;
+  item.Content = data.substr(static_cast<size_t>(pos) - 1, count);
+  if (!(item.Tag & 0x20)) item.Next = pos + static_cast<int32_t>(count);  // a constructed item is entered
+  return item;
 }
 
 }  // namespace
 
 int32_t ReadBerLength(std::string_view data, int32_t& pos) {
-  const uint8_t first = OctetAt(data, pos++);
-  if (first < 0x80) return first;
-  uint32_t length = 0;
-  for (int n = first & 0x7F; n > 0; --n) length = length * 256 + OctetAt(data, pos++);
-  return static_cast<int32_t>(length);
+  return static_cast<int32_t>(LengthAt(data, pos));
 }
 
 int32_t ReadOidSubId(std::string_view data, int32_t& pos) {
-  uint32_t value = 0;
-  uint8_t b;
-  do {
-    b = OctetAt(data, pos++);
-    value = value * 128 + (b & 0x7F);
-  } while (b >= 0x80);
+  // Positions below 1 wrap to offsets past the end, read as zero, and wrap back.
+  auto offset = static_cast<size_t>(static_cast<int64_t>(pos) - 1);
+  const uint32_t value = SubIdAt(data, offset);
+  pos = static_cast<int32_t>(offset + 1);
   return static_cast<int32_t>(value);
 }
 
@@ -131,41 +240,42 @@ std::string OidToText(std::string_view content) {
 
 int32_t ReadBerItem(std::string_view data, int32_t& pos, std::string& text) {
   text.clear();
-  const auto size = static_cast<int64_t>(data.size());
-  if (pos < 1 || static_cast<int64_t>(pos) + 1 > size) return BerNoItem;
-  const int32_t tag = OctetAt(data, pos++);
-  const auto count = static_cast<uint32_t>(ReadBerLength(data, pos));
-  if (static_cast<int64_t>(pos) + count - 1 > size) return tag;
-
-  const std::string_view content = data.substr(static_cast<size_t>(pos) - 1, count);
-  if (tag & 0x20) {
-    AssignOctets(text, content);
-    return tag;
-  }
-  switch (tag) {
-    case 0x01: case 0x02: case 0x0A:
-      AppendSigned(text, SignedContent(content));
-      break;
-    case 0x05:
-      break;
-    case 0x06:
-      AppendOidText(text, content);
-      break;
-    case 0x40:
-      AppendIpText(text, content);
-      break;
-    case 0x41: case 0x42: case 0x43:
-      AppendSigned(text, UnsignedContent(content));
-      break;
-    default:  // OCTET STRING, Opaque and every tag without a rule of its own
-      AssignOctets(text, content);
-  }
-  pos += static_cast<int32_t>(count);
-  return tag;
+  const TBerSpan item = LocateItem(data, pos);
+  pos = item.Next;
+  if (item.Fits) AppendText(text, TextRule(item.Tag), item.Content);
+  return item.Tag;
 }
 
 TBerItem ReadBerItem(std::string_view data, int32_t& pos) {
   TBerItem item;
   item.Tag = ReadBerItem(data, pos, item.Text);
   return item;
+}
+
+int32_t SkipBerItem(std::string_view data, int32_t& pos) {
+  const TBerSpan item = LocateItem(data, pos);
+  pos = item.Next;
+  return item.Tag;
+}
+
+int32_t ReadBerNumber(std::string_view data, int32_t& pos) {
+  const TBerSpan item = LocateItem(data, pos);
+  pos = item.Next;
+  if (!item.Fits) return 0;  // the text is empty
+  const TTextRule rule = TextRule(item.Tag);
+  switch (rule) {
+    case TTextRule::Signed:
+      return static_cast<int32_t>(SignedContent(item.Content));  // printed and read back unchanged
+    case TTextRule::Unsigned:
+      return static_cast<int32_t>(UnsignedContent(item.Content));
+    case TTextRule::Octets:
+      return StrToIntDef(item.Content, 0);
+    case TTextRule::None:
+      return 0;
+    default: {  // an object identifier or address where a number belongs: rare, so read its text
+      std::string text;
+      AppendText(text, rule, item.Content);
+      return StrToIntDef(text, 0);
+    }
+  }
 }

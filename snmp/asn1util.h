@@ -37,3 +37,11 @@ TBerItem ReadBerItem(std::string_view data, int32_t& pos);
 
 // The same, writing the text into `text` (its storage is reused) and returning the tag.
 int32_t ReadBerItem(std::string_view data, int32_t& pos, std::string& text);
+
+// ReadBerItem without the text: the tag, the position moved alike (so a constructed item is
+// entered). For items that are passed or entered and not kept.
+int32_t SkipBerItem(std::string_view data, int32_t& pos);
+
+// ReadBerItem for a number: StrToIntDef(text, 0) of the text it would give, without making
+// that text.
+int32_t ReadBerNumber(std::string_view data, int32_t& pos);

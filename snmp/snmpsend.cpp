@@ -33,29 +33,21 @@ int32_t ContentPosition(std::string_view data, int32_t pos) {
   return pos;
 }
 
-// Walks one message with the BER reader; the text of items read and forgotten goes to
-// storage that the caller reuses.
+// Walks one message with the BER reader. Items that are only passed or entered, and numbers,
+// are read without making their text.
 class TBerWalker {
  public:
-  TBerWalker(std::string_view data, int32_t pos, std::string& scratch)
-      : Data(data), Pos(pos), FScratch(scratch) {}
+  TBerWalker(std::string_view data, int32_t pos) : Data(data), Pos(pos) {}
 
   // Reads the next item into `text`; returns its tag.
   int32_t Read(std::string& text) { return ReadBerItem(Data, Pos, text); }
   // Reads the next item for its integer value.
-  int32_t ReadInt() {
-    ReadBerItem(Data, Pos, FScratch);
-    return StrToIntDef(FScratch, 0);
-  }
+  int32_t ReadInt() { return ReadBerNumber(Data, Pos); }
   // Reads the next item and forgets it (used to enter constructed items).
-  int32_t Skip() { return ReadBerItem(Data, Pos, FScratch); }
-  const std::string& Text() const { return FScratch; }
+  int32_t Skip() { return SkipBerItem(Data, Pos); }
 
   std::string_view Data;
   int32_t Pos;
-
- private:
-  std::string& FScratch;
 };
 
 }  // namespace
@@ -101,7 +93,7 @@ bool TSNMPRec::ParseMessage(const std::string& message) {
   Reset();
   if (message.size() < 2 || !(static_cast<uint8_t>(message[0]) & 0x20)) return false;
 
-  TBerWalker walk(message, 2, FScratch);
+  TBerWalker walk(message, 2);
   int64_t bound = ReadBerLength(message, walk.Pos);
   if (static_cast<int64_t>(message.size()) < bound + 2) return false;
 
@@ -111,8 +103,9 @@ bool TSNMPRec::ParseMessage(const std::string& message) {
     walk.Skip();  // msgGlobalData
     walk.Skip();  // msgID
     MaxSize = walk.ReadInt();
-    walk.Skip();  // msgFlags
-    const uint8_t f = walk.Text().empty() ? 0 : static_cast<uint8_t>(walk.Text()[0]);
+    std::string flags;
+    walk.Read(flags);  // msgFlags
+    const uint8_t f = flags.empty() ? 0 : static_cast<uint8_t>(flags[0]);
     FlagReportable = (f & 0x04) != 0;
     Flags = (f & 0x03) == 1 ? TV3Flags::AuthNoPriv
             : (f & 0x03) == 3 ? TV3Flags::AuthPriv
@@ -125,7 +118,7 @@ bool TSNMPRec::ParseMessage(const std::string& message) {
     const bool usmRead = (model & 0xFF) == UserSecurityModel && !params.empty();
     int32_t authPos = 0;
     if (usmRead) {
-      TBerWalker usm(params, 1, FScratch);
+      TBerWalker usm(params, 1);
       usm.Skip();  // UsmSecurityParameters SEQUENCE
       usm.Read(AuthEngineID);
       AuthEngineBoots = usm.ReadInt();

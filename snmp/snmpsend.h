@@ -119,9 +119,6 @@ class TSNMPRec {
   // input: padding stays. A record whose Flags are not AuthPriv returns the input unchanged;
   // std::nullopt, with PrivKey empty, when PrivPassword is empty and so no key exists.
   std::optional<std::string> DecryptScopedPdu(const std::string& encrypted);
-
- private:
-  std::string FScratch;  // text of items the decoder reads and forgets; reused
 };
 
 // The two's-complement bytes of v, most significant first.
