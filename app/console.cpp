@@ -8,10 +8,14 @@
 #include <cstdio>
 #include <ctime>
 #include <exception>
+#include <filesystem>
+#include <optional>
 
 #include "app/QueryVersion.h"
 #include "app/codepage1252.h"
+#include "app/logplace.h"
 #include "app/lossreport.h"
+#include "app/trapjson.h"
 #include "app/pollcycle.h"
 #include "app/trapreceiver.h"
 #include "snmp/netutil.h"
@@ -71,63 +75,88 @@ class TBindReporter {
 
 }  // namespace
 
+namespace {
+
+// The value of an option that takes one, given as "--name VALUE" or "--name=VALUE"; nothing when
+// Args[i] is not that option. Moves i past what it used; Missing is set when the value is missing.
+std::optional<std::string> OptionValue(const std::vector<std::string>& Args, size_t& i, const std::string& name,
+                                       bool& Missing) {
+  const std::string& arg = Args[i];
+  if (arg.starts_with(name + "=")) return arg.substr(name.size() + 1);
+  if (arg != name) return std::nullopt;
+  if (i + 1 == Args.size()) {
+    Missing = true;
+    return std::string();
+  }
+  return Args[++i];
+}
+
+TCommandLine Refused(std::string Error) {
+  TCommandLine result;
+  result.Action = TCommandAction::BadUsage;
+  result.Error = std::move(Error);
+  return result;
+}
+
+}  // namespace
+
 TCommandLine ParseCommandLine(const std::vector<std::string>& Args) {
   TCommandLine result;
   bool console = false, help = false, version = false;
   for (size_t i = 0; i < Args.size(); ++i) {
     const std::string& arg = Args[i];
+    bool missing = false;
     if (arg == "--console") {
       console = true;
     } else if (arg == "--log") {
       result.Options.LogToFile = true;
+    } else if (arg == "--json") {
+      result.Options.Json = true;
     } else if (arg == "--help" || arg == "-h") {
       help = true;
     } else if (arg == "--version") {
       version = true;
-    } else if (arg == "--port" || arg.starts_with("--port=")) {
-      std::string port;
-      if (arg == "--port") {
-        if (i + 1 == Args.size()) {
-          result.Action = TCommandAction::BadUsage;
-          result.Error = "--port needs a port number";
-          return result;
-        }
-        port = Args[++i];
-      } else {
-        port = arg.substr(7);
-      }
-      const std::optional<uint16_t> number = ParsePortNumber(port);
-      if (!number || *number == 0) {
-        result.Action = TCommandAction::BadUsage;
-        result.Error = "invalid port '" + port + "' (expected 1 to 65535)";
-        return result;
-      }
-      result.Options.Port = port;
+    } else if (const auto port = OptionValue(Args, i, "--port", missing)) {
+      if (missing) return Refused("--port needs a port number");
+      const std::optional<uint16_t> number = ParsePortNumber(*port);
+      if (!number || *number == 0) return Refused("invalid port '" + *port + "' (expected 1 to 65535)");
+      result.Options.Port = *port;
+    } else if (const auto file = OptionValue(Args, i, "--log-file", missing)) {
+      if (missing || file->empty()) return Refused("--log-file needs a file name");
+      std::error_code ignored;
+      if (std::filesystem::is_directory(*file, ignored)) return Refused("--log-file names a folder: " + *file);
+      // Made absolute now, so that the file stays the one meant whatever the folder is later.
+      result.Options.LogFile = std::filesystem::absolute(*file, ignored).string();
     } else {
-      result.Action = TCommandAction::BadUsage;
-      result.Error = "unknown option '" + arg + "'";
-      return result;
+      return Refused("unknown option '" + arg + "'");
     }
   }
   if (help)
     result.Action = TCommandAction::ShowHelp;
   else if (version)
     result.Action = TCommandAction::ShowVersion;
+  else if (result.Options.Json && !console)
+    return Refused("--json works with --console only");
   else if (console)
     result.Action = TCommandAction::RunConsole;
   return result;
 }
 
 std::string UsageText() {
-  return "Usage: dovrane [--console] [--port N] [--log]\n"
+  return "Usage: dovrane [--console [--json]] [--port N] [--log] [--log-file PATH]\n"
          "       dovrane --help | --version\n"
          "Shows the SNMPv1 traps of Velmora and Castrel devices received on UDP port 162.\n"
-         "  --console   no window: print each trap on standard output (Ctrl+C ends)\n"
-         "  --port N    listen on UDP port N instead of 162\n"
-         "  --log       start with \"Log to File\" on (traps.log beside the program)\n"
-         "  --help      show this text\n"
-         "  --version   show the program's version\n";
+         "  --console        no window: print each trap on standard output (Ctrl+C ends)\n"
+         "  --json           with --console: each trap as one line of JSON\n"
+         "  --port N         listen on UDP port N instead of 162\n"
+         "  --log            start with \"Log to File\" on\n"
+         "  --log-file PATH  log to PATH; by default traps.log beside the program where the\n"
+         "                   user may write it, otherwise in the user's state folder\n"
+         "  --help           show this text and where the log goes\n"
+         "  --version        show the program's version\n";
 }
+
+std::string HelpText(const std::string& LogPath) { return UsageText() + "The log goes to " + LogPath + "\n"; }
 
 std::string VersionText() {
   const TVersionReader version("/proc/self/exe");
@@ -170,10 +199,15 @@ int RunConsole(const TConsoleOptions& Options) {
   TPaneLines lines;
   TConsoleTimer timer;
   TLogQueue logQueue;
-  const TTrapLogFile logFile(Options.LogFolder.empty() ? ExecutableFolder() : Options.LogFolder);
+  const TTrapLogFile logFile(ChooseLogPath(Options.LogFile, ExecutableFolder()));
   TSystemClock clock;
   TPollCycle cycle(receiver, lines, timer, logQueue, logFile, clock, [&Options] { return Options.LogToFile; });
-  cycle.OnEntryShown = [](const std::string& entry) { std::fputs(FormatEntryForConsole(entry).c_str(), stdout); };
+  cycle.OnTrapShown = [&Options](const TShownTrap& shown) {
+    if (Options.Json)
+      std::fputs((TrapJson(shown) + "\n").c_str(), stdout);
+    else
+      std::fputs(FormatEntryForConsole(shown.Entry.Text()).c_str(), stdout);
+  };
   cycle.OnLogNotice = [](const std::string& text) { Say(text); };
   TBindReporter bindReporter(Options.Port);
   TLossReporter lossReporter;
@@ -207,7 +241,8 @@ int RunConsole(const TConsoleOptions& Options) {
       logFile.FlushLogQueue(logQueue);
     } catch (const std::exception& e) {
       Say(e.what());
-      Say(std::to_string(logQueue.size()) + " records could not be written to " + logFile.Path());
+      Say(std::to_string(logQueue.size()) + (logQueue.size() == 1 ? " record" : " records") +
+          " could not be written to " + logFile.Path());
       status = 1;
     }
   }
@@ -218,7 +253,7 @@ int RunConsole(const TConsoleOptions& Options) {
 int ConsoleMain(const TCommandLine& CommandLine) {
   switch (CommandLine.Action) {
     case TCommandAction::ShowHelp:
-      std::fputs(UsageText().c_str(), stdout);
+      std::fputs(HelpText(ChooseLogPath(CommandLine.Options.LogFile, ExecutableFolder())).c_str(), stdout);
       return 0;
     case TCommandAction::ShowVersion:
       std::fputs(VersionText().c_str(), stdout);

@@ -8,7 +8,8 @@
 struct TConsoleOptions {
   std::string Port = "162";   // UDP port to listen on (every local IPv4 address)
   bool LogToFile = false;     // start with "Log to File" on
-  std::string LogFolder;      // where traps.log goes; empty = the executable's folder
+  std::string LogFile;        // --log-file, made absolute; empty: the program chooses (logplace.h)
+  bool Json = false;          // the console prints each trap as a line of JSON
 };
 
 // What the command line asks for.
@@ -20,13 +21,16 @@ struct TCommandLine {
   std::string Error;  // one line, for BadUsage
 };
 
-// Parses the arguments after the program name: --console, --port N (1..65535), --log, --help,
-// --version. No arguments means RunWindow; --port and --log without --console also apply to the
-// window.
+// Parses the arguments after the program name: --console, --json (with --console only), --port N
+// (1..65535), --log, --log-file PATH (not empty, not a folder), --help, --version. No arguments
+// means RunWindow; --port, --log and --log-file without --console also apply to the window.
 TCommandLine ParseCommandLine(const std::vector<std::string>& Args);
 
 // The usage text, several lines, each ending in LF.
 std::string UsageText();
+
+// What --help prints: the usage, then where the log goes.
+std::string HelpText(const std::string& LogPath);
 
 // The text --version prints, from the executable's version block: "<description> <version>
 // (<date>)" and the copyright line, each ending in LF, in UTF-8.

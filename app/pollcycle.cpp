@@ -91,7 +91,8 @@ void TPollCycle::Run() {
       for (TReceiveOutcome outcome = FReceiver.ReceiveTrap(); outcome != TReceiveOutcome::NothingWaiting;
            outcome = FReceiver.ReceiveTrap()) {
         if (outcome == TReceiveOutcome::Received && FReceiver.OldTrapEnterprise().starts_with(EnterprisePrefix)) {
-          const TDisplayEntry entry = BuildEntry(FReceiver, FClock.Now());
+          const std::tm now = FClock.Now();
+          const TDisplayEntry entry = BuildEntry(FReceiver, now);
           beginUpdateOnce();
           FLines.Insert(0, entry.Text() + "\r\n");
           if (!FLogQueue.push_back(QuoteForLog(entry)) && !FLogQueueFullTold) {
@@ -100,7 +101,7 @@ void TPollCycle::Run() {
                    " records wait for it: newer records are not kept until it can");
           }
           ++FShownCount;
-          if (OnEntryShown) OnEntryShown(entry.Text());
+          if (OnTrapShown) OnTrapShown({entry, FReceiver, now});
         }
         // A trap storm must not hold the caller for long: the rest waits for the next cycle,
         // which is asked for at once.

@@ -26,6 +26,14 @@ class TCycleTimer {
   virtual void RunNextCycleAtOnce() = 0;
 };
 
+// A trap as the cycle shows it: its entry, its decoded fields (valid until the next receive), and
+// the local time the entry is dated with.
+struct TShownTrap {
+  const TDisplayEntry& Entry;
+  const TTrapReceiver& Trap;
+  const std::tm& Time;
+};
+
 // The display entry of the trap the receiver has just received, dated Now: date-time, host, trap
 // description, the uptime when there is one, and one line per binding.
 TDisplayEntry BuildEntry(const TTrapReceiver& Receiver, const std::tm& Now);
@@ -53,8 +61,8 @@ class TPollCycle {
   // Number of entries shown since construction (Clear of the pane does not reset it).
   uint64_t ShownCount() const { return FShownCount; }
 
-  // Called with each entry's text (without the pane's extra CR LF) right after it is shown.
-  std::function<void(const std::string& Entry)> OnEntryShown;
+  // Called with each trap right after its entry is shown.
+  std::function<void(const TShownTrap& Shown)> OnTrapShown;
   // Called with a line for the user about the log file: its records no longer kept while it
   // cannot be written, and its being written again after a failure. Failures themselves are
   // thrown, as ever.

@@ -90,24 +90,20 @@ const char* NameOf(const std::array<TCodeName, N>& table, int32_t code) {
   return nullptr;
 }
 
-std::string NamedOrSpecific(const char* name, int32_t code) {
-  return name ? std::string(name) : "Specific:" + std::to_string(code);
-}
+std::string SpecificText(int32_t code) { return "Specific:" + std::to_string(code); }
 
 std::vector<std::string> RawDescription(std::vector<std::string> columns, const std::string& enterprise,
                                         int32_t code) {
   columns.push_back("OID:" + enterprise + " ");
-  columns.push_back("Specific:" + std::to_string(code));
+  columns.push_back(SpecificText(code));
   return columns;
 }
 
 }  // namespace
 
-std::vector<std::string> DescribeTrapColumns(const std::string& OldTrapEnterprise, int32_t OldTrapSpec) {
-  if (OldTrapEnterprise == VelmoraEnterprise)
-    return {"Velmora", NamedOrSpecific(NameOf(VelmoraTraps, OldTrapSpec), OldTrapSpec)};
-  if (OldTrapEnterprise == CastrelEnterprise)
-    return {"Castrel", NamedOrSpecific(NameOf(CastrelTraps, OldTrapSpec), OldTrapSpec)};
+TTrapName NameTrap(const std::string& OldTrapEnterprise, int32_t OldTrapSpec) {
+  if (OldTrapEnterprise == VelmoraEnterprise) return {"Velmora", NameOf(VelmoraTraps, OldTrapSpec)};
+  if (OldTrapEnterprise == CastrelEnterprise) return {"Castrel", NameOf(CastrelTraps, OldTrapSpec)};
   if (OldTrapEnterprise.starts_with(CastrelSuffixPrefix)) {
     // The character after the prefix (a dot when well formed) is skipped whatever it is.
     const size_t suffixStart = CastrelSuffixPrefix.size() + 1;
@@ -116,9 +112,18 @@ std::vector<std::string> DescribeTrapColumns(const std::string& OldTrapEnterpris
                                         : std::string_view();
     for (const TSuffixName& row : CastrelSuffixTraps)
       if (row.Suffix == suffix) return {"Castrel-", row.Name};
-    return RawDescription({"Castrel-"}, OldTrapEnterprise, OldTrapSpec);
+    return {"Castrel-", nullptr};
   }
-  return RawDescription({}, OldTrapEnterprise, OldTrapSpec);
+  return {};
+}
+
+std::vector<std::string> DescribeTrapColumns(const std::string& OldTrapEnterprise, int32_t OldTrapSpec) {
+  const TTrapName trap = NameTrap(OldTrapEnterprise, OldTrapSpec);
+  if (!trap.Family) return RawDescription({}, OldTrapEnterprise, OldTrapSpec);
+  if (trap.Name) return {trap.Family, trap.Name};
+  // An unknown code of a known enterprise shows the code; an unknown suffix form, the identifier.
+  if (std::string_view(trap.Family) == "Castrel-") return RawDescription({trap.Family}, OldTrapEnterprise, OldTrapSpec);
+  return {trap.Family, SpecificText(OldTrapSpec)};
 }
 
 std::string DescribeTrap(const std::string& OldTrapEnterprise, int32_t OldTrapSpec) {

@@ -5,6 +5,14 @@
 #include <string>
 #include <vector>
 
+// A trap's family and name as the catalogue knows them.
+struct TTrapName {
+  const char* Family = nullptr;  // "Velmora", "Castrel" or "Castrel-" (the suffix form); none for another enterprise
+  const char* Name = nullptr;    // the trap's name in its family's table; none when it is not there
+};
+
+TTrapName NameTrap(const std::string& OldTrapEnterprise, int32_t OldTrapSpec);
+
 // The text that ends line 1 of a display entry, from the trap's enterprise identifier and its
 // specific-trap code: "Velmora\t<name>", "Castrel\t<name>", "Castrel-\t<name>", or the raw
 // "OID:<enterprise> \tSpecific:<code>" (with "Castrel-\t" in front for the suffix form) when the

@@ -73,11 +73,21 @@ constexpr std::string_view LineEnd = "\r\n";  // after every record
   throw EInOutError(code, what + " " + path + ": " + std::strerror(code));
 }
 
+// Creates the folders a new log file goes in (a state folder on the first write, or the folder
+// that --log-file names), readable by the user alone: the log holds what devices sent.
+void CreateFolders(const std::string& path) {
+  for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+    const std::string folder = path.substr(0, slash);
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return;  // the open reports why
+  }
+}
+
 // Opens the log for appending; creates it only when it does not exist, so an existing file that
 // refuses appending is reported instead of being replaced.
 int OpenForAppend(const std::string& path) {
   int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
   if (fd < 0 && errno == ENOENT) {
+    CreateFolders(path);
     fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) RaiseIOError(errno, "Cannot create", path);
   } else if (fd < 0) {
@@ -131,9 +141,8 @@ void WriteRecords(int fd, TLogQueue& queue, const std::string& path) {
 
 }  // namespace
 
-TTrapLogFile::TTrapLogFile(std::string Folder) : FPath(std::move(Folder)) {
-  if (!FPath.empty() && FPath.back() != '/') FPath += '/';
-  FPath += "traps.log";
+std::string TrapLogPathIn(const std::string& Folder) {
+  return Folder + (Folder.empty() || Folder.back() != '/' ? "/" : "") + "traps.log";
 }
 
 void TTrapLogFile::FlushLogQueue(TLogQueue& Queue) const {

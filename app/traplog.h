@@ -7,6 +7,7 @@
 #include <exception>
 #include <initializer_list>
 #include <string>
+#include <utility>
 
 #include "app/displayentry.h"
 
@@ -63,16 +64,19 @@ class EInOutError : public std::exception {
 // reads back as the same fields; an entry without either gives the same record as plain quoting.
 std::string QuoteForLog(const TDisplayEntry& Entry);
 
-// The file "traps.log" in one folder (the program gives the executable's folder).
+// Folder + "/traps.log" (one separator).
+std::string TrapLogPathIn(const std::string& Folder);
+
+// The log file, at a path the program chose (see logplace.h).
 class TTrapLogFile {
  public:
-  explicit TTrapLogFile(std::string Folder);
-  // Folder + "/traps.log" (one separator).
+  explicit TTrapLogFile(std::string Path) : FPath(std::move(Path)) {}
   const std::string& Path() const { return FPath; }
 
   // Appends every queued record followed by CR LF, removing each from the queue once it is
-  // written. The file is created only when it does not exist; an existing file that cannot be
-  // opened for appending is reported, never re-created. The file is closed on every path.
+  // written. The file is created only when it does not exist, and so are the folders it is in,
+  // for the user alone; an existing file that cannot be opened for appending is reported, never
+  // re-created. The file is closed on every path.
   // Throws EInOutError; the records not written stay in the queue, and a record whose write was
   // cut short (disk full, file size limit) is taken out of the file again, so that the file ends
   // with a whole record and the next write-out writes it whole, once.

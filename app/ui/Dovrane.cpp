@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/console.h"
+#include "app/logplace.h"
 #include "app/traplog.h"
 #include "app/ui/application.h"
 #include "app/ui/stopsignals.h"
@@ -26,10 +27,9 @@ bool DisplayAvailable() {
 int RunWindow(int argc, char** argv, const TConsoleOptions& options) {
   TStopSignals stopSignals;
   TApplication application(argc, argv);
-  const std::string exeFolder = ExecutableFolder();
 
   TMainWindowSettings settings;
-  settings.LogFolder = options.LogFolder.empty() ? exeFolder : options.LogFolder;
+  settings.LogFile = ChooseLogPath(options.LogFile, ExecutableFolder());
   settings.TrapPort = options.Port;
   settings.LogToFile = options.LogToFile;
   TfmMain fmMain(settings);

@@ -56,7 +56,7 @@ TfmMain::TfmMain(TMainWindowSettings Settings, QWidget* parent)
   Timer1->setObjectName(QStringLiteral("Timer1"));
   FReceiver = std::make_unique<TSnmpTrapReceiver>(*FSnmp);
   FCycleTimer = std::make_unique<TQtCycleTimer>(*Timer1, FSettings.CycleInterval);
-  FLogFile = std::make_unique<TTrapLogFile>(FSettings.LogFolder);
+  FLogFile = std::make_unique<TTrapLogFile>(FSettings.LogFile);
   FCycle = std::make_unique<TPollCycle>(*FReceiver, Memo1->Lines(), *FCycleTimer, *FLogQueue, *FLogFile, FClock,
                                         [this] { return actLogToFile->isChecked(); });
   // Shown for a while over the port state: the error box has already told of the failure itself.

@@ -27,7 +27,7 @@ class TQtCycleTimer;
 
 // What the program sets and tests change.
 struct TMainWindowSettings {
-  std::string LogFolder;           // where traps.log goes (the program: the executable's folder)
+  std::string LogFile;             // the log file (the program: see logplace.h)
   std::string TrapPort = "162";    // the port the receiver binds
   std::string TrapInterface;       // the address it binds; empty keeps the receiver's own default
   bool LogToFile = false;          // start with "Log to File" ticked (--log)

@@ -72,7 +72,7 @@ BENCHMARK(BM_ConsoleOutput);
 void BM_LogRecord(benchmark::State& state) {
   constexpr int Batch = 1000;
   TTempFolder folder;
-  const TTrapLogFile logFile(folder.Path().string());
+  const TTrapLogFile logFile(TrapLogPathIn(folder.Path().string()));
   TLogQueue queue;
   TSNMPSend snmp;
   const TDisplayEntry entry = SampleTrapEntry(snmp);
@@ -147,7 +147,7 @@ void BM_CycleWithThousandTraps(benchmark::State& state) {
   TPaneLines lines;
   TIdleTimer timer;
   TLogQueue queue;
-  const TTrapLogFile logFile(folder.Path().string());
+  const TTrapLogFile logFile(TrapLogPathIn(folder.Path().string()));
   TSystemClock clock;
   TPollCycle cycle(receiver, lines, timer, queue, logFile, clock, [] { return true; });
   cycle.SetReceiveBudget(std::chrono::seconds(60));

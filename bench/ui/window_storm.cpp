@@ -180,7 +180,7 @@ int main(int argc, char** argv) {
   QLocale::setDefault(QLocale::c());
 
   TTempFolder logFolder;
-  TfmMain window(TMainWindowSettings{logFolder.Path().string(), std::to_string(options.Port), "127.0.0.1"});
+  TfmMain window(TMainWindowSettings{TrapLogPathIn(logFolder.Path().string()), std::to_string(options.Port), "127.0.0.1"});
   window.show();
   const TUdpSocket& sock = window.Snmp().Sock();
   if (!RunLoop(kProbeIntervalMs, kBindWait, [&] { return sock.IsBound(); })) {

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "app/console.h"
+#include "app/traplog.h"
 #include "snmp/udpsocket.h"
 #include "tests/common/childprocess.h"
 #include "tests/common/snmptrappeer.h"
@@ -55,6 +56,11 @@ TEST(ParseCommandLine, OptionsAndErrors) {
       {{"--port"}, TCommandAction::BadUsage, "162", false},
       {{"--consol"}, TCommandAction::BadUsage, "162", false},
       {{"162"}, TCommandAction::BadUsage, "162", false},
+      {{"--log-file"}, TCommandAction::BadUsage, "162", false},
+      {{"--log-file", ""}, TCommandAction::BadUsage, "162", false},
+      {{"--log-file=/"}, TCommandAction::BadUsage, "162", false},  // a folder
+      {{"--json"}, TCommandAction::BadUsage, "162", false},        // only with --console
+      {{"--console", "--json", "--log-file=/tmp/x.log"}, TCommandAction::RunConsole, "162", false},
   };
   for (const auto& c : cases) {
     const TCommandLine line = ParseCommandLine(c.Args);
@@ -67,6 +73,13 @@ TEST(ParseCommandLine, OptionsAndErrors) {
       EXPECT_EQ(line.Options.LogToFile, c.Log) << args;
     }
   }
+}
+
+TEST(ParseCommandLine, LogFileIsMadeAbsoluteAndJsonIsKept) {
+  const TCommandLine line = ParseCommandLine({"--json", "--log-file", "logs/traps.csv", "--console"});
+  ASSERT_EQ(line.Action, TCommandAction::RunConsole) << line.Error;
+  EXPECT_EQ(line.Options.LogFile, (fs::current_path() / "logs/traps.csv").string());
+  EXPECT_TRUE(line.Options.Json);
 }
 
 TEST(FormatEntryForConsole, SplitsAtCrLfAndEscapesControlOctets) {
@@ -103,12 +116,15 @@ class ConsoleProgram : public ::testing::Test {
         argv.insert(argv.begin(), {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
       }
       Child = std::make_unique<TChildProcess>(argv, std::vector<std::string>{"LC_ALL=C"}, Out, Err);
+      // Both lines name the port, so what an earlier run left in the file cannot pass for them.
+      const std::string listening = "listening on UDP port " + std::to_string(Port) + "\n";
+      const std::string taken = "UDP port " + std::to_string(Port) + ": address in use";
       std::string err;
       ASSERT_TRUE(WaitUntil([&] {
         err = ReadFile(Err);
-        return err.find("listening on UDP port") != std::string::npos || err.find("address in use") != std::string::npos;
+        return err.find(listening) != std::string::npos || err.find(taken) != std::string::npos;
       })) << err;
-      if (err.find("listening on UDP port") != std::string::npos) return;
+      if (err.find(listening) != std::string::npos) return;
       Child.reset();
     }
     FAIL() << "no free port in ten tries";
@@ -186,6 +202,65 @@ TEST_F(ConsoleProgram, HostileValueReadsBackFromTheLogAsOneField) {
   EXPECT_EQ(ReadFile(fields), expected + "\n") << ReadFile(Log);
 }
 
+// --json: one object a line that Python's json module reads back field by field, whatever octets
+// the device sent (quote, backslash, control octets, code page 1252 letters and undefined octets).
+TEST_F(ConsoleProgram, JsonLinesReadBackFieldByField) {
+  Start({"--json"});
+  ASSERT_EQ(Peer.Send(Port, "1",
+                      {"1.3.6.1.4.1.8743.1.3", "10.0.0.5", "6", "9", "3000000000",  //
+                       "1.3.6.1.4.1.8743.1.3.2.3", "x", "225C011B7F80E98109",        //
+                       "1.3.6.1.4.1.8743.1.3.2.6", "c", "4000000000"}),
+            "");
+  ASSERT_TRUE(WaitUntil([&] { return ReadFile(Out).ends_with("}\n"); })) << ReadFile(Err);
+  ASSERT_TRUE(Stop()) << ReadFile(Err);
+
+  const std::string fields = Folder / "fields.txt";
+  TChildProcess reader({"/usr/bin/python3", "-c",
+                        "import json, re, sys\n"
+                        "for line in open(sys.argv[1], encoding='utf-8'):\n"
+                        "    o = json.loads(line)\n"
+                        "    t = o.pop('time')\n"
+                        "    print(bool(re.fullmatch(r'\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d[+-]\\d\\d:\\d\\d', t)))\n"
+                        "    print(json.dumps(o, sort_keys=True))\n",
+                        Out},
+                       {}, fields, fields);
+  const auto status = reader.Wait(kEventWait);
+  ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << ReadFile(fields);
+  EXPECT_EQ(ReadFile(fields),
+            R"(True
+{"agent": "10.0.0.5", "bindings": [{"line": "Message: \"\\\u0001\u001b\u007f\u20ac\u00e9\u0081\t", )"
+            R"("oid": "1.3.6.1.4.1.8743.1.3.2.3", "tag": 4, "value": "\"\\\u0001\u001b\u007f\u20ac\u00e9\u0081\t"}, )"
+            R"({"line": "Memory: 4000000000%", "oid": "1.3.6.1.4.1.8743.1.3.2.6", "tag": 65, "value": "4000000000"}], )"
+            R"("enterprise": "1.3.6.1.4.1.8743.1.3", "family": "Velmora", "sender": "127.0.0.1", "specific": 9, )"
+            R"("trap": "User message", "uptime": "347-05:20:00", "uptime_ticks": 3000000000}
+)") << ReadFile(Out);
+}
+
+// --log-file: a file in folders yet to be made is made on the first write; one that cannot be
+// written is reported and its records wait, to be written once it can.
+TEST_F(ConsoleProgram, LogFileOptionMakesItsFoldersOrReportsAndKeepsRecords) {
+  const std::string made = Folder / "logs/dovrane/traps.csv";
+  Start({"--log", "--log-file", made});
+  ASSERT_EQ(Peer.Send(Port, "1", {"1.3.6.1.4.1.8743.1.3", "127.0.0.1", "6", "1", "0"}), "");
+  ASSERT_TRUE(WaitUntil([&] { return ReadFile(made).ends_with("\"Velmora\",\"Running\"\r\n"); })) << ReadFile(Err);
+  ASSERT_TRUE(Stop()) << ReadFile(Err);
+  EXPECT_FALSE(fs::exists(Log));
+
+  const std::string locked = Folder / "locked";
+  fs::create_directory(locked);  // nobody may write here, not even the program's owner
+  fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
+                              fs::perms::others_exec);
+  Start({"--log", "--log-file", locked + "/traps.log"});
+  ASSERT_EQ(Peer.Send(Port, "1", {"1.3.6.1.4.1.8743.1.3", "127.0.0.1", "6", "2", "0"}), "");
+  ASSERT_TRUE(WaitUntil([&] {
+    return ReadFile(Err).find("dovrane: Cannot create " + locked + "/traps.log: Permission denied") != std::string::npos;
+  })) << ReadFile(Err);
+  fs::permissions(locked, fs::perms::all);
+  ASSERT_TRUE(WaitUntil([&] { return ReadFile(Err).find("is written again") != std::string::npos; })) << ReadFile(Err);
+  ASSERT_TRUE(Stop()) << ReadFile(Err);
+  EXPECT_NE(ReadFile(locked + "/traps.log").find("\"Velmora\",\"Powerfail\"\r\n"), std::string::npos);
+}
+
 TEST_F(ConsoleProgram, WithoutLogOptionNoFileAndJunkIsSkipped) {
   Start({});
   const TLoopbackSender sender;
@@ -197,7 +272,10 @@ TEST_F(ConsoleProgram, WithoutLogOptionNoFileAndJunkIsSkipped) {
 }
 
 TEST_F(ConsoleProgram, RecordsKeptFromAFailedWriteOutAreWrittenBeforeTheEnd) {
-  fs::create_directory(Log);  // traps.log cannot be appended while it is a folder
+  // traps.log cannot be appended while it is a folder; one the program's user may write, so that
+  // the program does not take its state folder instead.
+  fs::create_directory(Log);
+  fs::permissions(Log, fs::perms::all);
   Start({"--log"});
   ASSERT_EQ(Peer.Send(Port, "1", {"1.3.6.1.4.1.8743.1.3", "127.0.0.1", "6", "2", "0"}), "");
   ASSERT_TRUE(WaitUntil([&] { return ReadFile(Err).find(Log + " for appending") != std::string::npos; }))
@@ -209,6 +287,7 @@ TEST_F(ConsoleProgram, RecordsKeptFromAFailedWriteOutAreWrittenBeforeTheEnd) {
 
 TEST_F(ConsoleProgram, LogWrittenAgainAfterAFailureIsToldOnce) {
   fs::create_directory(Log);
+  fs::permissions(Log, fs::perms::all);
   Start({"--log"});
   ASSERT_EQ(Peer.Send(Port, "1", {"1.3.6.1.4.1.8743.1.3", "127.0.0.1", "6", "2", "0"}), "");
   ASSERT_TRUE(WaitUntil([&] { return ReadFile(Err).find(Log + " for appending") != std::string::npos; }))
@@ -285,7 +364,7 @@ TEST(ConsoleCommandLine, BadOptionExitsWithStatusTwoAndUsage) {
 TEST(ConsoleCommandLine, HelpAndVersionPrintOnStandardOutput) {
   TTempFolder folder;
   const std::pair<const char*, std::string> cases[] = {
-      {"--help", UsageText()},
+      {"--help", HelpText(TrapLogPathIn(fs::path(DOVRANE_PROGRAM).parent_path().string()))},
       {"--version", "Dovrane 2.0.1.5 (2014-01-24)\n\xc2\xa9 2014 Velmora Castrel Networks\n"},
   };
   for (const auto& [option, expected] : cases) {

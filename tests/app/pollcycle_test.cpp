@@ -4,6 +4,7 @@
 
 #include <clocale>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <stdexcept>
 
@@ -84,7 +85,7 @@ class PollCycle : public ::testing::Test {
   TPaneLines Lines;
   TRecordingTimer Timer;
   TLogQueue Queue;
-  TTrapLogFile LogFile{Folder.Path().string()};
+  TTrapLogFile LogFile{TrapLogPathIn(Folder.Path().string())};
   TFixedClock Clock;
   bool LogToFile = true;
   TPollCycle Cycle{Receiver, Lines, Timer, Queue, LogFile, Clock, [this] { return LogToFile; }};
@@ -192,7 +193,7 @@ TEST_F(PollCycle, ExceptionInTheLoopRestartsTimerAndKeepsQueuedRecords) {
   for (const char* code : {"1", "2", "3"})
     SendTrap("1", {"1.3.6.1.4.1.8743.1.3", "127.0.0.1", "6", code, "0"});
   int shown = 0;
-  Cycle.OnEntryShown = [&](const std::string&) {
+  Cycle.OnTrapShown = [&](const TShownTrap&) {
     if (++shown == 2) throw std::runtime_error("display failed");
   };
   EXPECT_THROW(Cycle.Run(), std::runtime_error);
@@ -204,7 +205,7 @@ TEST_F(PollCycle, ExceptionInTheLoopRestartsTimerAndKeepsQueuedRecords) {
   EXPECT_FALSE(LogExists());
 
   // The next cycle writes the kept records first, then its own.
-  Cycle.OnEntryShown = nullptr;
+  Cycle.OnTrapShown = nullptr;
   Cycle.Run();
   const std::string prefix = "\"01/24/14 10:15:30\",\"Trap!\",\"127.0.0.1\",\"Velmora\",\"";
   EXPECT_EQ(LogText(), prefix + "Running\"\r\n" + prefix + "Powerfail\"\r\n" + prefix + "Reboot request\"\r\n");
@@ -212,7 +213,8 @@ TEST_F(PollCycle, ExceptionInTheLoopRestartsTimerAndKeepsQueuedRecords) {
 }
 
 TEST_F(PollCycle, LogFailureRestartsTimerAndKeepsRecordsForTheNextCycle) {
-  const TTrapLogFile unwritable(Folder / "missing");
+  std::ofstream(Folder / "missing");  // a file where the log's folder should be
+  const TTrapLogFile unwritable(TrapLogPathIn(Folder / "missing"));
   TPollCycle cycle(Receiver, Lines, Timer, Queue, unwritable, Clock, [] { return true; });
   std::vector<std::string> notices;
   cycle.OnLogNotice = [&](const std::string& text) { notices.push_back(text); };
@@ -220,7 +222,7 @@ TEST_F(PollCycle, LogFailureRestartsTimerAndKeepsRecordsForTheNextCycle) {
   EXPECT_THROW(cycle.Run(), EInOutError);
   EXPECT_EQ(Timer.Calls, "off on ");
   EXPECT_EQ(Queue.size(), 1u);
-  std::filesystem::create_directory(Folder / "missing");
+  std::filesystem::remove(Folder / "missing");
   cycle.Run();
   EXPECT_TRUE(Queue.empty());
   EXPECT_EQ(ReadFile(unwritable.Path()), "\"01/24/14 10:15:30\",\"Trap!\",\"127.0.0.1\",\"Velmora\",\"Running\"\r\n");
@@ -233,7 +235,8 @@ TEST_F(PollCycle, LogFailureRestartsTimerAndKeepsRecordsForTheNextCycle) {
 // While the log cannot be written its records wait up to the queue's limit; what finds the queue
 // full is not kept, which is said once when it begins and counted when writing works again.
 TEST_F(PollCycle, RecordsBeyondTheQueueLimitAreCountedNotKept) {
-  const TTrapLogFile unwritable(Folder / "missing");
+  std::ofstream(Folder / "missing");  // a file where the log's folder should be
+  const TTrapLogFile unwritable(TrapLogPathIn(Folder / "missing"));
   TPollCycle cycle(Receiver, Lines, Timer, Queue, unwritable, Clock, [] { return true; });
   std::vector<std::string> notices;
   cycle.OnLogNotice = [&](const std::string& text) { notices.push_back(text); };
@@ -246,7 +249,7 @@ TEST_F(PollCycle, RecordsBeyondTheQueueLimitAreCountedNotKept) {
   EXPECT_EQ(notices, std::vector<std::string>{unwritable.Path() +
                                               " cannot be written and 2 records wait for it: newer records are not "
                                               "kept until it can"});
-  std::filesystem::create_directory(Folder / "missing");
+  std::filesystem::remove(Folder / "missing");
   cycle.Run();
   EXPECT_EQ(notices.back(), unwritable.Path() + " is written again; 2 records were lost while it could not be written");
   EXPECT_EQ(ReadFile(unwritable.Path()),

@@ -35,7 +35,7 @@ size_t OpenDescriptors() {
 
 TEST(TrapLogFile, CreatesWhenMissingThenAppendsWithCrLf) {
   TTempFolder folder;
-  const TTrapLogFile log(folder.Path().string());
+  const TTrapLogFile log(TrapLogPathIn(folder.Path().string()));
   EXPECT_EQ(log.Path(), folder / "traps.log");
   TLogQueue queue{"\"a\",\"1\"", "\"b\""};
   log.FlushLogQueue(queue);
@@ -45,37 +45,43 @@ TEST(TrapLogFile, CreatesWhenMissingThenAppendsWithCrLf) {
   EXPECT_EQ(ReadFile(log.Path()), "\"a\",\"1\"\r\n\"b\"\r\n\"c\xe9\x01\"\r\n");
 }
 
-TEST(TrapLogFile, FolderThatCannotBeWrittenKeepsRecordsUntilItCan) {
+// A state folder, or the folder --log-file names, is made on the first write, for the user alone.
+TEST(TrapLogFile, MissingFoldersAreCreatedForTheUserAlone) {
+  TTempFolder folder;
+  const TTrapLogFile log(folder / "state/dovrane/traps.log");
+  TLogQueue queue{"\"one\""};
+  log.FlushLogQueue(queue);
+  EXPECT_EQ(ReadFile(log.Path()), "\"one\"\r\n");
+  for (const char* made : {"state", "state/dovrane"})
+    EXPECT_EQ(fs::status(folder / made).permissions(), fs::perms::owner_all) << made;
+}
+
+TEST(TrapLogFile, FolderThatCannotBeMadeKeepsRecordsUntilItCan) {
   TTempFolder folder;
   const size_t descriptors = OpenDescriptors();
-  // A folder that does not exist, and one whose parent is a regular file.
-  const TTrapLogFile missing(folder / "missing");
+  // The folder's place is taken by a regular file: it can be neither opened nor made.
   std::ofstream(folder / "plain");
-  const TTrapLogFile underFile(folder / "plain/sub");
-  const std::pair<const TTrapLogFile*, int> cases[] = {{&missing, ENOENT}, {&underFile, ENOTDIR}};
-  for (const auto& [log, code] : cases) {
-    TLogQueue queue{"\"one\"", "\"two\""};
-    const auto error = FlushError(*log, queue);
-    ASSERT_TRUE(error) << log->Path();
-    EXPECT_EQ(error->ErrorCode(), code);
-    EXPECT_NE(std::string(error->what()).find(log->Path()), std::string::npos) << error->what();
-    EXPECT_NE(std::string(error->what()).find(std::strerror(code)), std::string::npos) << error->what();
-    EXPECT_EQ(queue, (TLogQueue{"\"one\"", "\"two\""}));
-  }
+  const TTrapLogFile log(folder / "plain/sub/traps.log");
+  TLogQueue queue{"\"one\"", "\"two\""};
+  const auto error = FlushError(log, queue);
+  ASSERT_TRUE(error) << log.Path();
+  EXPECT_EQ(error->ErrorCode(), ENOTDIR);
+  EXPECT_NE(std::string(error->what()).find(log.Path()), std::string::npos) << error->what();
+  EXPECT_NE(std::string(error->what()).find(std::strerror(ENOTDIR)), std::string::npos) << error->what();
+  EXPECT_EQ(queue, (TLogQueue{"\"one\"", "\"two\""}));
   EXPECT_EQ(OpenDescriptors(), descriptors);
 
-  fs::create_directory(folder / "missing");
-  TLogQueue queue{"\"one\"", "\"two\""};
-  missing.FlushLogQueue(queue);
+  fs::remove(folder / "plain");
+  log.FlushLogQueue(queue);
   EXPECT_TRUE(queue.empty());
-  EXPECT_EQ(ReadFile(missing.Path()), "\"one\"\r\n\"two\"\r\n");
+  EXPECT_EQ(ReadFile(log.Path()), "\"one\"\r\n\"two\"\r\n");
 }
 
 TEST(TrapLogFile, ExistingFileThatRefusesAppendingIsReportedNotRecreated) {
   TTempFolder folder;
   fs::create_directory(folder / "traps.log");
   std::ofstream(folder / "traps.log/earlier") << "kept";
-  const TTrapLogFile log(folder.Path().string());
+  const TTrapLogFile log(TrapLogPathIn(folder.Path().string()));
   TLogQueue queue{"\"r\""};
   const auto error = FlushError(log, queue);
   ASSERT_TRUE(error);
@@ -91,7 +97,7 @@ TEST(TrapLogFile, ExistingFileThatRefusesAppendingIsReportedNotRecreated) {
 // the limit and the ignored SIGXFSZ stay there; the child reports through its exit status.
 TEST(TrapLogFile, WriteCutShortLeavesOnlyWholeRecordsAndWritesTheRestOnceItCan) {
   TTempFolder folder;
-  const TTrapLogFile log(folder.Path().string());
+  const TTrapLogFile log(TrapLogPathIn(folder.Path().string()));
   const std::string record(40, 'x');  // 42 bytes a line with CR LF
   const std::string whole = record + "1\r\n" + record + "2\r\n";
   const pid_t child = fork();
@@ -140,7 +146,7 @@ class FullDisk : public testing::Test {
 // Traps keep coming while the disk is full; once there is room again every record is in the
 // file exactly once, in order, and at no time does the file end in a torn record.
 TEST_F(FullDisk, RecordsWaitWholeWhileTheDiskIsFullAndAreWrittenOnceWhenRoomReturns) {
-  const TTrapLogFile log(Folder.Path().string());
+  const TTrapLogFile log(TrapLogPathIn(Folder.Path().string()));
   std::string expected;
   TLogQueue queue;
   auto queueRecords = [&](int from, int to) {

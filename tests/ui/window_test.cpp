@@ -75,7 +75,7 @@ class MainWindow : public testing::Test {
   void Open(const std::string& logFolder) {
     if (!TSnmptrapPeer::Available()) GTEST_SKIP() << "snmptrap is not installed";
     TMainWindowSettings settings;
-    settings.LogFolder = logFolder;
+    settings.LogFile = TrapLogPathIn(logFolder);
     settings.TrapPort = "0";
     settings.TrapInterface = "127.0.0.1";
     settings.CycleInterval = kShortCycle;
@@ -191,7 +191,7 @@ TEST(PaneFont, TheFirstFaceWhoseAsciiIsEvenlySpacedIsTaken) {
 TEST(MainWindowLayout, FormCreateSetsTheReceiverToTheTrapPortAndAOneMillisecondWait) {
   // Made and destroyed without running the message loop, so port 162 is never bound.
   TMainWindowSettings settings;
-  settings.LogFolder = "/nonexistent";
+  settings.LogFile = "/nonexistent/traps.log";
   TfmMain window(settings);
   const TSNMPSend defaults;
   EXPECT_EQ(window.Snmp().TargetPort, "162");
@@ -289,7 +289,7 @@ TEST_F(MainWindow, ALogFailureShowsOneErrorBoxWhilePollingGoesOn) {
   std::string expected;
   try {
     TLogQueue queue{"record"};
-    TTrapLogFile(logFolder).FlushLogQueue(queue);
+    TTrapLogFile(TrapLogPathIn(logFolder)).FlushLogQueue(queue);
   } catch (const EInOutError& e) {
     expected = ErrorBoxText(e.what());
   }
@@ -344,12 +344,13 @@ TEST_F(MainWindow, ALogFailureShowsOneErrorBoxWhilePollingGoesOn) {
 // would leave the user thinking the log had stopped for good.
 TEST_F(MainWindow, StatusBarTellsWhenTheLogIsWrittenAgain) {
   const std::filesystem::path logFolder = folder / "later";
+  std::ofstream(logFolder.string());  // a file where the log's folder should be
   Open(logFolder.string());
   window->actLogToFile->setChecked(true);
   QTimer closer;  // the error box is modal: close it from inside its own loop, and mend the cause
   QObject::connect(&closer, &QTimer::timeout, [&] {
     for (QMessageBox* box : VisibleMessageBoxes()) {
-      std::filesystem::create_directories(logFolder);
+      std::filesystem::remove(logFolder);
       box->done(QMessageBox::Ok);
     }
   });
@@ -399,7 +400,7 @@ TEST_F(MainWindow, StatusBarTellsWhetherThePortIsBoundAndCountsTraps) {
   port = holder->GetLocalSinPort();
   const std::filesystem::path logFolder = folder / "<b>logs &amp; traps";  // shown as it is, never as markup
   std::filesystem::create_directory(logFolder);
-  TMainWindowSettings settings{logFolder.string(), std::to_string(port), "127.0.0.1"};
+  TMainWindowSettings settings{TrapLogPathIn(logFolder.string()), std::to_string(port), "127.0.0.1"};
   settings.CycleInterval = kShortCycle;
   window = std::make_unique<TfmMain>(settings);
   auto* state = window->findChild<QLabel*>(QStringLiteral("PortStatus"));
@@ -427,7 +428,7 @@ TEST_F(MainWindow, StatusBarTellsWhetherThePortIsBoundAndCountsTraps) {
 // A burst arrives while the window is busy (here: sending it) and finds the process's queue full:
 // the status bar tells how many were lost, and shown and lost together are every trap sent.
 TEST_F(MainWindow, StatusBarCountsTheTrapsLost) {
-  TMainWindowSettings settings{folder.Path().string(), "0", "127.0.0.1"};
+  TMainWindowSettings settings{TrapLogPathIn(folder.Path().string()), "0", "127.0.0.1"};
   settings.CycleInterval = kShortCycle;
   window = std::make_unique<TfmMain>(settings);
   window->Snmp().Sock().QueueMaxDatagrams = 10;

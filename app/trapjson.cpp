@@ -1,0 +1,95 @@
+#include "app/trapjson.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/bindingtext.h"
+#include "app/codepage1252.h"
+#include "app/trapcatalogue.h"
+
+namespace {
+
+void AppendEscapedCodePoint(std::string& out, unsigned code) {
+  char escape[8];
+  std::snprintf(escape, sizeof escape, "\\u%04x", code);
+  out += escape;
+}
+
+void AppendUtf8(std::string& out, char16_t c) {
+  if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+  } else {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+  }
+  out += static_cast<char>(0x80 | (c & 0x3F));
+}
+
+// A JSON string of code page 1252 text.
+void AppendString(std::string& out, const std::string& text) {
+  out += '"';
+  for (const char octet : text) {
+    const auto c = static_cast<unsigned char>(octet);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += octet;
+    } else if (c < 0x20 || c == 0x7F) {
+      AppendEscapedCodePoint(out, c);
+    } else if (c < 0x80) {
+      out += octet;
+    } else if (const char16_t u = Cp1252ToUnicode(c); u < 0xA0) {
+      AppendEscapedCodePoint(out, u);  // a C1 control, from an octet the code page leaves undefined
+    } else {
+      AppendUtf8(out, u);
+    }
+  }
+  out += '"';
+}
+
+void AppendName(std::string& out, const char* name) {
+  if (name)
+    AppendString(out, name);
+  else
+    out += "null";
+}
+
+std::string IsoTime(const std::tm& time) {
+  char text[40];
+  const long offset = time.tm_gmtoff / 60;
+  const size_t n = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &time);
+  std::snprintf(text + n, sizeof text - n, "%c%02ld:%02ld", offset < 0 ? '-' : '+', std::labs(offset) / 60,
+                std::labs(offset) % 60);
+  return text;
+}
+
+}  // namespace
+
+std::string TrapJson(const TShownTrap& Shown) {
+  const TTrapReceiver& trap = Shown.Trap;
+  const TTrapName name = NameTrap(trap.OldTrapEnterprise(), trap.OldTrapSpec());
+  const auto ticks = static_cast<uint32_t>(trap.OldTrapTimeTicks());
+  std::string json = "{\"time\":\"" + IsoTime(Shown.Time) + "\",\"agent\":";
+  AppendString(json, trap.OldTrapHost());
+  json += ",\"sender\":";
+  AppendString(json, trap.HostIP());
+  json += ",\"family\":";
+  AppendName(json, name.Family);
+  json += ",\"trap\":";
+  AppendName(json, name.Name);
+  json += ",\"enterprise\":";
+  AppendString(json, trap.OldTrapEnterprise());
+  json += ",\"specific\":" + std::to_string(trap.OldTrapSpec()) + ",\"uptime_ticks\":" + std::to_string(ticks) +
+          ",\"uptime\":\"" + FormatUpTime(ticks) + "\",\"bindings\":[";
+  for (size_t i = 0; i < trap.BindingCount(); ++i) {
+    const std::string value = ShownValueText(trap.BindingValueText(i), trap.BindingValueTag(i));
+    json += i == 0 ? "{\"oid\":" : ",{\"oid\":";
+    AppendString(json, trap.BindingObjectId(i));
+    json += ",\"tag\":" + std::to_string(trap.BindingValueTag(i)) + ",\"value\":";
+    AppendString(json, value);
+    json += ",\"line\":";
+    AppendString(json, DescribeBinding(trap.BindingObjectId(i), value));
+    json += '}';
+  }
+  json += "]}";
+  return json;
+}

@@ -1,0 +1,20 @@
+// A shown trap as one line of JSON, for log shippers and the journal, which then need not parse
+// the entry's tabs. The fields, which stay as they are:
+//   time          the local time the entry is dated with, ISO 8601 with the UTC offset
+//   agent         the agent address the trap carries; sender: the address it came from
+//   family, trap  the device family ("Velmora", "Castrel", "Castrel-") and the trap's name, as the
+//                 entry shows them; null where the catalogue does not know them
+//   enterprise    the enterprise identifier; specific: the specific-trap code
+//   uptime_ticks  the device's uptime in hundredths of a second (unsigned); uptime: as text
+//   bindings      one object a binding: oid, tag (the value's BER tag), value (as the entry shows
+//                 it: unsigned types unsigned) and line (the binding's line in the entry)
+// Texts from devices are converted from code page 1252 to UTF-8 and escaped as JSON requires, and
+// control characters are always escaped, so no octet can break the line or disturb a terminal.
+#pragma once
+
+#include <string>
+
+#include "app/pollcycle.h"
+
+// The object, without a line end.
+std::string TrapJson(const TShownTrap& Shown);
