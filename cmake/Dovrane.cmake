@@ -13,8 +13,11 @@ endfunction()
 
 # dovrane_gtest(NAME name SOURCES a.cpp ... LIBS lib ... [LABELS l ...])
 # A GoogleTest program registered with CTest as one test per case.
-find_package(GTest QUIET)
-include(GoogleTest)
+# Every test program links GoogleTest, so a build with tests cannot do without it.
+if(DOVRANE_BUILD_TESTS)
+  find_package(GTest REQUIRED)
+  include(GoogleTest)
+endif()
 function(dovrane_gtest)
   cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
