@@ -28,6 +28,13 @@ int FreeLoopbackPort() {
   return probe.GetLocalSinPort();
 }
 
+// Octets as lower-case hex digits, as snmptrap's "x" type and Python's hex() write them.
+std::string Hex(const std::string& octets) {
+  std::string hex;
+  for (const unsigned char c : octets) hex += "0123456789abcdef"[c >> 4], hex += "0123456789abcdef"[c & 15];
+  return hex;
+}
+
 size_t Occurrences(const std::string& text, const std::string& what) {
   size_t count = 0;
   for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++count;
@@ -130,6 +137,16 @@ class ConsoleProgram : public ::testing::Test {
     FAIL() << "no free port in ten tries";
   }
 
+  // What Python prints running Script on File: Python's own readers are the oracle for the
+  // formats the program writes.
+  std::string RunPython(const std::string& Script, const std::string& File) {
+    const std::string output = Folder / "python.txt";
+    TChildProcess python({"/usr/bin/python3", "-c", Script, File}, {}, output, output);
+    const auto status = python.Wait(kEventWait);
+    EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << ReadFile(output);
+    return ReadFile(output);
+  }
+
   // Ends the program with a signal; true when it exited with status 0.
   bool Stop(int sig = SIGTERM) {
     Child->Signal(sig);
@@ -181,25 +198,18 @@ TEST_F(ConsoleProgram, PrintsEachEntryEscapedAndLogsIt) {
 TEST_F(ConsoleProgram, HostileValueReadsBackFromTheLogAsOneField) {
   Start({"--log"});
   const std::string hostile = "xx\",\"Forged\tand \"more\"";
-  std::string hex;
-  for (const unsigned char c : hostile) hex += "0123456789ABCDEF"[c >> 4], hex += "0123456789ABCDEF"[c & 15];
-  ASSERT_EQ(Peer.Send(Port, "1", {"1.3.6.1.4.1.8743.1.3", "127.0.0.1", "6", "3", "0", "1.3.6.1.4.1.8743.1.3.2.3", "x", hex}),
+  ASSERT_EQ(Peer.Send(Port, "1",
+                      {"1.3.6.1.4.1.8743.1.3", "127.0.0.1", "6", "3", "0", "1.3.6.1.4.1.8743.1.3.2.3", "x", Hex(hostile)}),
             "");
   ASSERT_TRUE(WaitUntil([&] { return fs::exists(Log) && ReadFile(Log).ends_with("\r\n"); })) << ReadFile(Err);
   ASSERT_TRUE(Stop()) << ReadFile(Err);
 
-  const std::string fields = Folder / "fields.txt";
-  TChildProcess reader({"/usr/bin/python3", "-c",
-                        "import csv, sys\n"
-                        "for row in csv.reader(open(sys.argv[1], newline='', encoding='latin-1')):\n"
-                        "    print(len(row), row[-1].encode('latin-1').hex())\n",
-                        Log},
-                       {}, fields, fields);
-  const auto status = reader.Wait(kEventWait);
-  ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << ReadFile(fields);
-  std::string expected = "6 ";
-  for (const unsigned char c : "Message: " + hostile) expected += "0123456789abcdef"[c >> 4], expected += "0123456789abcdef"[c & 15];
-  EXPECT_EQ(ReadFile(fields), expected + "\n") << ReadFile(Log);
+  const std::string fields = RunPython(
+      "import csv, sys\n"
+      "for row in csv.reader(open(sys.argv[1], newline='', encoding='latin-1')):\n"
+      "    print(len(row), row[-1].encode('latin-1').hex())\n",
+      Log);
+  EXPECT_EQ(fields, "6 " + Hex("Message: " + hostile) + "\n") << ReadFile(Log);
 }
 
 // --json: one object a line that Python's json module reads back field by field, whatever octets
@@ -214,19 +224,15 @@ TEST_F(ConsoleProgram, JsonLinesReadBackFieldByField) {
   ASSERT_TRUE(WaitUntil([&] { return ReadFile(Out).ends_with("}\n"); })) << ReadFile(Err);
   ASSERT_TRUE(Stop()) << ReadFile(Err);
 
-  const std::string fields = Folder / "fields.txt";
-  TChildProcess reader({"/usr/bin/python3", "-c",
-                        "import json, re, sys\n"
-                        "for line in open(sys.argv[1], encoding='utf-8'):\n"
-                        "    o = json.loads(line)\n"
-                        "    t = o.pop('time')\n"
-                        "    print(bool(re.fullmatch(r'\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d[+-]\\d\\d:\\d\\d', t)))\n"
-                        "    print(json.dumps(o, sort_keys=True))\n",
-                        Out},
-                       {}, fields, fields);
-  const auto status = reader.Wait(kEventWait);
-  ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << ReadFile(fields);
-  EXPECT_EQ(ReadFile(fields),
+  const std::string fields = RunPython(
+      "import json, re, sys\n"
+      "for line in open(sys.argv[1], encoding='utf-8'):\n"
+      "    o = json.loads(line)\n"
+      "    t = o.pop('time')\n"
+      "    print(bool(re.fullmatch(r'\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d[+-]\\d\\d:\\d\\d', t)))\n"
+      "    print(json.dumps(o, sort_keys=True))\n",
+      Out);
+  EXPECT_EQ(fields,
             R"(True
 {"agent": "10.0.0.5", "bindings": [{"line": "Message: \"\\\u0001\u001b\u007f\u20ac\u00e9\u0081\t", )"
             R"("oid": "1.3.6.1.4.1.8743.1.3.2.3", "tag": 4, "value": "\"\\\u0001\u001b\u007f\u20ac\u00e9\u0081\t"}, )"
