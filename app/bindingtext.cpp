@@ -68,11 +68,8 @@ std::string CastrelForm(const std::string& objectId, const std::string& value) {
   }
 }
 
-std::string TwoDigits(uint32_t n) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%.2u", n);
-  return text;
-}
+// n below 100 as two digits.
+std::string TwoDigits(uint32_t n) { return {static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)}; }
 
 constexpr int32_t Counter32Tag = 0x41;
 constexpr int32_t TimeTicksTag = 0x43;

@@ -17,6 +17,19 @@ std::string DateTimeText(const std::tm& LocalTime) {
   return text;
 }
 
+const std::string& TDateTimeTexts::TextOf(const std::tm& LocalTime) {
+  const auto same = [](const std::tm& a, const std::tm& b) {
+    return a.tm_sec == b.tm_sec && a.tm_min == b.tm_min && a.tm_hour == b.tm_hour && a.tm_mday == b.tm_mday &&
+           a.tm_mon == b.tm_mon && a.tm_year == b.tm_year && a.tm_isdst == b.tm_isdst;
+  };
+  if (!FKept || !same(LocalTime, FTime)) {
+    FText = DateTimeText(LocalTime);
+    FTime = LocalTime;
+    FKept = true;
+  }
+  return FText;
+}
+
 std::tm TSystemClock::Now() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};

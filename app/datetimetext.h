@@ -10,6 +10,18 @@
 // mains call setlocale for LC_TIME and LC_CTYPE once at start).
 std::string DateTimeText(const std::tm& LocalTime);
 
+// DateTimeText of the last time asked for, kept: traps arrive by the thousand a second in a storm,
+// and formatting by the locale costs more than all the rest of an entry.
+class TDateTimeTexts {
+ public:
+  const std::string& TextOf(const std::tm& LocalTime);
+
+ private:
+  std::tm FTime{};
+  std::string FText;
+  bool FKept = false;
+};
+
 // Where the polling cycle reads the time: the local time that dates an entry, and a time that only
 // goes forward, which bounds how long one cycle receives. Tests give fixed ones.
 class TClock {

@@ -15,11 +15,11 @@ TPollCycle::TPollCycle(TTrapReceiver& Receiver, TPaneLines& Lines, TCycleTimer& 
       FClock(Clock),
       FLogToFile(std::move(LogToFile)) {}
 
-TDisplayEntry BuildEntry(const TTrapReceiver& Receiver, const std::tm& Now) {
+TDisplayEntry BuildEntry(const TTrapReceiver& Receiver, const std::string& DateTime) {
   const std::string& host = Receiver.OldTrapHost();
   const std::string& hostIP = Receiver.HostIP();
   TDisplayEntry entry;
-  entry.Append(DateTimeText(Now));
+  entry.Append(DateTime);
   entry.NextColumn();
   entry.Append("Trap! ");
   entry.NextColumn();
@@ -92,10 +92,12 @@ void TPollCycle::Run() {
            outcome = FReceiver.ReceiveTrap()) {
         if (outcome == TReceiveOutcome::Received && FReceiver.OldTrapEnterprise().starts_with(EnterprisePrefix)) {
           const std::tm now = FClock.Now();
-          const TDisplayEntry entry = BuildEntry(FReceiver, now);
+          const TDisplayEntry entry = BuildEntry(FReceiver, FDateTimes.TextOf(now));
           beginUpdateOnce();
           FLines.Insert(0, entry.Text() + "\r\n");
-          if (!FLogQueue.push_back(QuoteForLog(entry)) && !FLogQueueFullTold) {
+          // With logging off the record would only be discarded at the end of the cycle: it is not
+          // made (within one cycle the tick mark cannot change).
+          if (FLogToFile() && !FLogQueue.push_back(QuoteForLog(entry)) && !FLogQueueFullTold) {
             FLogQueueFullTold = true;
             Notice(FLogFile.Path() + " cannot be written and " + std::to_string(FLogQueue.size()) +
                    " records wait for it: newer records are not kept until it can");

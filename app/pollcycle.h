@@ -34,9 +34,9 @@ struct TShownTrap {
   const std::tm& Time;
 };
 
-// The display entry of the trap the receiver has just received, dated Now: date-time, host, trap
-// description, the uptime when there is one, and one line per binding.
-TDisplayEntry BuildEntry(const TTrapReceiver& Receiver, const std::tm& Now);
+// The display entry of the trap the receiver has just received: DateTime (DateTimeText of the time
+// it is dated with), host, trap description, the uptime when there is one, one line per binding.
+TDisplayEntry BuildEntry(const TTrapReceiver& Receiver, const std::string& DateTime);
 
 // One run of the timer's tick handler: takes every waiting trap from the receiver, keeps the
 // version-1 traps of the maker's enterprise subtree, puts each one's display entry at the top of
@@ -81,6 +81,7 @@ class TPollCycle {
   std::function<bool()> FLogToFile;
   std::chrono::milliseconds FReceiveBudget{100};
   uint64_t FShownCount = 0;
+  TDateTimeTexts FDateTimes;
   bool FLogFailing = false;        // the last write-out failed
   bool FLogQueueFullTold = false;  // records are being refused, and it was said
 };

@@ -12,10 +12,10 @@
 #include "app/pollcycle.h"
 #include "app/trapcatalogue.h"
 #include "snmp/snmpsend.h"
-#include "tests/common/awaitingreceiver.h"
-#include "tests/common/tempfolder.h"
-#include "tests/snmp/loopback_sender.h"
-#include "tests/snmp/trap_builder.h"
+#include "support/awaitingreceiver.h"
+#include "support/loopback_sender.h"
+#include "support/tempfolder.h"
+#include "support/trap_builder.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ const std::string& SampleTrap() {
 TDisplayEntry SampleTrapEntry(TSNMPSend& snmp) {
   snmp.Reply().ParseMessage(SampleTrap());
   TSystemClock clock;
-  return BuildEntry(TSnmpTrapReceiver(snmp), clock.Now());
+  return BuildEntry(TSnmpTrapReceiver(snmp), DateTimeText(clock.Now()));
 }
 
 // The entry of a decoded trap: date-time, host, description, uptime and three binding lines.
@@ -52,7 +52,8 @@ void BM_BuildEntry(benchmark::State& state) {
   }
   const TSnmpTrapReceiver receiver(snmp);
   TSystemClock clock;
-  for (auto _ : state) benchmark::DoNotOptimize(BuildEntry(receiver, clock.Now()));
+  TDateTimeTexts dateTimes;  // as the cycle keeps them
+  for (auto _ : state) benchmark::DoNotOptimize(BuildEntry(receiver, dateTimes.TextOf(clock.Now())));
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_BuildEntry);
