@@ -25,6 +25,7 @@
 namespace {
 
 constexpr int LogNoticeMs = 30000;
+constexpr std::chrono::milliseconds WindowReceiveBudget{50};
 
 QAction* NewAction(QObject* list, const char* name, const QString& caption, const QIcon& picture = QIcon()) {
   auto* action = new QAction(picture, caption, list);
@@ -59,6 +60,10 @@ TfmMain::TfmMain(TMainWindowSettings Settings, QWidget* parent)
   FLogFile = std::make_unique<TTrapLogFile>(FSettings.LogFile);
   FCycle = std::make_unique<TPollCycle>(*FReceiver, Memo1->Lines(), *FCycleTimer, *FLogQueue, *FLogFile, FClock,
                                         [this] { return actLogToFile->isChecked(); });
+  // In a storm the redraw of the pane follows every cycle: a shorter receive than the console's
+  // keeps the event loop's longest pause, receive and redraw together, well under a sixth of a
+  // second.
+  FCycle->SetReceiveBudget(WindowReceiveBudget);
   // Shown for a while over the port state: the error box has already told of the failure itself.
   FCycle->OnLogNotice = [this](const std::string& text) {
     statusBar()->showMessage(QString::fromStdString(text), LogNoticeMs);
