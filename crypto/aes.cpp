@@ -1,6 +1,6 @@
-#include "aes.h"
+#include "crypto/aes.h"
 
-#include "byteorder.h"
+#include "crypto/byteorder.h"
 
 #include <bit>
 

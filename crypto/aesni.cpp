@@ -1,4 +1,4 @@
-#include "aes.h"
+#include "crypto/aes.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 

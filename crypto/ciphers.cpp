@@ -1,7 +1,7 @@
-#include "ciphers.h"
+#include "crypto/ciphers.h"
 
-#include "bytes.h"
-#include "cpufeatures.h"
+#include "crypto/bytes.h"
+#include "crypto/cpufeatures.h"
 
 #include <algorithm>
 #include <cstring>

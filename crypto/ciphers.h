@@ -1,7 +1,7 @@
 #pragma once
 
-#include "aes.h"
-#include "des.h"
+#include "crypto/aes.h"
+#include "crypto/des.h"
 
 #include <array>
 #include <cstddef>

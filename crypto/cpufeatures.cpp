@@ -1,4 +1,4 @@
-#include "cpufeatures.h"
+#include "crypto/cpufeatures.h"
 
 #include <atomic>
 

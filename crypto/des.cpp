@@ -1,6 +1,6 @@
-#include "des.h"
+#include "crypto/des.h"
 
-#include "byteorder.h"
+#include "crypto/byteorder.h"
 
 #include <bit>
 #include <utility>

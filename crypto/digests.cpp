@@ -1,9 +1,9 @@
-#include "digests.h"
+#include "crypto/digests.h"
 
-#include "bytes.h"
-#include "cpufeatures.h"
-#include "byteorder.h"
-#include "sha1ni.h"
+#include "crypto/bytes.h"
+#include "crypto/cpufeatures.h"
+#include "crypto/byteorder.h"
+#include "crypto/sha1ni.h"
 
 #include <algorithm>
 #include <bit>

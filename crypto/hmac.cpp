@@ -1,7 +1,7 @@
-#include "hmac.h"
+#include "crypto/hmac.h"
 
-#include "bytes.h"
-#include "digests.h"
+#include "crypto/bytes.h"
+#include "crypto/digests.h"
 
 namespace {
 

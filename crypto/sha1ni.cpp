@@ -1,4 +1,4 @@
-#include "sha1ni.h"
+#include "crypto/sha1ni.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 

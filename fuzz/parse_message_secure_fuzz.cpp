@@ -3,14 +3,15 @@
 // carries a valid code, so each input is first signed: the right HMAC is written where its
 // msgAuthenticationParameters are, and the decoder then goes on to decrypt whatever follows.
 // The last input octet picks the digest, the cipher and whether a privacy password is set.
-// Key localisation costs milliseconds a message, so the smoke run is shorter:
-// run_fuzz: at most 5000 runs.
+// Signer and decoder take their keys from the process's key cache, so only an engine id not
+// seen before costs a localisation, and a stretch of milliseconds only with triple DES.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
 #include "crypto/hmac.h"
+#include "snmp/keycache.h"
 #include "snmp/snmpsend.h"
 
 namespace {
@@ -28,9 +29,8 @@ void Sign(std::string& message, const TSNMPRec& settings) {
   if (item == std::string::npos) return;
   const size_t at = item + 2;
   message.replace(at, AuthCodeLength, AuthCodeLength, '\0');
-  TSNMPRec keyed = settings;
-  keyed.AuthEngineID = reader.AuthEngineID;
-  const std::string key = keyed.DeriveKey(keyed.Password);
+  const std::string key =
+      SharedKeyCache().Key(TKeyRole::Auth, settings.AuthMode, settings.Password, reader.AuthEngineID);
   const std::string code = settings.AuthMode == TV3Auth::AuthSHA1 ? HmacSha1(key, message) : HmacMd5(key, message);
   message.replace(at, AuthCodeLength, code, 0, AuthCodeLength);
 }

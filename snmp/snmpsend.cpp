@@ -5,9 +5,9 @@
 
 #include "crypto/bytes.h"
 #include "crypto/ciphers.h"
-#include "crypto/digests.h"
 #include "crypto/hmac.h"
 #include "snmp/asn1util.h"
+#include "snmp/keycache.h"
 #include "snmp/netutil.h"
 
 namespace {
@@ -16,7 +16,6 @@ constexpr int32_t TrapPdu = 0xA4;     // the SNMPv1 Trap-PDU
 constexpr int32_t OctetString = 0x04;
 constexpr int32_t UserSecurityModel = 3;
 constexpr size_t AuthCodeLength = 12;  // HMAC-MD5-96 and HMAC-SHA-96
-constexpr int32_t PasswordStretch = 1048576;  // octets of repeated password a key is digested from
 
 // Equal lengths assumed. Every octet is compared whatever the earlier ones gave, so the time
 // taken tells a forger nothing about how much of a guessed code was right.
@@ -184,12 +183,7 @@ bool TSNMPRec::ParseMessage(const std::string& message) {
 }
 
 std::string TSNMPRec::DeriveKey(const std::string& password) const {
-  const bool sha1 = AuthMode == TV3Auth::AuthSHA1;
-  const std::string ku =
-      sha1 ? StretchDigestSha1(password, PasswordStretch) : StretchDigestMd5(password, PasswordStretch);
-  if (ku.empty()) return {};  // an empty password cannot be stretched
-  const std::string localised = ku + AuthEngineID + ku;
-  return sha1 ? DigestSha1(localised) : DigestMd5(localised);
+  return LocaliseKey(AuthMode, password, AuthEngineID);
 }
 
 bool TSNMPRec::VerifyAuthentication(const std::string& message, int32_t authPos) const {
@@ -197,7 +191,7 @@ bool TSNMPRec::VerifyAuthentication(const std::string& message, int32_t authPos)
   if (AuthKey.size() != AuthCodeLength || authPos < 1 ||
       static_cast<int64_t>(message.size()) < static_cast<int64_t>(authPos) + 11)
     return false;
-  const std::string key = DeriveKey(Password);
+  const std::string key = SharedKeyCache().Key(TKeyRole::Auth, AuthMode, Password, AuthEngineID);
   std::string zeroed = message;
   zeroed.replace(static_cast<size_t>(authPos) - 1, AuthCodeLength, AuthCodeLength, '\0');
   const std::string code = AuthMode == TV3Auth::AuthSHA1 ? HmacSha1(key, zeroed) : HmacMd5(key, zeroed);
@@ -207,15 +201,15 @@ bool TSNMPRec::VerifyAuthentication(const std::string& message, int32_t authPos)
 std::optional<std::string> TSNMPRec::DecryptScopedPdu(const std::string& encrypted) {
   PrivKey.clear();
   if (Flags != TV3Flags::AuthPriv) return encrypted;
-  std::string key = DeriveKey(PrivPassword);
-  if (key.empty()) return std::nullopt;
-  PrivKey = std::move(key);
+  // Triple DES needs 32 octets: the localised key, then that key localised once more.
+  TKeyCache& keys = SharedKeyCache();
+  PrivKey = PrivMode == TV3Priv::Priv3DES ? keys.ExtendedKey(TKeyRole::Priv, AuthMode, PrivPassword, AuthEngineID)
+                                          : keys.Key(TKeyRole::Priv, AuthMode, PrivPassword, AuthEngineID);
+  if (PrivKey.empty()) return std::nullopt;
 
   // Each cipher lives on this stack frame only, so it is gone on every way out.
   switch (PrivMode) {
     case TV3Priv::Priv3DES: {
-      // Triple DES needs 32 octets: the localised key, then that key localised once more.
-      PrivKey += DeriveKey(PrivKey);
       T3DesCipher cipher(PadOrCut(PrivKey, 24, 0));
       cipher.SetInitVector(XorBytes(PadOrCut(PrivKey, 32, 0).substr(24), FPrivacyParameters));
       return cipher.CbcDecrypt(encrypted);

@@ -103,7 +103,9 @@ class TSNMPRec {
   void AddBinding(const std::string& oid, const std::string& value, int32_t tag);
 
   // The password localised to AuthEngineID (RFC 3414 A.2): 16 bytes with AuthMD5, 20 with
-  // AuthSHA1. An empty password has no key: the result is then empty.
+  // AuthSHA1. An empty password has no key: the result is then empty. Derived afresh on every
+  // call; the two operations below take the same keys from SharedKeyCache() (snmp/keycache.h),
+  // so that only the first message from an engine pays for the password stretch.
   std::string DeriveKey(const std::string& password) const;
 
   // Checks the message's HMAC-MD5-96 or HMAC-SHA-96 code (RFC 3414 6.3.2, 7.3.2) under the key

@@ -1,8 +1,7 @@
-// The text form of a decoded SNMP record that snmpdecode prints, and the hex datagram
-// format it reads. Kept stable: tests and people compare it line by line.
+// The text form of a decoded SNMP record that snmpdecode prints. Kept stable: tests and
+// people compare it line by line.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,7 +16,3 @@ std::string EscapeBytes(std::string_view bytes);
 // line.
 std::string DumpRecord(const TSNMPRec& record, bool result);
 
-// One datagram written as hex digits. White space (space, TAB, CR, LF, VT, FF) is ignored
-// and "#" starts a comment that runs to the end of the line; an odd number of digits or
-// any other character gives std::nullopt.
-std::optional<std::string> ParseHexDatagram(std::string_view text);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "snmp/snmpsend.h"
+#include "support/hexdatagram.h"
 #include "tools/recorddump.h"
 
 namespace {

@@ -1,9 +1,9 @@
 // Our digests, stretch and ciphers against OpenSSL's libcrypto on the same buffers in one run,
 // then a summary of the ratios (medians when run with --benchmark_repetitions).
 
-#include "ciphers.h"
-#include "cpufeatures.h"
-#include "digests.h"
+#include "crypto/ciphers.h"
+#include "crypto/cpufeatures.h"
+#include "crypto/digests.h"
 
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "snmp/snmpsend.h"
-#include "tests/snmp/loopback_sender.h"
-#include "tests/snmp/trap_builder.h"
+#include "support/loopback_sender.h"
+#include "support/trap_builder.h"
 
 namespace {
 

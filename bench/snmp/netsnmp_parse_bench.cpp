@@ -24,7 +24,7 @@
 
 #include "bench/snmp/v1_trap.h"
 #include "snmp/snmpsend.h"
-#include "tools/recorddump.h"
+#include "support/hexdatagram.h"
 
 // net-snmp last: its configuration header defines many macros.
 #include <net-snmp/net-snmp-config.h>

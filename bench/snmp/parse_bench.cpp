@@ -8,7 +8,7 @@
 #include "bench/snmp/decode_loop.h"
 #include "bench/snmp/v1_trap.h"
 #include "snmp/snmpsend.h"
-#include "tools/recorddump.h"
+#include "support/hexdatagram.h"
 
 namespace {
 

@@ -1,15 +1,19 @@
 // Decoding time of authenticated SNMPv3 traps, password "maplesyrup" for both keys: authNoPriv
 // with MD5 and authPriv with SHA-1 and AES (net-snmp's snmptrap, 200 and 210 octets), and
 // authPriv with MD5 and triple DES (pysnmp, 178 octets, two localisations of the privacy key).
-// Keys are localised afresh for every message, so the password stretch dominates; DeriveKey
-// alone shows that share.
+// Each trap is decoded twice over: as the first message from its engine, with the key cache
+// emptied before every decode so that the password stretch dominates, and from a known engine,
+// whose keys the cache holds. DeriveKey alone shows the stretch's share; KeyForNewEngine the cost
+// of a key for an engine not seen before once the password has been stretched.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <string>
 
 #include "bench/snmp/decode_loop.h"
+#include "snmp/keycache.h"
 #include "snmp/snmpsend.h"
-#include "tools/recorddump.h"
+#include "support/hexdatagram.h"
 
 namespace {
 
@@ -61,23 +65,50 @@ F5 39 3C AB 18 65 7B A8 8A 43 CC 7E 04 FF BF 74
 16 BE
 )";
 
-void DecodeBench(benchmark::State& state, const char* hex, TV3Auth auth, TV3Priv priv, size_t bindings) {
+TSNMPRec Settings(TV3Auth auth, TV3Priv priv) {
   TSNMPRec rec;
   rec.AuthMode = auth;
   rec.PrivMode = priv;
   rec.Password = "maplesyrup";
   rec.PrivPassword = "maplesyrup";
-  DecodeLoop(state, ParseHexDatagram(hex).value(), rec, bindings);
+  return rec;
+}
+
+// Emptying the cache wipes a few entries: nothing next to the stretch it brings back.
+void FirstMessageBench(benchmark::State& state, const char* hex, TV3Auth auth, TV3Priv priv, size_t bindings) {
+  TSNMPRec rec = Settings(auth, priv);
+  const std::string message = ParseHexDatagram(hex).value();
+  bool decoded = true;
+  for (auto _ : state) {
+    SharedKeyCache().Clear();
+    decoded = rec.ParseMessage(message) && decoded;
+    benchmark::DoNotOptimize(rec.BindingList.begin());
+  }
+  if (!decoded || rec.BindingList.size() != bindings) state.SkipWithError("fixture does not decode as expected");
+  state.SetItemsProcessed(state.iterations());
+}
+
+void KnownEngineBench(benchmark::State& state, const char* hex, TV3Auth auth, TV3Priv priv, size_t bindings) {
+  DecodeLoop(state, ParseHexDatagram(hex).value(), Settings(auth, priv), bindings);
 }
 
 void BM_DecodeAuthNoPrivMd5(benchmark::State& state) {
-  DecodeBench(state, kAuthMd5Trap, TV3Auth::AuthMD5, TV3Priv::PrivDES, 4);
+  FirstMessageBench(state, kAuthMd5Trap, TV3Auth::AuthMD5, TV3Priv::PrivDES, 4);
+}
+void BM_DecodeAuthNoPrivMd5KnownEngine(benchmark::State& state) {
+  KnownEngineBench(state, kAuthMd5Trap, TV3Auth::AuthMD5, TV3Priv::PrivDES, 4);
 }
 void BM_DecodeAuthPrivSha1Aes(benchmark::State& state) {
-  DecodeBench(state, kPrivSha1AesTrap, TV3Auth::AuthSHA1, TV3Priv::PrivAES, 4);
+  FirstMessageBench(state, kPrivSha1AesTrap, TV3Auth::AuthSHA1, TV3Priv::PrivAES, 4);
+}
+void BM_DecodeAuthPrivSha1AesKnownEngine(benchmark::State& state) {
+  KnownEngineBench(state, kPrivSha1AesTrap, TV3Auth::AuthSHA1, TV3Priv::PrivAES, 4);
 }
 void BM_DecodeAuthPrivMd5TripleDes(benchmark::State& state) {
-  DecodeBench(state, kPrivMd5TripleDesTrap, TV3Auth::AuthMD5, TV3Priv::Priv3DES, 3);
+  FirstMessageBench(state, kPrivMd5TripleDesTrap, TV3Auth::AuthMD5, TV3Priv::Priv3DES, 3);
+}
+void BM_DecodeAuthPrivMd5TripleDesKnownEngine(benchmark::State& state) {
+  KnownEngineBench(state, kPrivMd5TripleDesTrap, TV3Auth::AuthMD5, TV3Priv::Priv3DES, 3);
 }
 
 void DeriveKeyBench(benchmark::State& state, TV3Auth auth) {
@@ -89,10 +120,25 @@ void DeriveKeyBench(benchmark::State& state, TV3Auth auth) {
 void BM_DeriveKeyMd5(benchmark::State& state) { DeriveKeyBench(state, TV3Auth::AuthMD5); }
 void BM_DeriveKeySha1(benchmark::State& state) { DeriveKeyBench(state, TV3Auth::AuthSHA1); }
 
+// A cache of its own, so that the engines counted through here never push the traps' keys out.
+void BM_KeyForNewEngineSha1(benchmark::State& state) {
+  TKeyCache cache;
+  std::string engine = ParseHexDatagram("80 00 21 9C 01 00 00 00 00").value();
+  uint32_t serial = 0;
+  for (auto _ : state) {
+    engine.replace(5, 4, EncodeInt32BE(static_cast<int32_t>(++serial)));
+    benchmark::DoNotOptimize(cache.Key(TKeyRole::Auth, TV3Auth::AuthSHA1, "maplesyrup", engine));
+  }
+}
+
 BENCHMARK(BM_DecodeAuthNoPrivMd5)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DecodeAuthNoPrivMd5KnownEngine)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DecodeAuthPrivSha1Aes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DecodeAuthPrivSha1AesKnownEngine)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DecodeAuthPrivMd5TripleDes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DecodeAuthPrivMd5TripleDesKnownEngine)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DeriveKeyMd5)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DeriveKeySha1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KeyForNewEngineSha1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -35,9 +35,9 @@
 
 #include "app/ui/application.h"
 #include "app/ui/ufmMain.h"
-#include "tests/common/tempfolder.h"
-#include "tests/snmp/loopback_sender.h"
-#include "tests/snmp/trap_builder.h"
+#include "support/loopback_sender.h"
+#include "support/tempfolder.h"
+#include "support/trap_builder.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include "app/console.h"
 #include "app/traplog.h"
 #include "snmp/udpsocket.h"
+#include "support/loopback_sender.h"
+#include "support/tempfolder.h"
+#include "support/trap_builder.h"
 #include "tests/common/childprocess.h"
 #include "tests/common/snmptrappeer.h"
-#include "tests/common/tempfolder.h"
-#include "tests/snmp/loopback_sender.h"
-#include "tests/snmp/trap_builder.h"
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;

@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "tests/common/tempfolder.h"
+#include "support/tempfolder.h"
 
 namespace fs = std::filesystem;
 

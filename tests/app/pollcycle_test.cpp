@@ -10,10 +10,10 @@
 
 #include "app/pollcycle.h"
 #include "snmp/snmpsend.h"
-#include "tests/common/awaitingreceiver.h"
+#include "support/awaitingreceiver.h"
+#include "support/loopback_sender.h"
+#include "support/tempfolder.h"
 #include "tests/common/snmptrappeer.h"
-#include "tests/common/tempfolder.h"
-#include "tests/snmp/loopback_sender.h"
 
 namespace {
 

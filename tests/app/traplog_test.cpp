@@ -14,7 +14,7 @@
 #include <optional>
 
 #include "app/traplog.h"
-#include "tests/common/tempfolder.h"
+#include "support/tempfolder.h"
 
 namespace fs = std::filesystem;
 

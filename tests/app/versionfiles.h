@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/versioninfo.h"
-#include "tests/common/tempfolder.h"
+#include "support/tempfolder.h"
 
 inline void WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/common/eventwait.h"
+#include "support/eventwait.h"
 
 class TChildProcess {
  public:

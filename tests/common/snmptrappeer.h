@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "support/tempfolder.h"
 #include "tests/common/childprocess.h"
-#include "tests/common/tempfolder.h"
 
 class TSnmptrapPeer {
  public:

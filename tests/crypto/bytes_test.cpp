@@ -1,4 +1,4 @@
-#include "bytes.h"
+#include "crypto/bytes.h"
 
 #include <gtest/gtest.h>
 

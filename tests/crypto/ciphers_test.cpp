@@ -1,6 +1,6 @@
-#include "ciphers.h"
+#include "crypto/ciphers.h"
 
-#include "bytes.h"
+#include "crypto/bytes.h"
 #include "oracle.h"
 #include "portable.h"
 #include "testbytes.h"

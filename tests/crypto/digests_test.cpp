@@ -1,4 +1,4 @@
-#include "digests.h"
+#include "crypto/digests.h"
 
 #include "oracle.h"
 #include "portable.h"

@@ -1,6 +1,6 @@
-#include "hmac.h"
+#include "crypto/hmac.h"
 
-#include "digests.h"
+#include "crypto/digests.h"
 #include "testbytes.h"
 
 #include <gtest/gtest.h>

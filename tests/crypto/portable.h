@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cpufeatures.h"
+#include "crypto/cpufeatures.h"
 
 #include <gtest/gtest.h>
 

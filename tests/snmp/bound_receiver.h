@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "snmp/snmpsend.h"
-#include "tests/common/eventwait.h"
+#include "support/eventwait.h"
 
 // FSnmp is bound to 127.0.0.1 on the port in FPort and waits up to kEventWaitMs per receive.
 class TBoundReceiverTest : public testing::Test {

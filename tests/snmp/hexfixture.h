@@ -4,6 +4,6 @@
 #include <string>
 #include <string_view>
 
-#include "tools/recorddump.h"
+#include "support/hexdatagram.h"
 
 inline std::string HexBytes(std::string_view hex) { return ParseHexDatagram(hex).value(); }

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "snmp/snmpsend.h"
+#include "support/loopback_sender.h"
+#include "support/trap_builder.h"
 #include "tests/common/childprocess.h"
 #include "tests/common/snmptrappeer.h"
 #include "tests/snmp/bound_receiver.h"
-#include "tests/snmp/loopback_sender.h"
-#include "tests/snmp/trap_builder.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "snmp/snmpsend.h"
+#include "support/tempfolder.h"
 #include "tests/common/childprocess.h"
 #include "tests/common/snmptrappeer.h"
-#include "tests/common/tempfolder.h"
 #include "tests/snmp/bound_receiver.h"
 
 namespace {

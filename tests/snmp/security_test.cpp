@@ -10,9 +10,9 @@
 
 #include "hexfixture.h"
 #include "snmp/snmpsend.h"
-#include "tests/common/tempfolder.h"
+#include "support/hexdatagram.h"
+#include "support/tempfolder.h"
 #include "tests/crypto/oracle.h"
-#include "tools/recorddump.h"
 
 namespace {
 

@@ -8,7 +8,8 @@
 #include <fstream>
 #include <string>
 
-#include "tests/common/tempfolder.h"
+#include "support/hexdatagram.h"
+#include "support/tempfolder.h"
 #include "tools/recorddump.h"
 
 namespace {

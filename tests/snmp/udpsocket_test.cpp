@@ -15,10 +15,10 @@
 #include <memory>
 #include <string>
 
+#include "support/eventwait.h"
+#include "support/loopback_sender.h"
+#include "support/tempfolder.h"
 #include "tests/common/childprocess.h"
-#include "tests/common/eventwait.h"
-#include "tests/common/tempfolder.h"
-#include "tests/snmp/loopback_sender.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/ui/application.h"
-#include "tests/common/eventwait.h"
+#include "support/eventwait.h"
 
 namespace {
 

@@ -34,12 +34,12 @@
 #include "app/ui/pictures.h"
 #include "app/ui/ufmAbout.h"
 #include "app/ui/ufmMain.h"
+#include "support/eventwait.h"
+#include "support/loopback_sender.h"
+#include "support/tempfolder.h"
+#include "support/trap_builder.h"
 #include "tests/common/childprocess.h"
-#include "tests/common/eventwait.h"
 #include "tests/common/snmptrappeer.h"
-#include "tests/common/tempfolder.h"
-#include "tests/snmp/loopback_sender.h"
-#include "tests/snmp/trap_builder.h"
 
 namespace {
 

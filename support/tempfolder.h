@@ -1,4 +1,4 @@
-// A temporary folder for tests, removed with everything in it.
+// A temporary folder for tests and benchmarks, removed with everything in it.
 #pragma once
 
 #include <cstdlib>

@@ -1,11 +1,13 @@
-// A trap receiver for tests and benchmarks that send their own datagrams over loopback.
+// A trap receiver for tests and benchmarks that send their own datagrams over loopback. Header
+// only, on top of dovrane_app, which its users link themselves: the tools that share this folder
+// have no use for the trap viewer.
 #pragma once
 
 #include <cstdint>
 
 #include "app/trapreceiver.h"
 #include "snmp/snmpsend.h"
-#include "tests/common/eventwait.h"
+#include "support/eventwait.h"
 
 // The program's receiver, except that a receive waits long while datagrams the test has sent are
 // still to come, and only briefly once all have been taken: under load, loopback delivery can lag
