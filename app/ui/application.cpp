@@ -13,6 +13,9 @@ std::string ErrorBoxText(const std::string& message) {
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
   setApplicationName(QStringLiteral("Dovrane"));
+  // The name of the installed desktop entry (packaging/), by which desktops give the window its
+  // icon and entry; on Wayland it is the window's application id.
+  setDesktopFileName(QStringLiteral("example.velmora_castrel.Dovrane"));
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {

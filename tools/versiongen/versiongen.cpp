@@ -1,22 +1,42 @@
 // Writes the C++ source that puts the program's version block in its own section of the
-// executable, where GetFileVersionInfoSizeA finds it. Usage: dovrane_versiongen OUTPUT.cpp
+// executable, where GetFileVersionInfoSizeA finds it. Usage: dovrane_versiongen OUTPUT.cpp VERSION
+// VERSION is the project's four-part version (a.b.c.d), passed in by the build so that a release
+// changes it in one place.
 #include "app/versionblock.h"
 #include "app/versioninfo.h"
 
+#include <charconv>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <optional>
+#include <string_view>
 
 namespace {
 
-TVersionBlockContent ShippedVersion() {
+// "2.0.1.5" as its four numbers; nothing unless it is exactly four numbers from 0 to 65535.
+std::optional<TFourPartVersion> ParseVersion(std::string_view text) {
+  uint16_t parts[4];
+  const char* at = text.data();
+  const char* const end = text.data() + text.size();
+  for (int i = 0; i < 4; ++i) {
+    if (i > 0 && (at == end || *at++ != '.')) return std::nullopt;
+    const auto [next, error] = std::from_chars(at, end, parts[i]);
+    if (error != std::errc() || next == at) return std::nullopt;
+    at = next;
+  }
+  if (at != end) return std::nullopt;
+  return TFourPartVersion{parts[0], parts[1], parts[2], parts[3]};
+}
+
+TVersionBlockContent ShippedVersion(const TFourPartVersion& version, const std::string& text) {
   TVersionBlockContent content;
-  content.FileVersion = {2, 0, 1, 5};
-  content.ProductVersion = {2, 0, 1, 5};
+  content.FileVersion = version;
+  content.ProductVersion = version;
   content.StringTables = {{u"080904E4",
                            {{u"CompanyName", u"Velmora Castrel Networks"},
                             {u"FileDescription", u"Dovrane"},
-                            {u"FileVersion", u"2.0.1.5"},
+                            {u"FileVersion", std::u16string(text.begin(), text.end())},
                             {u"InternalName", u""},
                             {u"LegalCopyright", u"\u00A9 2014 Velmora Castrel Networks"},
                             {u"LegalTrademarks", u""},
@@ -47,12 +67,19 @@ std::string CppSource(const std::string& Block) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::cerr << "usage: dovrane_versiongen OUTPUT.cpp\n";
+  if (argc != 3) {
+    std::cerr << "usage: dovrane_versiongen OUTPUT.cpp VERSION\n";
+    return 2;
+  }
+  const std::string text = argv[2];
+  const std::optional<TFourPartVersion> version = ParseVersion(text);
+  if (!version) {
+    std::cerr << "dovrane_versiongen: the version must be four numbers a.b.c.d from 0 to 65535, not '" << text
+              << "'\n";
     return 2;
   }
   std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
-  out << CppSource(BuildVersionBlock(ShippedVersion()));
+  out << CppSource(BuildVersionBlock(ShippedVersion(*version, text)));
   out.close();
   if (!out) {
     std::cerr << "dovrane_versiongen: cannot write " << argv[1] << "\n";
