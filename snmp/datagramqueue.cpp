@@ -35,10 +35,23 @@ bool TDatagramQueue::Take(TDatagram& Out, std::chrono::milliseconds Timeout) {
   else
     FArrived.wait_for(guard, Timeout, ready);
   if (FItems.empty()) return false;
-  Out = std::move(FItems.front());
-  FItems.pop_front();
+  std::swap(Out, FItems.front());
   FBytes -= Footprint(Out);
+  // Spares for a good part of a storm's second, at most a few MiB; a large one would hold memory.
+  constexpr size_t MaxSpares = 4096, MaxSpareCapacity = 4096;
+  if (FSpares.size() < MaxSpares && FItems.front().Bytes.capacity() <= MaxSpareCapacity)
+    FSpares.push_back(std::move(FItems.front()));
+  FItems.pop_front();
   return true;
+}
+
+void TDatagramQueue::Refill(std::vector<TDatagram>& Batch, size_t Count) {
+  const std::lock_guard<std::mutex> guard(FLock);
+  while (Batch.size() < Count && !FSpares.empty()) {
+    Batch.push_back(std::move(FSpares.back()));
+    FSpares.pop_back();
+  }
+  Batch.resize(Count);
 }
 
 void TDatagramQueue::Close() {

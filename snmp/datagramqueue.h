@@ -35,8 +35,14 @@ class TDatagramQueue {
   void Push(std::vector<TDatagram>& Batch);
 
   // Takes the oldest datagram into Out. Waits at most Timeout for one while the queue is open
-  // (a negative Timeout waits without limit); answers false when none came.
+  // (a negative Timeout waits without limit); answers false when none came. What Out held is
+  // kept as a spare for Refill.
   bool Take(TDatagram& Out, std::chrono::milliseconds Timeout);
+
+  // Makes Batch hold Count datagrams to fill, spares with their storage where there are any, so
+  // that the pushing side seldom allocates: storage allocated by one thread and freed by another
+  // costs both of them a lock in the allocator.
+  void Refill(std::vector<TDatagram>& Batch, size_t Count);
 
   // No more datagrams will come: a take from the empty queue answers at once from now on.
   void Close();
@@ -51,6 +57,7 @@ class TDatagramQueue {
   mutable std::mutex FLock;
   std::condition_variable FArrived;
   std::deque<TDatagram> FItems;
+  std::vector<TDatagram> FSpares;  // taken datagrams, their storage kept for Refill
   size_t FBytes = 0;
   size_t FMaxDatagrams = DefaultMaxDatagrams;
   size_t FMaxBytes = DefaultMaxBytes;

@@ -56,20 +56,39 @@ class TBatchBuffers {
   std::array<std::array<unsigned char, ControlSize>, BatchSize> FControl{};
 };
 
-TDatagram ToDatagram(const mmsghdr& message, const char* data) {
-  TDatagram datagram;
+// The sender's numeric text: IPv4 by hand, as it is nearly always, other families by the system.
+void SenderText(const sockaddr* sender, socklen_t length, std::string& text) {
+  text.clear();
+  if (length == 0) return;
+  if (sender->sa_family == AF_INET) {
+    const auto* octets = reinterpret_cast<const uint8_t*>(&reinterpret_cast<const sockaddr_in*>(sender)->sin_addr);
+    char dotted[16];
+    char* at = dotted;
+    for (int i = 0; i < 4; ++i) {
+      if (i > 0) *at++ = '.';
+      const unsigned v = octets[i];
+      if (v >= 100) *at++ = static_cast<char>('0' + v / 100);
+      if (v >= 10) *at++ = static_cast<char>('0' + v / 10 % 10);
+      *at++ = static_cast<char>('0' + v % 10);
+    }
+    text.assign(dotted, at);
+    return;
+  }
+  char host[NI_MAXHOST];
+  if (getnameinfo(sender, length, host, sizeof host, nullptr, 0, NI_NUMERICHOST | NI_NUMERICSERV) == 0) text = host;
+}
+
+// Fills Datagram with one received message, reusing its storage.
+void FillDatagram(TDatagram& datagram, const mmsghdr& message, const char* data) {
   datagram.Bytes.assign(data, message.msg_len);
   datagram.Truncated = (message.msg_hdr.msg_flags & MSG_TRUNC) != 0;
   const auto* sender = static_cast<const sockaddr*>(message.msg_hdr.msg_name);
-  char host[NI_MAXHOST];
-  if (message.msg_hdr.msg_namelen != 0 &&
-      getnameinfo(sender, message.msg_hdr.msg_namelen, host, sizeof host, nullptr, 0, NI_NUMERICHOST | NI_NUMERICSERV) == 0)
-    datagram.SenderIP = host;
+  SenderText(sender, message.msg_hdr.msg_namelen, datagram.SenderIP);
+  datagram.SenderPort = 0;
   if (sender->sa_family == AF_INET)
     datagram.SenderPort = ntohs(reinterpret_cast<const sockaddr_in*>(sender)->sin_port);
   else if (sender->sa_family == AF_INET6)
     datagram.SenderPort = ntohs(reinterpret_cast<const sockaddr_in6*>(sender)->sin6_port);
-  return datagram;
 }
 
 // The system's drop counter at the time the datagram was queued, when it came with one.
@@ -113,6 +132,7 @@ void TDatagramReader::Run() {
   TBatchBuffers buffers(FMaxDatagramSize);
   std::vector<TDatagram> batch;
   batch.reserve(BatchSize);
+  FQueue.Refill(batch, BatchSize);
   size_t takenAfterStop = 0;
   for (;;) {
     const int n = recvmmsg(FSocket, buffers.Prepared(), BatchSize, MSG_DONTWAIT, nullptr);
@@ -122,9 +142,11 @@ void TDatagramReader::Run() {
         const mmsghdr& message = buffers.Header(static_cast<unsigned>(i));
         uint32_t counter = 0;
         if (DropCounterOf(message.msg_hdr, counter)) NoteSystemDrops(counter);
-        batch.push_back(ToDatagram(message, buffers.Data(static_cast<unsigned>(i))));
+        FillDatagram(batch[static_cast<size_t>(i)], message, buffers.Data(static_cast<unsigned>(i)));
       }
+      batch.resize(static_cast<size_t>(n));
       FQueue.Push(batch);
+      FQueue.Refill(batch, BatchSize);
       if (FStopping.load()) {
         if (!FTakeWaiting.load()) return;
         takenAfterStop += static_cast<size_t>(n);

@@ -239,21 +239,21 @@ std::string TSocketBase::RecvPacket(int32_t timeoutMs) {
   }
   // Only -1 means no limit; other negative time-outs make a wait that ends at once.
   const auto wait = std::chrono::milliseconds(timeoutMs == -1 ? -1 : std::max(timeoutMs, 0));
-  TDatagram datagram;
-  if (!FQueue.Take(datagram, wait)) {
+  if (!FQueue.Take(FTaken, wait)) {
     FLastError = WSAETIMEDOUT;
     return {};
   }
-  FRemoteIP = std::move(datagram.SenderIP);
-  FRemotePort = datagram.SenderPort;
-  if (datagram.Bytes.empty()) {
+  FRemoteIP = FTaken.SenderIP;
+  FRemotePort = FTaken.SenderPort;
+  if (FTaken.Bytes.empty()) {
     // An empty datagram is consumed and reported like "nothing waiting", so it never stays at
     // the head of the queue.
     FLastError = WSAECONNRESET;
-  } else if (datagram.Truncated) {
+  } else if (FTaken.Truncated) {
     FLastError = WSAEMSGSIZE;
   }
-  return std::move(datagram.Bytes);
+  // A copy, so that the storage the draining thread filled goes back to it with the next take.
+  return FTaken.Bytes;
 }
 
 void TSocketBase::StopReceiving() {
