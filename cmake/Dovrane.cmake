@@ -27,3 +27,13 @@ function(dovrane_gtest)
     DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS "${T_LABELS}" TIMEOUT 600)
 endfunction()
+
+# dovrane_test_version(target): the project's VERSION as the tests of the built program expect it,
+# so that a release changes one line: DOVRANE_VERSION ("2.0.1.5") and the two words of the fixed
+# file information (major.minor and patch.tweak).
+function(dovrane_test_version target)
+  math(EXPR ms "(${PROJECT_VERSION_MAJOR} << 16) | ${PROJECT_VERSION_MINOR}" OUTPUT_FORMAT HEXADECIMAL)
+  math(EXPR ls "(${PROJECT_VERSION_PATCH} << 16) | ${PROJECT_VERSION_TWEAK}" OUTPUT_FORMAT HEXADECIMAL)
+  target_compile_definitions(${target} PRIVATE DOVRANE_VERSION="${PROJECT_VERSION}"
+    DOVRANE_VERSION_MS=${ms} DOVRANE_VERSION_LS=${ls})
+endfunction()

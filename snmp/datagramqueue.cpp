@@ -37,7 +37,8 @@ bool TDatagramQueue::Take(TDatagram& Out, std::chrono::milliseconds Timeout) {
   if (FItems.empty()) return false;
   std::swap(Out, FItems.front());
   FBytes -= Footprint(Out);
-  // Spares for a good part of a storm's second, at most a few MiB; a large one would hold memory.
+  // Spares for a good part of a storm's second (a few hundred KiB of small traps, at most 17 MiB);
+  // a large one would hold memory.
   constexpr size_t MaxSpares = 4096, MaxSpareCapacity = 4096;
   if (FSpares.size() < MaxSpares && FItems.front().Bytes.capacity() <= MaxSpareCapacity)
     FSpares.push_back(std::move(FItems.front()));

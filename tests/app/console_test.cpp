@@ -371,7 +371,7 @@ TEST(ConsoleCommandLine, HelpAndVersionPrintOnStandardOutput) {
   TTempFolder folder;
   const std::pair<const char*, std::string> cases[] = {
       {"--help", HelpText(TrapLogPathIn(fs::path(DOVRANE_PROGRAM).parent_path().string()))},
-      {"--version", "Dovrane 2.0.1.5 (2014-01-24)\n\xc2\xa9 2014 Velmora Castrel Networks\n"},
+      {"--version", "Dovrane " DOVRANE_VERSION " (2014-01-24)\n\xc2\xa9 2014 Velmora Castrel Networks\n"},
   };
   for (const auto& [option, expected] : cases) {
     TChildProcess child({DOVRANE_PROGRAM, option}, {"LC_ALL=C"}, folder / "out", folder / "err");

@@ -20,7 +20,7 @@ const std::vector<std::string> Defaults = {"?", "?", "?", "", "\xA9 ?"};
 
 TEST(VersionReader, ShippedProgramShowsItsFiveAboutLines) {
   const TVersionReader reader(DOVRANE_PROGRAM);
-  EXPECT_EQ(AboutLines(reader), (std::vector<std::string>{"Dovrane", "2.0.1.5", "2014-01-24", "",
+  EXPECT_EQ(AboutLines(reader), (std::vector<std::string>{"Dovrane", DOVRANE_VERSION, "2014-01-24", "",
                                                           "\xA9 2014 Velmora Castrel Networks"}));
 }
 
@@ -32,7 +32,7 @@ TEST(VersionReader, ShippedBlockHoldsTheWholeResourceInOrder) {
   ASSERT_NE(GetFileVersionInfoA(DOVRANE_PROGRAM, handle, size, info.data()), 0);
 
   const std::pair<std::string, std::string> strings[] = {
-      {"CompanyName", "Velmora Castrel Networks"}, {"FileDescription", "Dovrane"}, {"FileVersion", "2.0.1.5"},
+      {"CompanyName", "Velmora Castrel Networks"}, {"FileDescription", "Dovrane"}, {"FileVersion", DOVRANE_VERSION},
       {"InternalName", ""}, {"LegalCopyright", "\xA9 2014 Velmora Castrel Networks"}, {"LegalTrademarks", ""},
       {"OriginalFilename", ""}, {"ProductName", ""}, {"ProductVersion", "1.0.0.0"}, {"Comments", ""},
       {"FileDate", "2014-01-24"}};
@@ -56,7 +56,7 @@ TEST(VersionReader, ShippedBlockHoldsTheWholeResourceInOrder) {
   uint32_t length = 0;
   ASSERT_NE(VerQueryValueA(info.data(), "\\", value, length), 0);
   EXPECT_EQ(std::string(static_cast<const char*>(value), 24),
-            D({0xFEEF04BD, 0x00010000, 0x00020000, 0x00010005, 0x00020000, 0x00010005}));
+            D({0xFEEF04BD, 0x00010000, DOVRANE_VERSION_MS, DOVRANE_VERSION_LS, DOVRANE_VERSION_MS, DOVRANE_VERSION_LS}));
   ASSERT_NE(VerQueryValueA(info.data(), "\\VarFileInfo\\Translation", value, length), 0);
   EXPECT_EQ(std::string(static_cast<const char*>(value), length), W({0x0809, 0x04E4}));
 }

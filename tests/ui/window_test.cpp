@@ -496,7 +496,8 @@ void ExpectAboutLayoutInProportion(const TfmAbout& about) {
 TEST(AboutBox, ShowsTheShippedProgramsVersionAndTheFixedLayout) {
   TfmAbout about(DOVRANE_EXE);
   EXPECT_EQ(about.memVersion->toPlainText(),
-            QString::fromUtf16(u"Dovrane\n2.0.1.5\n2014-01-24\n\n\u00a9 2014 Velmora Castrel Networks"));
+            QStringLiteral("Dovrane\n" DOVRANE_VERSION "\n2014-01-24\n\n") + QChar(0xA9) +
+                QStringLiteral(" 2014 Velmora Castrel Networks"));
   EXPECT_EQ(about.Memo1->toPlainText(),
             QStringLiteral("Web:\thttps://www.velmora-castrel.example\nEmail:\tsupport@velmora-castrel.example"));
   EXPECT_EQ(about.windowTitle(), QStringLiteral("About"));
