@@ -137,6 +137,18 @@ class ConsoleProgram : public ::testing::Test {
     FAIL() << "no free port in ten tries";
   }
 
+  // Starts the program logging to a traps.log that is a folder, so that it cannot be appended to
+  // (one the program's user may write, so that the program does not take its state folder
+  // instead), and shows it a trap, whose record then waits.
+  void StartWithTheLogBlocked() {
+    fs::create_directory(Log);
+    fs::permissions(Log, fs::perms::all);
+    Start({"--log"});
+    ASSERT_EQ(Peer.Send(Port, "1", {"1.3.6.1.4.1.8743.1.3", "127.0.0.1", "6", "2", "0"}), "");
+    ASSERT_TRUE(WaitUntil([&] { return ReadFile(Err).find(Log + " for appending") != std::string::npos; }))
+        << ReadFile(Err);
+  }
+
   // What Python prints running Script on File: Python's own readers are the oracle for the
   // formats the program writes.
   std::string RunPython(const std::string& Script, const std::string& File) {
@@ -278,26 +290,14 @@ TEST_F(ConsoleProgram, WithoutLogOptionNoFileAndJunkIsSkipped) {
 }
 
 TEST_F(ConsoleProgram, RecordsKeptFromAFailedWriteOutAreWrittenBeforeTheEnd) {
-  // traps.log cannot be appended while it is a folder; one the program's user may write, so that
-  // the program does not take its state folder instead.
-  fs::create_directory(Log);
-  fs::permissions(Log, fs::perms::all);
-  Start({"--log"});
-  ASSERT_EQ(Peer.Send(Port, "1", {"1.3.6.1.4.1.8743.1.3", "127.0.0.1", "6", "2", "0"}), "");
-  ASSERT_TRUE(WaitUntil([&] { return ReadFile(Err).find(Log + " for appending") != std::string::npos; }))
-      << ReadFile(Err);
+  StartWithTheLogBlocked();
   fs::remove(Log);
   ASSERT_TRUE(Stop()) << ReadFile(Err);
   EXPECT_NE(ReadFile(Log).find("\"Velmora\",\"Powerfail\"\r\n"), std::string::npos);
 }
 
 TEST_F(ConsoleProgram, LogWrittenAgainAfterAFailureIsToldOnce) {
-  fs::create_directory(Log);
-  fs::permissions(Log, fs::perms::all);
-  Start({"--log"});
-  ASSERT_EQ(Peer.Send(Port, "1", {"1.3.6.1.4.1.8743.1.3", "127.0.0.1", "6", "2", "0"}), "");
-  ASSERT_TRUE(WaitUntil([&] { return ReadFile(Err).find(Log + " for appending") != std::string::npos; }))
-      << ReadFile(Err);
+  StartWithTheLogBlocked();
   fs::remove(Log);
   const std::string again = "dovrane: " + Log + " is written again\n";
   ASSERT_TRUE(WaitUntil([&] { return ReadFile(Err).find(again) != std::string::npos; })) << ReadFile(Err);
