@@ -23,7 +23,7 @@ packages=(
   snmp libsnmp-dev python3-pysnmp4
   xvfb xdotool xclip imagemagick
   fonts-dejavu-core fonts-freefont-ttf fonts-noto-mono fonts-liberation
-  dpkg-dev lintian desktop-file-utils appstream systemd man-db libcap2-bin qt6-svg-dev
+  dpkg-dev lintian desktop-file-utils appstream systemd man-db libcap2-bin qt6-svg-dev debootstrap
 )
 bench_packages=(snmptrapd)
 

@@ -13,29 +13,18 @@ import os
 import re
 import shutil
 import struct
-import subprocess
 import sys
 import tempfile
 import unittest
 import xml.etree.ElementTree as ElementTree
 from urllib.parse import urlparse
 
+from debpackage import SYSTEM_PATH, make_package, run, tool
+
 APP_ID = "example.velmora_castrel.Dovrane"
 ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
 MAINTAINER = "Velmora Castrel Networks <support@velmora-castrel.example>"
-SYSTEM_PATH = "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin"
 ARGS = None
-
-
-def run(command, **kwargs):
-    """Runs command to its end (bounded), capturing its output as text."""
-    kwargs.setdefault("timeout", 240)
-    return subprocess.run(command, capture_output=True, encoding="utf-8", errors="replace", **kwargs)
-
-
-def tool(name):
-    """The path of a system tool, also from the sbin folders, or None."""
-    return shutil.which(name, path=SYSTEM_PATH)
 
 
 def expected_files(window):
@@ -107,11 +96,7 @@ class PackageTest(unittest.TestCase):
         cls.tmp = tempfile.mkdtemp(prefix="dovrane-deb-")
         cls.addClassCleanup(shutil.rmtree, cls.tmp, ignore_errors=True)
         cls.arch = run(["dpkg", "--print-architecture"]).stdout.strip()
-        made = run([ARGS.cpack, "-G", "DEB", "--config", ARGS.config, "-B", cls.tmp], timeout=600)
-        assert made.returncode == 0, f"cpack failed:\n{made.stdout}\n{made.stderr}"
-        debs = [f for f in os.listdir(cls.tmp) if f.endswith(".deb")]
-        assert len(debs) == 1, f"cpack made {debs}"
-        cls.deb = os.path.join(cls.tmp, debs[0])
+        cls.deb = make_package(ARGS.cpack, ARGS.config, cls.tmp)
         cls.root = os.path.join(cls.tmp, "root")
         cls.control = os.path.join(cls.tmp, "control")
         for what, folder in (("-x", cls.root), ("-e", cls.control)):
