@@ -241,8 +241,7 @@ int RunConsole(const TConsoleOptions& Options) {
       logFile.FlushLogQueue(logQueue);
     } catch (const std::exception& e) {
       Say(e.what());
-      Say(std::to_string(logQueue.size()) + (logQueue.size() == 1 ? " record" : " records") +
-          " could not be written to " + logFile.Path());
+      Say(CountText(logQueue.size(), "record") + " could not be written to " + logFile.Path());
       status = 1;
     }
   }

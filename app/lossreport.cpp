@@ -1,7 +1,11 @@
 #include "app/lossreport.h"
 
+std::string CountText(uint64_t Count, const std::string& Thing) {
+  return std::to_string(Count) + " " + Thing + (Count == 1 ? "" : "s");
+}
+
 std::string ShownText(uint64_t Shown, uint64_t Lost, bool AlwaysLost) {
-  std::string text = std::to_string(Shown) + (Shown == 1 ? " trap shown" : " traps shown");
+  std::string text = CountText(Shown, "trap") + " shown";
   if (Lost > 0 || AlwaysLost) text += ", " + std::to_string(Lost) + " lost";
   return text;
 }
@@ -11,7 +15,7 @@ std::optional<std::string> TLossReporter::Report(const TDatagramLoss& Loss, TTim
   if (FLastReport && Now - *FLastReport < Interval) return std::nullopt;
   FReported = Loss.Total();
   FLastReport = Now;
-  return "lost " + std::to_string(Loss.Total()) + (Loss.Total() == 1 ? " datagram" : " datagrams") +
+  return "lost " + CountText(Loss.Total(), "datagram") +
          " so far (system receive buffer full: " + std::to_string(Loss.System) +
          ", program queue full: " + std::to_string(Loss.QueueFull) + ")";
 }

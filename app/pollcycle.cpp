@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/bindingtext.h"
+#include "app/lossreport.h"
 #include "app/trapcatalogue.h"
 
 TPollCycle::TPollCycle(TTrapReceiver& Receiver, TPaneLines& Lines, TCycleTimer& Timer, TLogQueue& LogQueue,
@@ -61,9 +62,7 @@ void TPollCycle::WriteOutLog() {
   FLogQueueFullTold = false;
   const uint64_t notKept = FLogQueue.TakeNotKept();
   Notice(FLogFile.Path() + " is written again" +
-         (notKept == 0   ? ""
-          : notKept == 1 ? "; 1 record was lost while it could not be written"
-                         : "; " + std::to_string(notKept) + " records were lost while it could not be written"));
+         (notKept == 0 ? "" : "; " + CountText(notKept, "record") + " lost while it could not be written"));
 }
 
 void TPollCycle::Run() {
@@ -99,8 +98,8 @@ void TPollCycle::Run() {
           // made (within one cycle the tick mark cannot change).
           if (FLogToFile() && !FLogQueue.push_back(QuoteForLog(entry)) && !FLogQueueFullTold) {
             FLogQueueFullTold = true;
-            Notice(FLogFile.Path() + " cannot be written and " + std::to_string(FLogQueue.size()) +
-                   " records wait for it: newer records are not kept until it can");
+            Notice(FLogFile.Path() + " cannot be written and " + CountText(FLogQueue.size(), "record") +
+                   " wait for it: newer records are not kept until it can");
           }
           ++FShownCount;
           if (OnTrapShown) OnTrapShown({entry, FReceiver, now});

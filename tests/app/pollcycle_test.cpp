@@ -212,47 +212,53 @@ TEST_F(PollCycle, ExceptionInTheLoopRestartsTimerAndKeepsQueuedRecords) {
   EXPECT_TRUE(Queue.empty());
 }
 
-TEST_F(PollCycle, LogFailureRestartsTimerAndKeepsRecordsForTheNextCycle) {
-  std::ofstream(Folder / "missing");  // a file where the log's folder should be
-  const TTrapLogFile unwritable(TrapLogPathIn(Folder / "missing"));
-  TPollCycle cycle(Receiver, Lines, Timer, Queue, unwritable, Clock, [] { return true; });
-  std::vector<std::string> notices;
-  cycle.OnLogNotice = [&](const std::string& text) { notices.push_back(text); };
+// A cycle whose log cannot be written until Mend() is called: a file stands where the log's folder
+// should be. It keeps the notices the cycle gives.
+class BlockedLog : public PollCycle {
+ protected:
+  void SetUp() override {
+    PollCycle::SetUp();
+    std::ofstream(Folder / "blocked");
+    BlockedCycle.OnLogNotice = [this](const std::string& text) { Notices.push_back(text); };
+  }
+  void Mend() { std::filesystem::remove(Folder / "blocked"); }
+
+  const TTrapLogFile Unwritable{TrapLogPathIn(Folder / "blocked")};
+  TPollCycle BlockedCycle{Receiver, Lines, Timer, Queue, Unwritable, Clock, [] { return true; }};
+  std::vector<std::string> Notices;
+};
+
+TEST_F(BlockedLog, FailureRestartsTimerAndKeepsRecordsForTheNextCycle) {
   SendTrap("1", {"1.3.6.1.4.1.8743.1.3", "127.0.0.1", "6", "1", "0"});
-  EXPECT_THROW(cycle.Run(), EInOutError);
+  EXPECT_THROW(BlockedCycle.Run(), EInOutError);
   EXPECT_EQ(Timer.Calls, "off on ");
   EXPECT_EQ(Queue.size(), 1u);
-  std::filesystem::remove(Folder / "missing");
-  cycle.Run();
+  Mend();
+  BlockedCycle.Run();
   EXPECT_TRUE(Queue.empty());
-  EXPECT_EQ(ReadFile(unwritable.Path()), "\"01/24/14 10:15:30\",\"Trap!\",\"127.0.0.1\",\"Velmora\",\"Running\"\r\n");
+  EXPECT_EQ(ReadFile(Unwritable.Path()), "\"01/24/14 10:15:30\",\"Trap!\",\"127.0.0.1\",\"Velmora\",\"Running\"\r\n");
   // Told once that the failure is over; later write-outs are not news.
   SendTrap("1", {"1.3.6.1.4.1.8743.1.3", "127.0.0.1", "6", "1", "0"});
-  cycle.Run();
-  EXPECT_EQ(notices, std::vector<std::string>{unwritable.Path() + " is written again"});
+  BlockedCycle.Run();
+  EXPECT_EQ(Notices, std::vector<std::string>{Unwritable.Path() + " is written again"});
 }
 
 // While the log cannot be written its records wait up to the queue's limit; what finds the queue
 // full is not kept, which is said once when it begins and counted when writing works again.
-TEST_F(PollCycle, RecordsBeyondTheQueueLimitAreCountedNotKept) {
-  std::ofstream(Folder / "missing");  // a file where the log's folder should be
-  const TTrapLogFile unwritable(TrapLogPathIn(Folder / "missing"));
-  TPollCycle cycle(Receiver, Lines, Timer, Queue, unwritable, Clock, [] { return true; });
-  std::vector<std::string> notices;
-  cycle.OnLogNotice = [&](const std::string& text) { notices.push_back(text); };
+TEST_F(BlockedLog, RecordsBeyondTheQueueLimitAreCountedNotKept) {
   Queue.SetLimits(2, TLogQueue::DefaultMaxBytes);
   for (const char* specific : {"1", "2", "3"}) SendTrap("1", {"1.3.6.1.4.1.8743.1.3", "127.0.0.1", "6", specific, "0"});
-  EXPECT_THROW(cycle.Run(), EInOutError);
+  EXPECT_THROW(BlockedCycle.Run(), EInOutError);
   SendTrap("1", {"1.3.6.1.4.1.8743.1.3", "127.0.0.1", "6", "4", "0"});
-  EXPECT_THROW(cycle.Run(), EInOutError);
-  EXPECT_EQ(cycle.ShownCount(), 4u);  // the pane shows them all
-  EXPECT_EQ(notices, std::vector<std::string>{unwritable.Path() +
+  EXPECT_THROW(BlockedCycle.Run(), EInOutError);
+  EXPECT_EQ(BlockedCycle.ShownCount(), 4u);  // the pane shows them all
+  EXPECT_EQ(Notices, std::vector<std::string>{Unwritable.Path() +
                                               " cannot be written and 2 records wait for it: newer records are not "
                                               "kept until it can"});
-  std::filesystem::remove(Folder / "missing");
-  cycle.Run();
-  EXPECT_EQ(notices.back(), unwritable.Path() + " is written again; 2 records were lost while it could not be written");
-  EXPECT_EQ(ReadFile(unwritable.Path()),
+  Mend();
+  BlockedCycle.Run();
+  EXPECT_EQ(Notices.back(), Unwritable.Path() + " is written again; 2 records lost while it could not be written");
+  EXPECT_EQ(ReadFile(Unwritable.Path()),
             "\"01/24/14 10:15:30\",\"Trap!\",\"127.0.0.1\",\"Velmora\",\"Running\"\r\n"
             "\"01/24/14 10:15:30\",\"Trap!\",\"127.0.0.1\",\"Velmora\",\"Powerfail\"\r\n");
 }
