@@ -1,22 +1,20 @@
 #include "app/console.h"
 
-#include <signal.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <exception>
 #include <filesystem>
 #include <optional>
 
 #include "app/QueryVersion.h"
 #include "app/codepage1252.h"
+#include "app/executable.h"
 #include "app/logplace.h"
 #include "app/lossreport.h"
 #include "app/trapjson.h"
 #include "app/pollcycle.h"
+#include "app/stoprequest.h"
 #include "app/trapreceiver.h"
 #include "snmp/netutil.h"
 #include "snmp/snmpsend.h"
@@ -36,20 +34,6 @@ class TConsoleTimer : public TCycleTimer {
  private:
   TClockPoint FDue = std::chrono::steady_clock::now();
 };
-
-// Waits until Due or until SIGINT/SIGTERM (blocked, so they stay pending while a cycle runs);
-// true when a signal asks the program to end.
-bool WaitForStopSignal(const sigset_t& signals, TConsoleTimer::TClockPoint due) {
-  for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(due - std::chrono::steady_clock::now());
-    const auto wait = std::max(left, std::chrono::nanoseconds::zero());
-    timespec timeout{static_cast<time_t>(wait.count() / 1000000000), static_cast<long>(wait.count() % 1000000000)};
-    const int sig = sigtimedwait(&signals, nullptr, &timeout);
-    if (sig > 0) return true;
-    if (errno == EAGAIN) return false;
-    // EINTR: another signal interrupted the wait; wait for the rest.
-  }
-}
 
 // Standard error carries everything but the entries: problems, the port state, loss, the totals.
 void Say(const std::string& message) { std::fprintf(stderr, "dovrane: %s\n", message.c_str()); }
@@ -159,7 +143,7 @@ std::string UsageText() {
 std::string HelpText(const std::string& LogPath) { return UsageText() + "The log goes to " + LogPath + "\n"; }
 
 std::string VersionText() {
-  const TVersionReader version("/proc/self/exe");
+  const TVersionReader version(ExecutablePath());
   return Cp1252ToUtf8(version.FileDescription() + " " + version.FileVersion() + " (" + version.FileDate() + ")\n" +
                       version.LegalCopyright() + "\n");
 }
@@ -186,12 +170,7 @@ std::string FormatEntryForConsole(const std::string& Entry) {
 }
 
 int RunConsole(const TConsoleOptions& Options) {
-  sigset_t stopSignals;
-  sigemptyset(&stopSignals);
-  sigaddset(&stopSignals, SIGINT);
-  sigaddset(&stopSignals, SIGTERM);
-  sigprocmask(SIG_BLOCK, &stopSignals, nullptr);
-
+  TStopRequest stopRequest;
   TSNMPSend snmp;
   snmp.TargetPort = Options.Port;
   snmp.Timeout = 1;
@@ -224,7 +203,7 @@ int RunConsole(const TConsoleOptions& Options) {
     }
     std::fflush(stdout);
   };
-  while (!WaitForStopSignal(stopSignals, timer.Due())) {
+  while (!stopRequest.WaitUntil(timer.Due())) {
     runCycle();
     bindReporter.Report(snmp.Sock());
     if (const auto line = lossReporter.Report(snmp.Sock().Loss(), std::chrono::steady_clock::now()))

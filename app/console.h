@@ -37,8 +37,8 @@ std::string HelpText(const std::string& LogPath);
 std::string VersionText();
 
 // Runs the polling cycle once a second (or at once when a cycle asks for it) and prints each
-// entry shown on standard output until SIGINT or SIGTERM; the cycle under way finishes and queued
-// records are written before it returns. Returns the exit status.
+// entry shown on standard output until the user asks it to end (stoprequest.h); the cycle under
+// way finishes and queued records are written before it returns. Returns the exit status.
 int RunConsole(const TConsoleOptions& Options);
 
 // The whole program for a command line that is not RunWindow: help, version, usage errors (exit

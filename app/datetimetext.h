@@ -5,10 +5,18 @@
 #include <ctime>
 #include <string>
 
-// The user's short date (%x), then, unless the time is exactly midnight, a space and the long
-// time (%X), both in the LC_TIME locale, as code page 1252 text like the rest of an entry (the
-// mains call setlocale for LC_TIME and LC_CTYPE once at start).
+// The user's short date, then, unless the time is exactly midnight, a space and the long time.
 std::string DateTimeText(const std::tm& LocalTime);
+
+// The system's parts. The user's short date and long time as code page 1252 text like the rest of
+// an entry: %x and %X in the LC_TIME locale (the mains call setlocale for LC_TIME and LC_CTYPE
+// once at start), or the Windows user's regional formats.
+std::string ShortDateText(const std::tm& LocalTime);
+std::string LongTimeText(const std::tm& LocalTime);
+// The local time now.
+std::tm LocalTimeNow();
+// How far LocalTime is ahead of UTC, in seconds.
+long UtcOffsetSeconds(const std::tm& LocalTime);
 
 // DateTimeText of the last time asked for, kept: traps arrive by the thousand a second in a storm,
 // and formatting by the locale costs more than all the rest of an entry.

@@ -8,6 +8,10 @@
 // when this user may create or append to it there; otherwise StateLogPath().
 std::string ChooseLogPath(const std::string& LogFileOption, const std::string& ExecutableFolder);
 
-// $XDG_STATE_HOME/dovrane/traps.log, or ~/.local/state/dovrane/traps.log where XDG_STATE_HOME is
-// unset or not an absolute path (the XDG base directory rule).
+// The user's own place for the log: $XDG_STATE_HOME/dovrane/traps.log, or
+// ~/.local/state/dovrane/traps.log where XDG_STATE_HOME is unset or not an absolute path (the XDG
+// base directory rule); on Windows %LOCALAPPDATA%\Dovrane\traps.log.
 std::string StateLogPath();
+
+// Whether this user may append to the file at Path, or create it in Folder where it is missing.
+bool MayAppendOrCreate(const std::string& Path, const std::string& Folder);

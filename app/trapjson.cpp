@@ -5,6 +5,7 @@
 
 #include "app/bindingtext.h"
 #include "app/codepage1252.h"
+#include "app/datetimetext.h"
 #include "app/trapcatalogue.h"
 
 namespace {
@@ -55,7 +56,7 @@ void AppendName(std::string& out, const char* name) {
 
 std::string IsoTime(const std::tm& time) {
   char text[40];
-  const long offset = time.tm_gmtoff / 60;
+  const long offset = UtcOffsetSeconds(time) / 60;
   const size_t n = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &time);
   std::snprintf(text + n, sizeof text - n, "%c%02ld:%02ld", offset < 0 ? '-' : '+', std::labs(offset) / 60,
                 std::labs(offset) % 60);

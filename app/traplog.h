@@ -64,7 +64,7 @@ class EInOutError : public std::exception {
 // reads back as the same fields; an entry without either gives the same record as plain quoting.
 std::string QuoteForLog(const TDisplayEntry& Entry);
 
-// Folder + "/traps.log" (one separator).
+// traps.log in Folder.
 std::string TrapLogPathIn(const std::string& Folder);
 
 // The log file, at a path the program chose (see logplace.h).
@@ -85,6 +85,3 @@ class TTrapLogFile {
  private:
   std::string FPath;
 };
-
-// The folder of the running executable (from /proc/self/exe), ending with "/".
-std::string ExecutableFolder();

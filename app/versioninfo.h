@@ -1,5 +1,6 @@
-// The version-information interface of Windows, over a version block that the build stores in an
-// ELF section of the executable (see versionblock.h for the block layout).
+// The version-information interface of Windows. On Windows it is the system's own; elsewhere it
+// reads a version block that the build stores in an ELF section of the executable (see
+// versionblock.h for the block layout).
 //
 // As on Windows, the buffer that GetFileVersionInfoA fills holds the raw block followed by room
 // for 8-bit copies of its texts: VerQueryValueA converts a string value from UTF-16 to code page
@@ -10,16 +11,11 @@
 #include <cstdint>
 #include <string>
 
-// The section that carries the version block.
-inline constexpr char VersionSectionName[] = ".dovrane_version";
-
-// The buffer size for a block of BlockLength bytes: the block and the room for its 8-bit texts.
-uint32_t VersionInfoBufferSize(uint32_t BlockLength);
-
-// The buffer size that GetFileVersionInfoA needs for the file at FileName, or 0 when the file is
-// missing, is not a regular file, is not a 64-bit little-endian ELF file, has no version section,
-// or the section does not start with a block that fits in it. Handle is set to 0 (kept for the
-// interface; the read ignores it).
+// The buffer size that GetFileVersionInfoA needs for the file at FileName, or 0 when the file has
+// no version information: on Windows no version resource; elsewhere the file is missing, is not a
+// regular file, is not a 64-bit little-endian ELF file, has no version section, or the section
+// does not start with a block that fits in it. Handle is set to 0 (kept for the interface; the read
+// ignores it).
 uint32_t GetFileVersionInfoSizeA(const std::string& FileName, uint32_t& Handle);
 
 // Fills Data (Length bytes) with the file's version block and clears the room after it. Returns

@@ -14,18 +14,29 @@ endfunction()
 # dovrane_gtest(NAME name SOURCES a.cpp ... LIBS lib ... [LABELS l ...])
 # A GoogleTest program registered with CTest as one test per case.
 # Every test program links GoogleTest, so a build with tests cannot do without it.
+# A cross build compiles GoogleTest from Debian's sources with the cross compiler, and registers
+# each test program as one test: every program start under Wine costs a second or more.
 if(DOVRANE_BUILD_TESTS)
-  find_package(GTest REQUIRED)
-  include(GoogleTest)
+  if(CMAKE_CROSSCOMPILING)
+    add_subdirectory(/usr/src/googletest ${PROJECT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  else()
+    find_package(GTest REQUIRED)
+    include(GoogleTest)
+  endif()
 endif()
 function(dovrane_gtest)
   cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${T_NAME}
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${T_LABELS}" TIMEOUT 600)
+  if(CMAKE_CROSSCOMPILING)
+    add_test(NAME ${T_NAME} COMMAND ${T_NAME} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}" TIMEOUT 600)
+  else()
+    gtest_discover_tests(${T_NAME}
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES LABELS "${T_LABELS}" TIMEOUT 600)
+  endif()
 endfunction()
 
 # dovrane_test_version(target): the project's VERSION as the tests of the built program expect it,

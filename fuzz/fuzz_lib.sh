@@ -41,9 +41,13 @@ fuzz_build() {
   export FUZZ_CXX=$cxx FUZZ_ROOT=$root FUZZ_OBJ=$work/obj
   export FUZZ_FLAGS="-std=c++20 -O1 -g -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize-recover=undefined"
 
-  # One object per library source; globbed so that new sources join.
+  # One object per library source; globbed so that new sources join. Sources for Windows only
+  # are left out.
   export -f fuzz_compile
-  local sources=("$root"/snmp/*.cpp "$root"/crypto/*.cpp)
+  local sources=()
+  for src in "$root"/snmp/*.cpp "$root"/crypto/*.cpp; do
+    [[ $src == *_windows.cpp ]] || sources+=("$src")
+  done
   # shellcheck disable=SC2016
   printf '%s\0' "${sources[@]}" | xargs -0 -P"$parallel" -n1 bash -c 'fuzz_compile "$0"' || return 1
   local objects=("$work"/obj/*.o)

@@ -1,9 +1,22 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Dovrane and runs the whole test suite. An optional preset names
-# the build: "default" (./build) unless given, "asan" for the same suite under AddressSanitizer,
-# LeakSanitizer and UndefinedBehaviorSanitizer (./build-asan), e.g. `bash scripts/test.sh asan`.
+# Installs what is missing, builds Dovrane and runs the whole test suite: the Linux build
+# (./build), then the Windows build under Wine (./build-windows, scripts/windows.sh). A preset
+# runs one build only: "default", "windows", or "asan" for the Linux suite under
+# AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer (./build-asan), e.g.
+# `bash scripts/test.sh asan`.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-preset=${1:-default}
-bash scripts/build.sh "$preset"
-ctest --preset "$preset" -j"$(nproc)"
+run() {
+  if [ "$1" = windows ]; then
+    bash scripts/windows.sh
+  else
+    bash scripts/build.sh "$1"
+    ctest --preset "$1" -j"$(nproc)"
+  fi
+}
+if [ $# -eq 0 ]; then
+  run default
+  run windows
+else
+  run "$1"
+fi

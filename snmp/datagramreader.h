@@ -9,12 +9,13 @@
 #include <thread>
 
 #include "snmp/datagramqueue.h"
+#include "snmp/systemsocket.h"
 
 class TDatagramReader {
  public:
   // Starts reading Socket, which the caller has bound and keeps open until this object is gone,
   // into Queue, taking datagrams of up to MaxDatagramSize octets whole.
-  TDatagramReader(int Socket, size_t MaxDatagramSize, TDatagramQueue& Queue);
+  TDatagramReader(TSystemSocket Socket, size_t MaxDatagramSize, TDatagramQueue& Queue);
   // Stops without taking what still waits.
   ~TDatagramReader();
   TDatagramReader(const TDatagramReader&) = delete;
@@ -28,15 +29,21 @@ class TDatagramReader {
   uint64_t SystemDropCount() const { return FSystemDrops.load(std::memory_order_relaxed); }
 
  private:
+  // The system's half, one per platform: readies the socket and what ends the wait for it, reads
+  // until asked to stop, wakes a waiting read, and releases what Prepare made.
+  void Prepare();
   void Run();
-  int ReadBatch();
-  void NoteSystemDrops(uint32_t Counter);
-  void ReadSystemDrops();
+  void Wake();
+  void Release();
 
-  int FSocket;
+  void NoteSystemDrops(uint32_t Counter);
+  // Whether the loop ends after taking Taken more datagrams since the stop was asked for.
+  bool StopAfter(size_t& TakenAfterStop, size_t Taken) const;
+
+  TSystemSocket FSocket;
   size_t FMaxDatagramSize;
   TDatagramQueue& FQueue;
-  int FWake = -1;  // an eventfd that ends the wait for the socket
+  intptr_t FWake = -1;  // what ends the wait for the socket, where the system needs one
   std::atomic<bool> FStopping{false};
   std::atomic<bool> FTakeWaiting{false};
   uint32_t FLastDropCounter = 0;  // the system's counter wraps at 32 bits; the total does not

@@ -1,11 +1,6 @@
 #include "udpsocket.h"
 
-#include <arpa/inet.h>
-#include <netdb.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <memory>
 
@@ -14,32 +9,6 @@
 
 namespace {
 
-// The Winsock code for a getaddrinfo failure, as the Windows resolver reports the same cases.
-int ResolverError(int eai) {
-  switch (eai) {
-    case EAI_NONAME:
-    case EAI_NODATA:
-    case EAI_ADDRFAMILY:
-      return WSAHOST_NOT_FOUND;
-    case EAI_SERVICE:
-      return WSATYPE_NOT_FOUND;
-    case EAI_FAMILY:
-      return WSAEAFNOSUPPORT;
-    case EAI_SOCKTYPE:
-      return WSAESOCKTNOSUPPORT;
-    case EAI_BADFLAGS:
-      return WSAEINVAL;
-    case EAI_MEMORY:
-      return WSA_NOT_ENOUGH_MEMORY;
-    case EAI_AGAIN:
-      return WSATRY_AGAIN;
-    case EAI_SYSTEM:
-      return WinsockError(errno);
-    default:
-      return WSANO_RECOVERY;
-  }
-}
-
 // The port text as a decimal number: digits are taken as they are, anything else is looked up in
 // the local services table only (never over the network). Empty when the text names no port.
 std::string NumericPort(const std::string& port) {
@@ -47,13 +16,8 @@ std::string NumericPort(const std::string& port) {
   if (const std::optional<uint16_t> number = ParsePortNumber(port)) return std::to_string(*number);
   // Digits beyond 65535: getaddrinfo would wrap them round and bind a port nobody asked for.
   if (port.find_first_not_of("0123456789") == std::string::npos) return {};
-  servent entry{};
-  servent* found = nullptr;
-  char scratch[1024];
-  if (getservbyname_r(port.c_str(), "udp", &entry, scratch, sizeof scratch, &found) != 0 || found == nullptr) {
-    return {};
-  }
-  return std::to_string(ntohs(static_cast<uint16_t>(found->s_port)));
+  const std::optional<uint16_t> service = ServicePort(port);
+  return service ? std::to_string(*service) : std::string();
 }
 
 // The address family of the first socket: taken from the literal itself, so that "0.0.0.0" gives
@@ -77,94 +41,13 @@ int FamilyOf(TSocketFamily family) {
   return AF_UNSPEC;
 }
 
-struct FreeAddrInfo {
-  void operator()(addrinfo* list) const { freeaddrinfo(list); }
-};
-
 }  // namespace
-
-int WinsockError(int errnoValue) {
-  switch (errnoValue) {
-    case 0:
-      return 0;
-    case ENOMEM:
-      return WSA_NOT_ENOUGH_MEMORY;
-    case EINTR:
-      return WSAEINTR;
-    case EBADF:
-      return WSAEBADF;
-    case EACCES:
-    case EPERM:
-      return WSAEACCES;
-    case EFAULT:
-      return WSAEFAULT;
-    case EINVAL:
-      return WSAEINVAL;
-    case EMFILE:
-    case ENFILE:
-      return WSAEMFILE;
-    case EAGAIN:
-      return WSAEWOULDBLOCK;
-    case EINPROGRESS:
-      return WSAEINPROGRESS;
-    case ENOTSOCK:
-      return WSAENOTSOCK;
-    case EMSGSIZE:
-      return WSAEMSGSIZE;
-    case EPROTONOSUPPORT:
-      return WSAEPROTONOSUPPORT;
-    case ESOCKTNOSUPPORT:
-      return WSAESOCKTNOSUPPORT;
-    case EOPNOTSUPP:
-      return WSAEOPNOTSUPP;
-    case EAFNOSUPPORT:
-      return WSAEAFNOSUPPORT;
-    case EADDRINUSE:
-      return WSAEADDRINUSE;
-    case EADDRNOTAVAIL:
-      return WSAEADDRNOTAVAIL;
-    case ENETDOWN:
-      return WSAENETDOWN;
-    case ENETUNREACH:
-      return WSAENETUNREACH;
-    case ECONNRESET:
-      return WSAECONNRESET;
-    case ENOBUFS:
-      return WSAENOBUFS;
-    case ENOTCONN:
-      return WSAENOTCONN;
-    case ETIMEDOUT:
-      return WSAETIMEDOUT;
-    case ECONNREFUSED:
-      return WSAECONNREFUSED;
-    case EHOSTUNREACH:
-      return WSAEHOSTUNREACH;
-    default:
-      return errnoValue;
-  }
-}
 
 TSocketBase::TSocketBase() = default;
 
 TSocketBase::~TSocketBase() {
   FReader.reset();  // the thread reads the socket until it is joined
-  if (FSocket >= 0) close(FSocket);
-}
-
-bool TSocketBase::CreateSocket(int family) {
-  FSocket = socket(family, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
-  if (FSocket < 0) return false;
-  // The forced size needs CAP_NET_ADMIN; without it the plain request is capped by rmem_max.
-  int size = RecvBufferSize;
-  if (setsockopt(FSocket, SOL_SOCKET, SO_RCVBUFFORCE, &size, sizeof size) != 0) {
-    setsockopt(FSocket, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
-  }
-  if (family == AF_INET6) {
-    // One family per socket, as on Windows: an IPv6 socket does not take IPv4 traffic.
-    int on = 1;
-    setsockopt(FSocket, IPPROTO_IPV6, IPV6_V6ONLY, &on, sizeof on);
-  }
-  return true;
+  CloseSystemSocket(FSocket);
 }
 
 void TSocketBase::Bind(const std::string& ip, const std::string& port) {
@@ -175,9 +58,13 @@ void TSocketBase::Bind(const std::string& ip, const std::string& port) {
     FLastError = WSAEINVAL;
     return;
   }
-  if (FSocket < 0 && Family == TSocketFamily::SF_Any && ip == "0.0.0.0" && port == "0") return;
+  if (FSocket == NoSystemSocket && Family == TSocketFamily::SF_Any && ip == "0.0.0.0" && port == "0") return;
+  if (!StartSocketLibrary()) {
+    FLastError = FLastBindError = LastSocketError();
+    return;
+  }
 
-  const int family = (FSocket < 0 && Family == TSocketFamily::SF_Any) ? FamilyOfLiteral(ip) : FamilyOf(Family);
+  const int family = (FSocket == NoSystemSocket && Family == TSocketFamily::SF_Any) ? FamilyOfLiteral(ip) : FamilyOf(Family);
   const std::string service = NumericPort(port);
   if (service.empty()) {
     FLastError = FLastBindError = WSATYPE_NOT_FOUND;
@@ -194,7 +81,7 @@ void TSocketBase::Bind(const std::string& ip, const std::string& port) {
     FLastError = FLastBindError = ResolverError(eai);
     return;
   }
-  std::unique_ptr<addrinfo, FreeAddrInfo> list(found);
+  const std::unique_ptr<addrinfo, decltype(&freeaddrinfo)> list(found, &freeaddrinfo);
   const addrinfo* chosen = list.get();
   if (PreferIP4) {
     for (const addrinfo* a = list.get(); a != nullptr; a = a->ai_next) {
@@ -205,18 +92,27 @@ void TSocketBase::Bind(const std::string& ip, const std::string& port) {
     }
   }
 
-  if (FSocket < 0 && !CreateSocket(chosen->ai_family)) {
-    FLastError = FLastBindError = WinsockError(errno);
-    return;
+  if (FSocket == NoSystemSocket) {
+    FSocket = OpenDatagramSocket(chosen->ai_family, RecvBufferSize);
+    if (FSocket == NoSystemSocket) {
+      FLastError = FLastBindError = LastSocketError();
+      return;
+    }
   }
-  if (bind(FSocket, chosen->ai_addr, chosen->ai_addrlen) != 0) {
-    FLastError = FLastBindError = WinsockError(errno);
+  if (bind(FSocket, chosen->ai_addr, static_cast<int>(chosen->ai_addrlen)) != 0) {
+    FLastError = FLastBindError = LastSocketError();
     return;
   }
   FBound = true;
   FLastBindError = 0;
-  FLocalSinLen = sizeof FLocalSin;
-  if (getsockname(FSocket, reinterpret_cast<sockaddr*>(&FLocalSin), &FLocalSinLen) != 0) FLocalSinLen = 0;
+  sockaddr_storage local{};
+  socklen_t length = sizeof local;
+  if (getsockname(FSocket, reinterpret_cast<sockaddr*>(&local), &length) == 0) {
+    if (local.ss_family == AF_INET)
+      FLocalPort = ntohs(reinterpret_cast<const sockaddr_in&>(local).sin_port);
+    else if (local.ss_family == AF_INET6)
+      FLocalPort = ntohs(reinterpret_cast<const sockaddr_in6&>(local).sin6_port);
+  }
 }
 
 // Datagrams come from the process's queue, which the draining thread fills as they arrive, so
@@ -227,7 +123,7 @@ std::string TSocketBase::RecvPacket(int32_t timeoutMs) {
   FLastError = 0;
   FRemoteIP.clear();
   FRemotePort = 0;
-  if (FSocket < 0) {
+  if (FSocket == NoSystemSocket) {
     // No system socket (nothing bound yet, or it could not be created): nothing can arrive, and
     // the wait would fail at once, which counts as a time-out.
     FLastError = WSAETIMEDOUT;
@@ -270,12 +166,7 @@ std::string TSocketBase::GetRemoteSinIP() const { return FRemoteIP; }
 
 int TSocketBase::GetRemoteSinPort() const { return FRemotePort; }
 
-int TSocketBase::GetLocalSinPort() const {
-  if (FLocalSinLen == 0) return 0;
-  if (FLocalSin.ss_family == AF_INET) return ntohs(reinterpret_cast<const sockaddr_in&>(FLocalSin).sin_port);
-  if (FLocalSin.ss_family == AF_INET6) return ntohs(reinterpret_cast<const sockaddr_in6&>(FLocalSin).sin6_port);
-  return 0;
-}
+int TSocketBase::GetLocalSinPort() const { return FLocalPort; }
 
 std::string TSocketBase::GetErrorDesc(int code) {
   switch (code) {

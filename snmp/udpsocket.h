@@ -1,11 +1,8 @@
-// The small socket layer under the trap receiver: a UDP socket over POSIX that binds to an address
-// text and a port text, receives one datagram at a time with a time-out, and records Winsock-style
-// last-error codes instead of raising. Behind the receive, a thread of the socket's own drains the
+// The small socket layer under the trap receiver: a UDP socket over the system's sockets that
+// binds to an address text and a port text, receives one datagram at a time with a time-out, and
+// records Winsock last-error codes instead of raising. Behind the receive, a thread of the socket's own drains the
 // system's queue into the process as datagrams arrive.
 #pragma once
-
-#include <netinet/in.h>
-#include <sys/socket.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -13,43 +10,10 @@
 #include <string>
 
 #include "snmp/datagramqueue.h"
+#include "snmp/socketerrors.h"
+#include "snmp/systemsocket.h"
 
 class TDatagramReader;
-
-// Winsock-style last-error codes. The layer keeps these numbers so that callers see the same codes
-// on every platform; other errno values are mapped to their Winsock equivalents (WinsockError).
-constexpr int WSA_NOT_ENOUGH_MEMORY = 8;
-constexpr int WSAEINTR = 10004;
-constexpr int WSAEBADF = 10009;
-constexpr int WSAEACCES = 10013;          // permission denied (a privileged port without the right)
-constexpr int WSAEFAULT = 10014;
-constexpr int WSAEINVAL = 10022;          // refused re-bind
-constexpr int WSAEMFILE = 10024;
-constexpr int WSAEWOULDBLOCK = 10035;
-constexpr int WSAEINPROGRESS = 10036;
-constexpr int WSAENOTSOCK = 10038;
-constexpr int WSAEMSGSIZE = 10040;        // datagram longer than the buffer
-constexpr int WSAEPROTONOSUPPORT = 10043;
-constexpr int WSAESOCKTNOSUPPORT = 10044;
-constexpr int WSAEOPNOTSUPP = 10045;
-constexpr int WSAEAFNOSUPPORT = 10047;
-constexpr int WSAEADDRINUSE = 10048;      // another socket holds the port
-constexpr int WSAEADDRNOTAVAIL = 10049;   // the address is not one of this machine's
-constexpr int WSAENETDOWN = 10050;
-constexpr int WSAENETUNREACH = 10051;
-constexpr int WSAECONNRESET = 10054;      // readable but nothing waiting (an empty datagram)
-constexpr int WSAENOBUFS = 10055;
-constexpr int WSAENOTCONN = 10057;
-constexpr int WSAETIMEDOUT = 10060;       // nothing arrived in time
-constexpr int WSAECONNREFUSED = 10061;
-constexpr int WSAEHOSTUNREACH = 10065;
-constexpr int WSATYPE_NOT_FOUND = 10109;  // the port text names no known service
-constexpr int WSAHOST_NOT_FOUND = 11001;  // the address text is not a numeric address
-constexpr int WSATRY_AGAIN = 11002;
-constexpr int WSANO_RECOVERY = 11003;
-
-// The Winsock code for a POSIX errno value; values without an equivalent are kept as they are.
-int WinsockError(int errnoValue);
 
 // Settings and endpoint texts shared by network clients. Plain fields with the property names.
 class TNetClient {
@@ -138,15 +102,12 @@ class TSocketBase {
   void* Owner = nullptr;  // stored for the owner, never read here
 
  private:
-  bool CreateSocket(int family);
-
-  int FSocket = -1;
+  TSystemSocket FSocket = NoSystemSocket;
   int FLastError = 0;
   int FLastBindError = 0;
   bool FBound = false;
   bool FStopped = false;  // StopReceiving was called: nothing more is drained
-  sockaddr_storage FLocalSin{};
-  socklen_t FLocalSinLen = 0;
+  int FLocalPort = 0;
   std::string FRemoteIP;  // sender of the datagram last received
   int FRemotePort = 0;
   TDatagramQueue FQueue;

@@ -1,30 +1,24 @@
-// A plain POSIX datagram sender on the loopback interface, for tests and benchmarks that feed a
+// A plain datagram sender on the loopback interface, for tests and benchmarks that feed a
 // receiving socket real traffic. It never leaves the machine: it only sends to 127.0.0.1 or ::1.
 #pragma once
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <cstring>
 #include <string>
+
+#include "snmp/systemsocket.h"
 
 class TLoopbackSender {
  public:
   explicit TLoopbackSender(int family = AF_INET) : FFamily(family) {
-    FSocket = socket(family, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
+    if (StartSocketLibrary()) FSocket = OpenDatagramSocket(family, 0);
   }
-  ~TLoopbackSender() {
-    if (FSocket >= 0) close(FSocket);
-  }
+  ~TLoopbackSender() { CloseSystemSocket(FSocket); }
   TLoopbackSender(const TLoopbackSender&) = delete;
   TLoopbackSender& operator=(const TLoopbackSender&) = delete;
 
   // Sends one datagram to the loopback address at port; true when the system took all of it.
   bool Send(int port, const std::string& data) const {
     sockaddr_storage to{};
-    socklen_t len = 0;
+    int len = 0;
     if (FFamily == AF_INET6) {
       auto& sin6 = reinterpret_cast<sockaddr_in6&>(to);
       sin6.sin6_family = AF_INET6;
@@ -38,8 +32,7 @@ class TLoopbackSender {
       sin.sin_port = htons(static_cast<uint16_t>(port));
       len = sizeof sin;
     }
-    const ssize_t sent = sendto(FSocket, data.data(), data.size(), 0, reinterpret_cast<sockaddr*>(&to), len);
-    return sent == static_cast<ssize_t>(data.size());
+    return SendDatagram(FSocket, data, reinterpret_cast<const sockaddr*>(&to), len);
   }
 
   // The port the system gave the sender at its first send; 0 before it.
@@ -53,5 +46,5 @@ class TLoopbackSender {
 
  private:
   int FFamily;
-  int FSocket = -1;
+  TSystemSocket FSocket = NoSystemSocket;
 };

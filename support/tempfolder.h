@@ -1,19 +1,28 @@
 // A temporary folder for tests and benchmarks, removed with everything in it.
 #pragma once
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
 #include <string>
 
 class TTempFolder {
  public:
+  // A new folder of a random name: creating it fails where the name is taken, so it is never
+  // one that another test or program uses.
   TTempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "dovrane-test-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    FPath = pattern;
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      const auto name = "dovrane-test-" + std::to_string(random()) + std::to_string(random());
+      const std::filesystem::path path = std::filesystem::temp_directory_path() / name;
+      if (std::filesystem::create_directory(path)) {
+        FPath = path;
+        return;
+      }
+    }
+    throw std::runtime_error("cannot create a temporary folder");
   }
   ~TTempFolder() {
     std::error_code ignored;

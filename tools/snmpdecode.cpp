@@ -16,6 +16,7 @@
 
 #include "snmp/snmpsend.h"
 #include "support/hexdatagram.h"
+#include "tools/binarystdio.h"
 #include "tools/recorddump.h"
 
 namespace {
@@ -85,6 +86,7 @@ std::string EnvOrEmpty(const char* name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  UseBinaryStandardStreams();
   const TOptions options = ParseOptions(argc, argv);
 
   // Every input is read before anything is printed, so unreadable input prints no records.

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "app/console.h"
+#include "app/executable.h"
 #include "app/logplace.h"
-#include "app/traplog.h"
 #include "app/ui/application.h"
 #include "app/ui/stopsignals.h"
 #include "app/ui/ufmAbout.h"
@@ -33,7 +33,7 @@ int RunWindow(int argc, char** argv, const TConsoleOptions& options) {
   settings.TrapPort = options.Port;
   settings.LogToFile = options.LogToFile;
   TfmMain fmMain(settings);
-  TfmAbout fmAbout("/proc/self/exe");
+  TfmAbout fmAbout(ExecutablePath());
   fmMain.SetAboutBox(&fmAbout);
 
   fmMain.show();

@@ -4,12 +4,6 @@
 #include <QMetaObject>
 
 #include <cstdio>
-#include <exception>
-
-std::string ErrorBoxText(const std::string& message) {
-  if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') return message + '.';
-  return message;
-}
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
   setApplicationName(QStringLiteral("Dovrane"));
@@ -28,41 +22,20 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
 }
 
 void TApplication::ShowException(const std::string& message) {
-  const QString text = QString::fromUtf8(ErrorBoxText(message));
-  if (FErrorBoxOpen && text == FShownError) return;
-  for (const QString& waiting : FWaitingErrors)
-    if (waiting == text) return;
-  FWaitingErrors.push_back(text);
-  if (FErrorBoxOpen || FShowPosted) return;
-  FShowPosted = true;
-  QMetaObject::invokeMethod(this, [this] { ShowWaitingErrors(); }, Qt::QueuedConnection);
+  if (FErrors.Add(message)) QMetaObject::invokeMethod(this, [this] { ShowWaitingErrors(); }, Qt::QueuedConnection);
 }
 
 void TApplication::ShowWaitingErrors() {
-  FShowPosted = false;
-  if (FErrorBoxOpen) return;
-  FErrorBoxOpen = true;
-  while (!FWaitingErrors.empty()) {
-    FShownError = FWaitingErrors.front();
-    FWaitingErrors.pop_front();
-    QMessageBox box(QMessageBox::Critical, applicationName(), FShownError, QMessageBox::Ok,
+  FErrors.ShowWaiting([this](const std::string& text) {
+    QMessageBox box(QMessageBox::Critical, applicationName(), QString::fromUtf8(text), QMessageBox::Ok,
                     activeWindow());
     box.setTextFormat(Qt::PlainText);  // a message may quote a path holding '<' or '&'
     box.exec();
-  }
-  FShownError.clear();
-  FErrorBoxOpen = false;
+  });
 }
 
 void ReportHandlerException() noexcept {
-  std::string message;
-  try {
-    throw;
-  } catch (const std::exception& e) {
-    message = e.what();
-  } catch (...) {
-    message = "Unknown error";
-  }
+  const std::string message = HandledExceptionMessage();
   try {
     if (auto* app = dynamic_cast<TApplication*>(QCoreApplication::instance())) {
       app->ShowException(message);

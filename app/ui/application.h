@@ -5,12 +5,9 @@
 #include <QApplication>
 #include <QString>
 
-#include <deque>
 #include <string>
 
-// The text an error box shows for an exception message: the message, with "." appended when it is
-// not empty and its last octet sorts after ".".
-std::string ErrorBoxText(const std::string& message);
+#include "app/errorboxtext.h"
 
 class TApplication : public QApplication {
  public:
@@ -28,10 +25,7 @@ class TApplication : public QApplication {
  private:
   void ShowWaitingErrors();
 
-  std::deque<QString> FWaitingErrors;  // distinct texts, oldest first
-  QString FShownError;                 // text of the box on screen
-  bool FErrorBoxOpen = false;
-  bool FShowPosted = false;
+  TErrorBoxQueue FErrors;
 };
 
 // Reports the exception being handled to the application object; call it inside a catch block.

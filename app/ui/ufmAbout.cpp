@@ -13,13 +13,11 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/contacts.h"
 #include "app/ui/ansitext.h"
 #include "app/ui/pictures.h"
 
 namespace {
-
-constexpr const char* kWebAddress = "https://www.velmora-castrel.example";
-constexpr const char* kEmailAddress = "support@velmora-castrel.example";
 
 // The layout at its smallest: the box; the panel, and in it the banner, the version lines and the
 // contact lines; OK.

@@ -12,7 +12,6 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#include "app/lossreport.h"
 #include "app/ui/ansitext.h"
 #include "app/ui/application.h"
 #include "app/ui/cycletimer.h"
@@ -25,7 +24,6 @@
 namespace {
 
 constexpr int LogNoticeMs = 30000;
-constexpr std::chrono::milliseconds WindowReceiveBudget{50};
 
 QAction* NewAction(QObject* list, const char* name, const QString& caption, const QIcon& picture = QIcon()) {
   auto* action = new QAction(picture, caption, list);
@@ -51,21 +49,14 @@ TfmMain::TfmMain(TMainWindowSettings Settings, QWidget* parent)
   setCentralWidget(Memo1);
   CreateStatusBar();
 
-  FormCreate();
-
   Timer1 = new QTimer(this);
   Timer1->setObjectName(QStringLiteral("Timer1"));
-  FReceiver = std::make_unique<TSnmpTrapReceiver>(*FSnmp);
   FCycleTimer = std::make_unique<TQtCycleTimer>(*Timer1, FSettings.CycleInterval);
-  FLogFile = std::make_unique<TTrapLogFile>(FSettings.LogFile);
-  FCycle = std::make_unique<TPollCycle>(*FReceiver, Memo1->Lines(), *FCycleTimer, *FLogQueue, *FLogFile, FClock,
-                                        [this] { return actLogToFile->isChecked(); });
-  // In a storm the redraw of the pane follows every cycle: a shorter receive than the console's
-  // keeps the event loop's longest pause, receive and redraw together, well under a sixth of a
-  // second.
-  FCycle->SetReceiveBudget(WindowReceiveBudget);
+
+  FormCreate();
+
   // Shown for a while over the port state: the error box has already told of the failure itself.
-  FCycle->OnLogNotice = [this](const std::string& text) {
+  FPolling->Cycle().OnLogNotice = [this](const std::string& text) {
     statusBar()->showMessage(QString::fromStdString(text), LogNoticeMs);
   };
   connect(Timer1, &QTimer::timeout, this, [this] { RunHandler([this] { Timer1Timer(); }); });
@@ -76,19 +67,13 @@ TfmMain::TfmMain(TMainWindowSettings Settings, QWidget* parent)
 TfmMain::~TfmMain() { FormDestroy(); }
 
 void TfmMain::FormCreate() {
-  FLogQueue = std::make_unique<TLogQueue>();
-  FSnmp = std::make_unique<TSNMPSend>();
-  FSnmp->TargetPort = FSettings.TrapPort;
-  FSnmp->Timeout = 1;
-  if (!FSettings.TrapInterface.empty()) FSnmp->IPInterface = FSettings.TrapInterface;
+  FPolling = std::make_unique<TWindowPolling>(FSettings, Memo1->Lines(), *FCycleTimer,
+                                              [this] { return actLogToFile->isChecked(); });
 }
 
 void TfmMain::FormDestroy() {
   Timer1->stop();
-  FCycle.reset();
-  FReceiver.reset();
-  FSnmp.reset();
-  FLogQueue.reset();
+  FPolling.reset();
 }
 
 void TfmMain::CreateActions() {
@@ -179,12 +164,7 @@ void TfmMain::showEvent(QShowEvent* event) {
 }
 
 void TfmMain::Timer1Timer() {
-  // The status follows every cycle, also one that ends with an exception.
-  struct TStatusOnExit {
-    TfmMain* Window;
-    ~TStatusOnExit() { Window->ShowStatus(); }
-  } status{this};
-  FCycle->Run();
+  FPolling->RunCycle([this] { ShowStatus(); });
 }
 
 void TfmMain::actExitExecute() { close(); }
@@ -202,19 +182,6 @@ void TfmMain::actAboutExecute() {
 void TfmMain::actCopyExecute() { QApplication::clipboard()->setText(AnsiToUnicode(Memo1->Lines().Text())); }
 
 void TfmMain::ShowStatus() {
-  const TUdpSocket& sock = FSnmp->Sock();
-  const QString port = QString::fromStdString(FSettings.TrapPort);
-  QString state;
-  if (sock.IsBound())
-    state = QStringLiteral("Listening on UDP port %1").arg(sock.GetLocalSinPort());
-  else if (sock.LastBindError() != 0)
-    state = QStringLiteral("UDP port %1: %2, retrying")
-                .arg(port, QString::fromStdString(TSocketBase::GetErrorDesc(sock.LastBindError())));
-  else
-    state = QStringLiteral("Opening UDP port %1").arg(port);
-  if (actLogToFile->isChecked())
-    state += QStringLiteral("; logging to %1").arg(QString::fromStdString(FLogFile->Path()));
-  FPortStatus->setText(state);
-
-  FCountStatus->setText(QString::fromStdString(ShownText(FCycle->ShownCount(), sock.Loss().Total())));
+  FPortStatus->setText(QString::fromStdString(FPolling->PortState(actLogToFile->isChecked())));
+  FCountStatus->setText(QString::fromStdString(FPolling->Count()));
 }

@@ -8,10 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "app/datetimetext.h"
-#include "app/pollcycle.h"
-#include "app/traplog.h"
-#include "app/trapreceiver.h"
+#include "app/windowpolling.h"
+#include "app/windowsettings.h"
 #include "snmp/snmpsend.h"
 
 class QAction;
@@ -25,15 +23,6 @@ class TfmAbout;
 class TPaneMemo;
 class TQtCycleTimer;
 
-// What the program sets and tests change.
-struct TMainWindowSettings {
-  std::string LogFile;             // the log file (the program: see logplace.h)
-  std::string TrapPort = "162";    // the port the receiver binds
-  std::string TrapInterface;       // the address it binds; empty keeps the receiver's own default
-  bool LogToFile = false;          // start with "Log to File" ticked (--log)
-  std::chrono::milliseconds CycleInterval = TCycleTimer::Interval;  // the pause between two polls
-};
-
 class TfmMain : public QMainWindow {
  public:
   explicit TfmMain(TMainWindowSettings Settings, QWidget* parent = nullptr);
@@ -42,7 +31,7 @@ class TfmMain : public QMainWindow {
   // The About box that actAbout shows; created by the program right after this window.
   void SetAboutBox(TfmAbout* AboutBox) { FAboutBox = AboutBox; }
 
-  TSNMPSend& Snmp() { return *FSnmp; }
+  TSNMPSend& Snmp() { return FPolling->Snmp(); }
 
   TPaneMemo* Memo1;
   QTimer* Timer1;
@@ -87,15 +76,9 @@ class TfmMain : public QMainWindow {
   void Bind(QAction* Action, void (TfmMain::*Handler)());
 
   TMainWindowSettings FSettings;
-  std::unique_ptr<TSNMPSend> FSnmp;
-  std::unique_ptr<TLogQueue> FLogQueue;
-
   TfmAbout* FAboutBox = nullptr;
-  std::unique_ptr<TSnmpTrapReceiver> FReceiver;
   std::unique_ptr<TQtCycleTimer> FCycleTimer;
-  std::unique_ptr<TTrapLogFile> FLogFile;
-  TSystemClock FClock;
-  std::unique_ptr<TPollCycle> FCycle;
+  std::unique_ptr<TWindowPolling> FPolling;
   QLabel* FPortStatus;
   QLabel* FCountStatus;
   bool FPlaced = false;

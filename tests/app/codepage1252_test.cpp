@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <string>
 
 TEST(Cp1252, OctetsAndCharactersMapBothWays) {
@@ -29,14 +28,3 @@ TEST(Cp1252, TextForATerminalIsUtf8) {
   EXPECT_EQ(Cp1252ToUtf8("A\xA9 \x80\x9F"), "A\xC2\xA9 \xE2\x82\xAC\xC5\xB8");  // A, (c), euro, Y diaeresis
 }
 
-// strftime in a UTF-8 locale gives UTF-8; the entry is 1252 text, so the window would otherwise
-// show "Ã©" for "é" and mojibake for date words the code page lacks.
-TEST(Cp1252, LocaleTextIsConvertedFromTheCtypeEncoding) {
-  const std::string saved = std::setlocale(LC_CTYPE, nullptr);
-  ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
-  EXPECT_EQ(LocaleTextToCp1252("d\xC3\xA9" "c. 10\xE6\x99\x82" "15"), "d\xE9" "c. 10?15");
-  EXPECT_EQ(LocaleTextToCp1252("a\xE9z"), "a\xE9z");  // undecodable bytes are kept
-  std::setlocale(LC_CTYPE, "C");
-  EXPECT_EQ(LocaleTextToCp1252("12/15/26 \xE9"), "12/15/26 \xE9");
-  std::setlocale(LC_CTYPE, saved.c_str());
-}

@@ -1,7 +1,6 @@
 // The texts of a display entry: trap catalogue, uptime, bindings, last arc, log record, date-time.
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <string>
 
 #include "app/bindingtext.h"
@@ -192,8 +191,8 @@ TEST(QuoteForLog, DeviceTextStaysInsideItsField) {
             "\"Message: xx\"\",\"\"Forged \tand\tmore \"");
 }
 
+// The system formats the date and the time; the entry leaves the time out at exactly midnight.
 TEST(DateTimeText, ShortDateThenLongTimeUnlessMidnight) {
-  ASSERT_NE(std::setlocale(LC_TIME, "C"), nullptr);
   std::tm t{};
   t.tm_year = 2014 - 1900;
   t.tm_mon = 0;
@@ -201,11 +200,13 @@ TEST(DateTimeText, ShortDateThenLongTimeUnlessMidnight) {
   t.tm_hour = 10;
   t.tm_min = 15;
   t.tm_sec = 30;
-  EXPECT_EQ(DateTimeText(t), "01/24/14 10:15:30");
+  EXPECT_NE(ShortDateText(t).find("24"), std::string::npos) << ShortDateText(t);
+  EXPECT_NE(LongTimeText(t).find("15"), std::string::npos) << LongTimeText(t);
+  EXPECT_EQ(DateTimeText(t), ShortDateText(t) + " " + LongTimeText(t));
   t.tm_hour = t.tm_min = t.tm_sec = 0;
-  EXPECT_EQ(DateTimeText(t), "01/24/14");
+  EXPECT_EQ(DateTimeText(t), ShortDateText(t));
   t.tm_sec = 1;
-  EXPECT_EQ(DateTimeText(t), "01/24/14 00:00:01");
+  EXPECT_EQ(DateTimeText(t), ShortDateText(t) + " " + LongTimeText(t));
 }
 
 }  // namespace

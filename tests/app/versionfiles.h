@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/elfsection.h"
 #include "app/versioninfo.h"
 #include "support/tempfolder.h"
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/versionblock.h"
+#include "app/elfsection.h"
 #include "app/versioninfo.h"
 #include "versionbytes.h"
 

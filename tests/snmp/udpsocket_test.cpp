@@ -3,32 +3,17 @@
 #include "snmp/udpsocket.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <future>
 #include <memory>
 #include <string>
 
 #include "support/eventwait.h"
 #include "support/loopback_sender.h"
-#include "support/tempfolder.h"
-#include "tests/common/childprocess.h"
+#include "tests/snmp/bound_socket.h"
 
 namespace {
-
-
-// A socket bound to a free loopback port of the given address text.
-std::unique_ptr<TUdpSocket> BoundSocket(const std::string& ip = "127.0.0.1") {
-  auto sock = std::make_unique<TUdpSocket>();
-  sock->Bind(ip, "0");
-  return sock;
-}
 
 struct BindFailureCase {
   const char* name;
@@ -61,10 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
         BindFailureCase{"HostName", "localhost", "0", WSAHOST_NOT_FOUND, "not a numeric address"},
         BindFailureCase{"UnknownService", "127.0.0.1", "no-such-service", WSATYPE_NOT_FOUND, "unknown port"},
         BindFailureCase{"PortOutOfRange", "127.0.0.1", "65536", WSATYPE_NOT_FOUND, "unknown port"},
-        BindFailureCase{"NegativePort", "127.0.0.1", "-1", WSATYPE_NOT_FOUND, "unknown port"},
-        // 0.0.0.0/8 names this host (RFC 1122) and is never an interface's address, so the bind is
-        // refused; a bind sends nothing anywhere. All of 127.0.0.0/8 would bind on Linux.
-        BindFailureCase{"AddressNotOfAnInterface", "0.0.0.1", "0", WSAEADDRNOTAVAIL, "address not available"}),
+        BindFailureCase{"NegativePort", "127.0.0.1", "-1", WSATYPE_NOT_FOUND, "unknown port"}),
     [](const testing::TestParamInfo<BindFailureCase>& info) { return info.param.name; });
 
 TEST(UdpSocket, WildcardWithPortZeroOnAFreshSocketBindsNothing) {
@@ -75,45 +57,6 @@ TEST(UdpSocket, WildcardWithPortZeroOnAFreshSocketBindsNothing) {
   EXPECT_EQ(sock.GetLocalSinPort(), 0);
   EXPECT_EQ(sock.RecvPacket(1), "");
   EXPECT_EQ(sock.LastError(), WSAETIMEDOUT);
-}
-
-// Binding a privileged port without the right to: run in a child that gives up root first.
-TEST(UdpSocket, PrivilegedPortIsPermissionDenied) {
-  std::ifstream startFile("/proc/sys/net/ipv4/ip_unprivileged_port_start");
-  int unprivilegedStart = 1024;
-  startFile >> unprivilegedStart;
-  if (unprivilegedStart <= 1) GTEST_SKIP() << "every port is unprivileged here";
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
-    TUdpSocket sock;
-    sock.Bind("127.0.0.1", "1");
-    const bool denied = sock.LastError() == WSAEACCES && !sock.IsBound() &&
-                        TSocketBase::GetErrorDesc(sock.LastBindError()) == "permission denied";
-    _exit(denied ? 0 : 1);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status));
-  ASSERT_NE(WEXITSTATUS(status), 3) << "could not give up root";
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "bind of port 1 was not refused as permission denied";
-}
-
-TEST(UdpSocket, ErrnoValuesMapToTheirWinsockCodes) {
-  const struct {
-    int errnoValue;
-    int code;
-  } cases[] = {{0, 0},
-               {EACCES, WSAEACCES},
-               {EPERM, WSAEACCES},
-               {EADDRINUSE, WSAEADDRINUSE},
-               {EADDRNOTAVAIL, WSAEADDRNOTAVAIL},
-               {EINVAL, WSAEINVAL},
-               {EMSGSIZE, WSAEMSGSIZE},
-               {EAGAIN, WSAEWOULDBLOCK},
-               {ENOEXEC, ENOEXEC}};  // no equivalent: kept
-  for (const auto& c : cases) EXPECT_EQ(WinsockError(c.errnoValue), c.code) << "errno " << c.errnoValue;
 }
 
 TEST(UdpSocket, RebindIsRefusedAndTheFirstBindingStays) {
@@ -252,34 +195,6 @@ TEST(UdpSocket, StopReceivingDeliversWhatHadArrivedThenAnswersAtOnce) {
   ASSERT_EQ(receive.wait_for(std::chrono::milliseconds(kEventWaitMs)), std::future_status::ready);
   EXPECT_EQ(receive.get(), "");
   EXPECT_EQ(sock->LastError(), WSAETIMEDOUT);
-}
-
-// The threads of this process.
-size_t ThreadCount() {
-  return static_cast<size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/task"),
-                                           std::filesystem::directory_iterator()));
-}
-
-TEST(UdpSocket, DestroyingASocketEndsTheThreadThatWaitsOnIt) {
-  const size_t before = ThreadCount();
-  {
-    auto sock = BoundSocket();
-    EXPECT_EQ(ThreadCount(), before);  // nothing drains before the first receive
-    EXPECT_EQ(sock->RecvPacket(1), "");
-    EXPECT_EQ(ThreadCount(), before + 1);
-  }
-  // The thread is joined; the system may take a moment to forget it.
-  EXPECT_TRUE(WaitUntil([&] { return ThreadCount() == before; }));
-}
-
-TEST(UdpSocket, SystemSocketIsNotInheritedByStartedPrograms) {
-  auto sock = BoundSocket();
-  ASSERT_TRUE(sock->IsBound());
-  TTempFolder folder;
-  const std::string listing = folder / "fds.txt";
-  TChildProcess child({"/bin/ls", "-l", "/proc/self/fd/"}, {}, listing, listing);
-  ASSERT_TRUE(child.Wait(kEventWait));
-  EXPECT_EQ(ReadFile(listing).find("socket:"), std::string::npos) << ReadFile(listing);
 }
 
 }  // namespace

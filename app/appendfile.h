@@ -1,0 +1,32 @@
+// A file opened for appending: the one place the trap log meets the file system.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// Every failure throws EInOutError (traplog.h) with the system's code and a message naming the
+// path and the reason.
+class TAppendFile {
+ public:
+  // Opens Path for appending. Creates the file only when it does not exist, and the folders it is
+  // in, for the user alone: the log holds what devices sent. An existing file that cannot be
+  // opened for appending is reported, never re-created.
+  explicit TAppendFile(std::string Path);
+  // Closes the file when Close was not called, ignoring failure.
+  ~TAppendFile();
+  TAppendFile(const TAppendFile&) = delete;
+  TAppendFile& operator=(const TAppendFile&) = delete;
+
+  // The file's size in bytes.
+  uint64_t Size() const;
+  // Appends at most Length bytes of Data; returns how many were written (at least one).
+  size_t Write(const char* Data, size_t Length);
+  // Cuts the file back to Length bytes; never throws, since it runs while a failure is reported.
+  void CutTo(uint64_t Length) noexcept;
+  void Close();
+
+ private:
+  std::string FPath;
+  intptr_t FHandle = -1;
+};

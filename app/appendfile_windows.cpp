@@ -1,0 +1,93 @@
+#include "app/appendfile.h"
+
+#include <windows.h>
+
+#include <utility>
+
+#include "app/traplog.h"
+
+namespace {
+
+// The system's text for an error code, without the line end it comes with.
+std::string SystemErrorText(DWORD code) {
+  char* text = nullptr;
+  const DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                     FORMAT_MESSAGE_IGNORE_INSERTS,
+                                 nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+  std::string message = n > 0 ? std::string(text, n) : "error " + std::to_string(code);
+  if (text != nullptr) LocalFree(text);
+  while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' '))
+    message.pop_back();
+  // The system ends its sentences with a full stop; the message is a clause, and the error box
+  // adds its own.
+  if (!message.empty() && message.back() == '.') message.pop_back();
+  return message;
+}
+
+[[noreturn]] void RaiseIOError(DWORD code, const std::string& what, const std::string& path) {
+  throw EInOutError(static_cast<int>(code), what + " " + path + ": " + SystemErrorText(code));
+}
+
+HANDLE Handle(intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+
+// A file created by this program inherits the folder's access, which under the user's profile is
+// the user's alone; a folder made here likewise.
+void CreateFolders(const std::string& path) {
+  for (size_t at = path.find_first_of("\\/", 3); at != std::string::npos; at = path.find_first_of("\\/", at + 1)) {
+    const std::string folder = path.substr(0, at);
+    if (!CreateDirectoryA(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) return;
+  }
+}
+
+HANDLE Open(const std::string& path, DWORD disposition) {
+  // Write access besides appending, so that a cut-short record can be cut off again; every write
+  // still goes to the end (see Write). Others may read and rename it (rotation) while it is open.
+  return CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                     disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+}  // namespace
+
+TAppendFile::TAppendFile(std::string Path) : FPath(std::move(Path)) {
+  HANDLE file = Open(FPath, OPEN_EXISTING);
+  if (file == INVALID_HANDLE_VALUE && (GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND)) {
+    CreateFolders(FPath);
+    file = Open(FPath, CREATE_NEW);
+    if (file == INVALID_HANDLE_VALUE) RaiseIOError(GetLastError(), "Cannot create", FPath);
+  } else if (file == INVALID_HANDLE_VALUE) {
+    RaiseIOError(GetLastError(), "Cannot open", FPath + " for appending");
+  }
+  FHandle = reinterpret_cast<intptr_t>(file);
+}
+
+TAppendFile::~TAppendFile() {
+  if (FHandle != -1) CloseHandle(Handle(FHandle));
+}
+
+uint64_t TAppendFile::Size() const {
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(Handle(FHandle), &size)) RaiseIOError(GetLastError(), "Cannot write to", FPath);
+  return static_cast<uint64_t>(size.QuadPart);
+}
+
+size_t TAppendFile::Write(const char* Data, size_t Length) {
+  // An offset of all ones writes at the end of the file, whatever was written there meanwhile.
+  OVERLAPPED atEnd{};
+  atEnd.Offset = 0xFFFFFFFF;
+  atEnd.OffsetHigh = 0xFFFFFFFF;
+  DWORD written = 0;
+  const DWORD length = static_cast<DWORD>(std::min<size_t>(Length, 1u << 30));
+  if (!WriteFile(Handle(FHandle), Data, length, &written, &atEnd)) RaiseIOError(GetLastError(), "Cannot write to", FPath);
+  if (written == 0) RaiseIOError(ERROR_WRITE_FAULT, "Cannot write to", FPath);
+  return written;
+}
+
+void TAppendFile::CutTo(uint64_t Length) noexcept {
+  FILE_END_OF_FILE_INFO end{};
+  end.EndOfFile.QuadPart = static_cast<LONGLONG>(Length);
+  SetFileInformationByHandle(Handle(FHandle), FileEndOfFileInfo, &end, sizeof end);
+}
+
+void TAppendFile::Close() {
+  if (!CloseHandle(Handle(std::exchange(FHandle, -1)))) RaiseIOError(GetLastError(), "Cannot close", FPath);
+}

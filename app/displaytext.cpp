@@ -1,0 +1,32 @@
+#include "app/displaytext.h"
+
+#include "app/codepage1252.h"
+
+namespace {
+
+constexpr char16_t kControlPictures = 0x2400;
+constexpr char16_t kDeletePicture = 0x2421;
+constexpr char16_t kReplacement = 0xFFFD;
+constexpr unsigned char kSoftHyphen = 0xAD;
+
+template <char16_t (*Convert)(unsigned char)>
+std::u16string ConvertOctets(const std::string& Text) {
+  std::u16string result(Text.size(), u'\0');
+  char16_t* out = result.data();
+  for (const char c : Text) *out++ = Convert(static_cast<unsigned char>(c));
+  return result;
+}
+
+}  // namespace
+
+char16_t DisplayChar(unsigned char Octet) {
+  if (Octet == '\t') return u'\t';
+  if (Octet < 0x20) return static_cast<char16_t>(kControlPictures + Octet);
+  if (Octet == 0x7F) return kDeletePicture;
+  if (Octet == kSoftHyphen) return u'-';
+  return Cp1252Defined(Octet) ? Cp1252ToUnicode(Octet) : kReplacement;
+}
+
+std::u16string AnsiToDisplay16(const std::string& Text) { return ConvertOctets<DisplayChar>(Text); }
+
+std::u16string AnsiToUnicode16(const std::string& Text) { return ConvertOctets<Cp1252ToUnicode>(Text); }

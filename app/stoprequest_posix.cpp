@@ -1,0 +1,39 @@
+#include "app/stoprequest.h"
+
+#include <signal.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
+
+namespace {
+
+sigset_t StopSignals() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  return signals;
+}
+
+}  // namespace
+
+// Blocked, so that they stay pending while a cycle runs.
+TStopRequest::TStopRequest() {
+  const sigset_t signals = StopSignals();
+  sigprocmask(SIG_BLOCK, &signals, nullptr);
+}
+
+TStopRequest::~TStopRequest() = default;
+
+bool TStopRequest::WaitUntil(std::chrono::steady_clock::time_point Due) {
+  const sigset_t signals = StopSignals();
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(Due - std::chrono::steady_clock::now());
+    const auto wait = std::max(left, std::chrono::nanoseconds::zero());
+    timespec timeout{static_cast<time_t>(wait.count() / 1000000000), static_cast<long>(wait.count() % 1000000000)};
+    if (sigtimedwait(&signals, nullptr, &timeout) > 0) return true;
+    if (errno == EAGAIN) return false;
+    // EINTR: another signal interrupted the wait; wait for the rest.
+  }
+}

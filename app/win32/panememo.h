@@ -1,0 +1,31 @@
+// The display pane: a read-only edit control showing the pane's lines object.
+#pragma once
+
+#include <windows.h>
+
+#include "app/panelines.h"
+#include "app/win32/window.h"
+
+// Shows its lines object and redraws once per change notification of it (once per update
+// bracket), applying the change the lines object recorded: new top lines are inserted and lost
+// bottom lines removed instead of setting the whole text again. The view at the top shows new
+// lines as they come; a view scrolled down keeps its first visible line; the sideways scroll and
+// the user's selection stay.
+class TPaneMemo {
+ public:
+  // Creates the pane as child window Id of Parent.
+  TPaneMemo(HWND Parent, int Id);
+
+  HWND Handle() const { return FEdit; }
+  TPaneLines& Lines() { return FLines; }
+
+ private:
+  void Redraw();
+  // Applies Change to the text; moves the selection with the text it is in.
+  void ApplyChange(const TPaneChange& Change, DWORD& SelStart, DWORD& SelEnd);
+  void Send(UINT Message, WPARAM WParam = 0, LPARAM LParam = 0) const { SendMessageW(FEdit, Message, WParam, LParam); }
+
+  HWND FEdit = nullptr;
+  TGdiObject<HFONT> FFont;
+  TPaneLines FLines;
+};

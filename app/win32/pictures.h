@@ -1,0 +1,21 @@
+// The program's own pictures, drawn with GDI when the program starts: the 16 x 16 pictures of the
+// tool bar and the menus, the window's icon, and the About box's banner.
+#pragma once
+
+#include <windows.h>
+#include <commctrl.h>
+
+// Places of the pictures in the picture list.
+inline constexpr int kCopyPicture = 0;   // a sheet of paper lying on another
+inline constexpr int kClearPicture = 1;  // a red cross
+inline constexpr int kAboutPicture = 2;  // a light bulb
+
+// The three pictures, 16 x 16 with a mask, in the order above.
+HIMAGELIST CreatePictureList();
+
+// The light bulb as an icon of Size x Size pixels.
+HICON CreateAboutIcon(int Size);
+
+// The About box's banner: a small mast sending waves, then the name.
+inline constexpr SIZE kBannerSize{202, 23};
+void DrawAboutBanner(HDC Dc, int Left, int Top);

@@ -1,0 +1,41 @@
+// The About box: the program's description, version, date and copyright line from the executable's
+// version information, two contact lines and a picture. Its layout is fixed, in pixels.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+
+#include "app/QueryVersion.h"
+#include "app/win32/window.h"
+
+class TfmAbout : public TWindow {
+ public:
+  // Reads the version information of the executable at ExePath once (the program passes its own).
+  // The box is made hidden, owned by Owner, which it disables while it is shown.
+  TfmAbout(std::string ExePath, HWND Owner);
+  ~TfmAbout() override;
+
+  // Shows the box and returns when it is closed; messages of every window go on meanwhile.
+  void ShowModal();
+
+  HWND Panel1 = nullptr;
+  HWND OKButton = nullptr;
+  HWND Memo1 = nullptr;
+  HWND Image1 = nullptr;
+  HWND memVersion = nullptr;
+
+ protected:
+  LRESULT HandleMessage(UINT Message, WPARAM WParam, LPARAM LParam) override;
+
+ private:
+  void FormCreate();
+  void FormDestroy();
+  HWND AddControl(const wchar_t* ClassName, DWORD Style, const RECT& Place, int Id, const wchar_t* Text = L"");
+
+  std::string FExePath;
+  std::unique_ptr<TVersionReader> FVersionReader;
+  TGdiObject<HFONT> FFont;
+  bool FShown = false;  // between ShowModal and the box's closing
+};

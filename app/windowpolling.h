@@ -1,0 +1,47 @@
+// The polling behind the main window of either system: the receiver on the trap port, the log queue
+// and file, and the cycle that puts the traps into the window's pane.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "app/datetimetext.h"
+#include "app/panelines.h"
+#include "app/pollcycle.h"
+#include "app/traplog.h"
+#include "app/trapreceiver.h"
+#include "app/windowsettings.h"
+#include "snmp/snmpsend.h"
+
+class TWindowPolling {
+ public:
+  // The receiver is set to the settings' port and interface and waits a millisecond for a reply;
+  // the first cycle binds it. Lines is the pane's, Timer the window's, LogToFile reads the tick mark
+  // of "Log to File".
+  TWindowPolling(const TMainWindowSettings& Settings, TPaneLines& Lines, TCycleTimer& Timer,
+                 std::function<bool()> LogToFile);
+  TWindowPolling(const TWindowPolling&) = delete;
+  TWindowPolling& operator=(const TWindowPolling&) = delete;
+
+  TSNMPSend& Snmp() { return FSnmp; }
+  TPollCycle& Cycle() { return FCycle; }
+
+  // The window's tick handler: one cycle, then Then (the status follows every cycle, also one
+  // that ends with an exception, which passes on after it).
+  void RunCycle(const std::function<void()>& Then);
+
+  // The status bar's texts: the port state, with the log's path while Logging, and the count of
+  // traps shown and lost.
+  std::string PortState(bool Logging);
+  std::string Count();
+
+ private:
+  // Made in this order, and gone in the reverse: the cycle first, the queue last.
+  std::string FTrapPort;
+  TLogQueue FLogQueue;
+  TSNMPSend FSnmp;
+  TSnmpTrapReceiver FReceiver{FSnmp};
+  TTrapLogFile FLogFile;
+  TSystemClock FClock;
+  TPollCycle FCycle;
+};

@@ -1,0 +1,140 @@
+// Reads the state of the running program's windows for a test, through what Windows gives any
+// program: windowprobe pane | about | logchecked | status | clipboard. Prints it on standard
+// output; exit status 1 when it is not there (the About box closed, no text on the clipboard), 2 on
+// any failure.
+#include <windows.h>
+#include <commctrl.h>
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "app/win32/windowclasses.h"
+
+namespace {
+
+constexpr UINT kAnswerMs = 5000;  // a window that does not answer by then counts as hung
+
+[[noreturn]] void Fail(const char* What) {
+  std::fprintf(stderr, "windowprobe: %s\n", What);
+  std::exit(2);
+}
+
+LRESULT Ask(HWND Window, UINT Message, WPARAM WParam = 0, LPARAM LParam = 0) {
+  DWORD_PTR result = 0;
+  if (!SendMessageTimeoutW(Window, Message, WParam, LParam, SMTO_ABORTIFHUNG, kAnswerMs, &result))
+    Fail("the window does not answer");
+  return static_cast<LRESULT>(result);
+}
+
+void Print(const std::string& Bytes) { std::fwrite(Bytes.data(), 1, Bytes.size(), stdout); }
+
+// UTF-8 of the text, each CR LF a LF.
+std::string Utf8Lines(const std::wstring& Text) {
+  std::wstring lines;
+  for (size_t i = 0; i < Text.size(); ++i)
+    if (!(Text[i] == L'\r' && i + 1 < Text.size() && Text[i + 1] == L'\n')) lines += Text[i];
+  if (lines.empty()) return {};
+  const int size = WideCharToMultiByte(CP_UTF8, 0, lines.data(), static_cast<int>(lines.size()), nullptr, 0, nullptr, nullptr);
+  std::string utf8(static_cast<size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, lines.data(), static_cast<int>(lines.size()), utf8.data(), size, nullptr, nullptr);
+  return utf8;
+}
+
+// The text of a window of any program (WM_GETTEXT is carried between processes).
+std::wstring WindowText(HWND Window) {
+  std::wstring text(static_cast<size_t>(Ask(Window, WM_GETTEXTLENGTH)) + 1, L'\0');
+  text.resize(static_cast<size_t>(Ask(Window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()))));
+  return text;
+}
+
+// The text of a status bar field. The message takes a buffer in the status bar's own process, so it
+// is lent one there.
+std::wstring StatusFieldText(HWND Status, int Field) {
+  const size_t length = LOWORD(Ask(Status, SB_GETTEXTLENGTHW, static_cast<WPARAM>(Field)));
+  DWORD process = 0;
+  GetWindowThreadProcessId(Status, &process);
+  HANDLE owner = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, process);
+  if (!owner) Fail("cannot open the program's process");
+  std::wstring text(length + 1, L'\0');
+  const size_t bytes = text.size() * sizeof(wchar_t);
+  void* lent = VirtualAllocEx(owner, nullptr, bytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+  if (!lent) Fail("cannot lend the status bar a buffer");
+  Ask(Status, SB_GETTEXTW, static_cast<WPARAM>(Field), reinterpret_cast<LPARAM>(lent));
+  SIZE_T read = 0;
+  const BOOL copied = ReadProcessMemory(owner, lent, text.data(), bytes, &read);
+  VirtualFreeEx(owner, lent, 0, MEM_RELEASE);
+  CloseHandle(owner);
+  if (!copied) Fail("cannot read the status bar's text");
+  text.resize(length);
+  return text;
+}
+
+int Pane(HWND Main) {
+  Print(Utf8Lines(WindowText(GetDlgItem(Main, kPaneId))));
+  return 0;
+}
+
+int About() {
+  HWND box = FindWindowW(kAboutBoxClass, nullptr);
+  if (!box || !IsWindowVisible(box)) return 1;
+  Print(Utf8Lines(WindowText(GetDlgItem(box, kVersionId))));
+  return 0;
+}
+
+// The tick from the menu where the system lends it, else from the window's property (Wine).
+int LogChecked(HWND Main) {
+  const UINT state = GetMenuState(GetMenu(Main), kLogToFileCommand, MF_BYCOMMAND);
+  const bool ticked = state != static_cast<UINT>(-1) ? (state & MF_CHECKED) != 0
+                                                     : GetPropW(Main, kLogToFileProperty) != nullptr;
+  Print(ticked ? "1" : "0");
+  return 0;
+}
+
+// The fields joined by a TAB; the one text that covers the bar while it shows a notice.
+int Status(HWND Main) {
+  HWND status = GetDlgItem(Main, kStatusId);
+  // A simple status bar answers for any field with its one text.
+  if (Ask(status, SB_ISSIMPLE)) {
+    Print(Utf8Lines(StatusFieldText(status, 0)));
+    return 0;
+  }
+  const auto fields = static_cast<int>(Ask(status, SB_GETPARTS));
+  std::wstring text;
+  for (int i = 0; i < fields; ++i) text += (i ? L"\t" : L"") + StatusFieldText(status, i);
+  Print(Utf8Lines(text));
+  return 0;
+}
+
+int Clipboard() {
+  if (!OpenClipboard(nullptr)) Fail("cannot open the clipboard");
+  int status = 1;
+  if (HANDLE data = GetClipboardData(CF_TEXT)) {
+    if (const auto* bytes = static_cast<const char*>(GlobalLock(data))) {
+      Print(std::string(bytes, strnlen(bytes, GlobalSize(data))));
+      GlobalUnlock(data);
+      status = 0;
+    }
+  }
+  CloseClipboard();
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  _setmode(_fileno(stdout), _O_BINARY);
+  const std::string what = argc == 2 ? argv[1] : "";
+  if (what == "about") return About();
+  if (what == "clipboard") return Clipboard();
+  if (what != "pane" && what != "logchecked" && what != "status")
+    Fail("usage: windowprobe pane | about | logchecked | status | clipboard");
+  HWND main = FindWindowW(kMainWindowClass, nullptr);
+  if (!main) Fail("the program's window is not there");
+  if (what == "pane") return Pane(main);
+  if (what == "logchecked") return LogChecked(main);
+  return Status(main);
+}
