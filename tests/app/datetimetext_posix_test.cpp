@@ -12,13 +12,7 @@ namespace {
 
 TEST(DateTimeText, CLocaleGivesItsShortDateAndTime) {
   ASSERT_NE(std::setlocale(LC_TIME, "C"), nullptr);
-  std::tm t{};
-  t.tm_year = 2014 - 1900;
-  t.tm_mon = 0;
-  t.tm_mday = 24;
-  t.tm_hour = 10;
-  t.tm_min = 15;
-  t.tm_sec = 30;
+  std::tm t{.tm_sec = 30, .tm_min = 15, .tm_hour = 10, .tm_mday = 24, .tm_mon = 0, .tm_year = 2014 - 1900};
   EXPECT_EQ(DateTimeText(t), "01/24/14 10:15:30");
   t.tm_hour = t.tm_min = t.tm_sec = 0;
   EXPECT_EQ(DateTimeText(t), "01/24/14");

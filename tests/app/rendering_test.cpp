@@ -193,13 +193,7 @@ TEST(QuoteForLog, DeviceTextStaysInsideItsField) {
 
 // The system formats the date and the time; the entry leaves the time out at exactly midnight.
 TEST(DateTimeText, ShortDateThenLongTimeUnlessMidnight) {
-  std::tm t{};
-  t.tm_year = 2014 - 1900;
-  t.tm_mon = 0;
-  t.tm_mday = 24;
-  t.tm_hour = 10;
-  t.tm_min = 15;
-  t.tm_sec = 30;
+  std::tm t{.tm_sec = 30, .tm_min = 15, .tm_hour = 10, .tm_mday = 24, .tm_mon = 0, .tm_year = 2014 - 1900};
   EXPECT_NE(ShortDateText(t).find("24"), std::string::npos) << ShortDateText(t);
   EXPECT_NE(LongTimeText(t).find("15"), std::string::npos) << LongTimeText(t);
   EXPECT_EQ(DateTimeText(t), ShortDateText(t) + " " + LongTimeText(t));

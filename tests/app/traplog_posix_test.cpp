@@ -12,23 +12,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 
 #include "app/traplog.h"
 #include "support/tempfolder.h"
+#include "tests/app/flusherror.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::optional<EInOutError> FlushError(const TTrapLogFile& log, TLogQueue& queue) {
-  try {
-    log.FlushLogQueue(queue);
-  } catch (const EInOutError& e) {
-    return e;
-  }
-  return std::nullopt;
-}
 
 size_t OpenDescriptors() {
   return static_cast<size_t>(std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));

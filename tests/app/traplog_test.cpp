@@ -3,23 +3,14 @@
 
 #include <filesystem>
 #include <fstream>
-#include <optional>
 
 #include "app/traplog.h"
 #include "support/tempfolder.h"
+#include "tests/app/flusherror.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::optional<EInOutError> FlushError(const TTrapLogFile& log, TLogQueue& queue) {
-  try {
-    log.FlushLogQueue(queue);
-  } catch (const EInOutError& e) {
-    return e;
-  }
-  return std::nullopt;
-}
 
 TEST(TrapLogFile, CreatesWhenMissingThenAppendsWithCrLf) {
   TTempFolder folder;

@@ -78,14 +78,3 @@ class TChildProcess {
   pid_t FPid = -1;
   std::optional<int> FStatus;
 };
-
-// Polls a condition until it holds or the deadline passes; true when it held.
-template <class TCondition>
-bool WaitUntil(TCondition condition, std::chrono::milliseconds timeout = kEventWait) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
-}
