@@ -50,13 +50,14 @@ TCommandLine ParseArguments() {
 
 bool Usable(HANDLE Handle) { return Handle && Handle != INVALID_HANDLE_VALUE && GetFileType(Handle) != FILE_TYPE_UNKNOWN; }
 
-// A program of the window subsystem started from a console has no standard output of its own:
-// what it prints goes to the console it was started from. Output that goes to a file or a pipe
-// stays there. Both are binary, so that lines end in LF as on every other system.
+// A program of the window subsystem started from a console has no console of its own: it joins
+// the one it was started from, so that Ctrl+C and Ctrl+Break there reach it, and what it prints
+// goes there unless it goes to a file or a pipe. Both streams are binary, so that lines end in LF
+// as on every other system.
 void UseStartingConsole() {
   const bool output = Usable(GetStdHandle(STD_OUTPUT_HANDLE));
   const bool error = Usable(GetStdHandle(STD_ERROR_HANDLE));
-  if ((!output || !error) && AttachConsole(ATTACH_PARENT_PROCESS)) {
+  if (AttachConsole(ATTACH_PARENT_PROCESS)) {
     if (!output) std::freopen("CONOUT$", "w", stdout);
     if (!error) std::freopen("CONOUT$", "w", stderr);
   }

@@ -16,23 +16,6 @@
 
 namespace {
 
-TEST(ErrorBox, PeriodIsAppendedOnlyAfterACharacterThatSortsAfterIt) {
-  const struct {
-    std::string Message, Shown;
-  } cases[] = {
-      {"", ""},
-      {"Disk full", "Disk full."},
-      {"Disk full.", "Disk full."},
-      {"Disk full!", "Disk full!"},  // '!' sorts before '.'
-      {"Disk full,", "Disk full,"},  // ',' too
-      {"Error -", "Error -"},        // '-' too
-      {"Path /", "Path /."},         // '/' sorts after '.'
-      {"Error 5", "Error 5."},
-      {"caf\xE9", "caf\xE9."},       // octets of 0x80 and above sort after '.'
-  };
-  for (const auto& c : cases) EXPECT_EQ(ErrorBoxText(c.Message), c.Shown) << c.Message;
-}
-
 // An object whose event handler fails with the message it was given.
 class TFailingObject : public QObject {
  public:

@@ -233,6 +233,10 @@ def report_state(session):
             print(f"{what}: {session.probe(what)!r}")
         except AssertionError as error:
             print(f"{what}: {error}")
+    try:
+        session.screenshot("root", "failure.png")
+    except (AssertionError, OSError) as error:
+        print(f"no screenshot: {error}")
     for stream in ("out", "err"):
         if os.path.exists(session.output("dovrane", stream)):
             with open(session.output("dovrane", stream), "rb") as file:
