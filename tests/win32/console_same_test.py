@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """dovrane.exe --console under Wine against the Linux console: the same real traps from net-snmp's
 snmptrap, and the junk around them, give the same output, as text and as JSON, but for the time of
-arrival, which each system writes in its own regional format. Only loopback traffic; every wait is
-bounded; only the processes started here are stopped, by PID."""
+arrival, which each system writes in its own regional format; --version and bad command lines give
+the same output and exit status. Only loopback traffic; every wait is bounded; only the processes
+started here are stopped, by PID."""
 
 import argparse
 import os
@@ -75,6 +76,18 @@ def main():
         sys.exit(f"the Linux dovrane is missing: {args.linux} (build the default preset first)")
 
     failures = 0
+    for argv in (["--version"], ["--bogus"], ["--console", "--port", "0"], ["--console", "--port", "65536"],
+                 ["--json"], ["--console", "--log-file"]):
+        linux = subprocess.run([args.linux, *argv], capture_output=True, timeout=60, stdin=subprocess.DEVNULL)
+        windows = subprocess.run(["wine", args.windows, *argv], capture_output=True, timeout=60,
+                                 stdin=subprocess.DEVNULL)
+        got = [(p.returncode, p.stdout, p.stderr) for p in (linux, windows)]
+        if got[0] != got[1]:
+            failures += 1
+            print(f"DIFFERENT for {argv}:\n  Linux:   {got[0]}\n  Windows: {got[1]}")
+        else:
+            print(f"same for {argv}: status {got[0][0]}")
+
     with tempfile.TemporaryDirectory(prefix="dovrane-console-") as work:
         for json in (False, True):
             mode = ["--json"] if json else []
