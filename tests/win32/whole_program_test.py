@@ -29,8 +29,8 @@ RECORD = (rb'"([^"]+)","Trap!","127\.0\.0\.1","Velmora","Powerfail","UpTime: (?:
 
 
 def pane_match(pane, bindings):
-    """The match of the whole pane against entries with these binding lines, newest first; each
-    entry ends in an empty line, and the pane's last line break is not its own."""
+    """The match of the whole pane against entries with these binding lines, newest first. Every
+    entry ends in an empty line; the pane breaks only between lines, so no break follows the last."""
     return re.fullmatch("\n".join(ENTRY.replace("{}", re.escape(b)) for b in bindings), pane)
 
 
@@ -230,7 +230,7 @@ def report_state(session):
     """What the window and the program showed, for a failed run."""
     for what in ("status", "pane", "logchecked", "about"):
         try:
-            print(f"{what}: {session.probe(what)!r}")
+            print(f"{what}: {ascii(session.probe(what))}")
         except AssertionError as error:
             print(f"{what}: {error}")
     try:
