@@ -29,6 +29,11 @@ for _ in $(seq 300); do
 done
 [ -s "$display_file" ] || { echo "windows: Xvfb did not start" >&2; exit 1; }
 export DISPLAY=:$(head -n 1 "$display_file")
+if [ ! -e "$WINEPREFIX/system.reg" ]; then
+  # The first run makes the prefix, then waits for everything it started to end.
+  wine wineboot -u </dev/null >/dev/null 2>&1
+  wineserver -w </dev/null >/dev/null 2>&1
+fi
 wineserver -p </dev/null >/dev/null 2>&1
 wine cmd /c exit </dev/null >/dev/null 2>&1
 ctest --preset windows -j"$(nproc)"
