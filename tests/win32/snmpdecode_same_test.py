@@ -1,16 +1,40 @@
 #!/usr/bin/python3
 """snmpdecode.exe under Wine against the Linux snmpdecode: the captured datagrams of tests/data, as
-hex text and as raw octets on standard input, with and without the SNMPv3 passwords in the
-environment, give byte-identical output and the same exit status."""
+hex text and as raw octets on standard input, and thousands of mutations of the seed datagrams of
+fuzz/corpus, with and without the SNMPv3 passwords in the environment, give byte-identical output
+and the same exit status."""
 
 import argparse
 import glob
 import os
+import random
 import re
 import subprocess
 import sys
+import tempfile
 
 ATTEMPT_TIMEOUT = 120
+MUTANTS_PER_SEED = 250
+FILES_PER_RUN = 200  # well inside the length of a Windows command line
+
+
+def mutants(seed_bytes, rng):
+    """Damaged forms of a datagram: octets flipped or replaced (length octets among them), cut
+    short, or grown, as junk and hostile senders make them."""
+    for _ in range(MUTANTS_PER_SEED):
+        data = bytearray(seed_bytes)
+        for _ in range(rng.randint(1, 4)):
+            kind = rng.randrange(4)
+            at = rng.randrange(len(data)) if data else 0
+            if kind == 0 and data:
+                data[at] ^= 1 << rng.randrange(8)
+            elif kind == 1 and data:
+                data[at] = rng.choice((0x00, 0x7F, 0x80, 0x81, 0x82, 0x84, 0xFF, rng.randrange(256)))
+            elif kind == 2:
+                del data[rng.randrange(len(data) + 1):]
+            else:
+                data[at:at] = bytes(rng.randrange(256) for _ in range(rng.randint(1, 8)))
+        yield bytes(data)
 
 
 def raw_octets(hex_path):
@@ -22,8 +46,13 @@ def raw_octets(hex_path):
 def run(command, env_extra, stdin=None):
     env = {k: v for k, v in os.environ.items() if not k.startswith("DOVRANE_")}
     env.update(env_extra)
-    done = subprocess.run(command, input=stdin, env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                          timeout=ATTEMPT_TIMEOUT)
+    # Standard error goes to a file: a Wine server started by this run would hold a pipe open.
+    with tempfile.TemporaryFile() as errors:
+        done = subprocess.run(command, input=stdin, env=env, stdout=subprocess.PIPE, stderr=errors,
+                              timeout=ATTEMPT_TIMEOUT)
+        if done.returncode not in (0, 2):
+            errors.seek(0)
+            print(f"{' '.join(command[:2])} ended with status {done.returncode}: {errors.read().decode('latin-1')}")
     return done.returncode, done.stdout
 
 
@@ -32,6 +61,7 @@ def main():
     parser.add_argument("--windows", required=True, help="snmpdecode.exe, run with wine")
     parser.add_argument("--linux", required=True, help="the Linux snmpdecode")
     parser.add_argument("--data", required=True, help="folder of captured datagrams (*.hex)")
+    parser.add_argument("--corpus", required=True, help="folder of raw seed datagrams to mutate")
     args = parser.parse_args()
     if not os.access(args.linux, os.X_OK):
         sys.exit(f"the Linux snmpdecode is missing: {args.linux} (build the default preset first)")
@@ -46,21 +76,41 @@ def main():
         (["--auth", "md5", "--priv", "des"], {"DOVRANE_AUTH_PASSWORD": "maplesyrup", "DOVRANE_PRIV_PASSWORD": "maplesyrup"}),
         (["--auth", "sha1", "--priv", "aes"], {"DOVRANE_AUTH_PASSWORD": "maplesyrup", "DOVRANE_PRIV_PASSWORD": "secret2"}),
     ]
+    # Mutations of the fuzzing seeds, the same every run, as raw files decoded in batches.
+    work = tempfile.TemporaryDirectory(prefix="dovrane-mutants-")
+    rng = random.Random(20140124)
+    raw_files = []
+    for seed in sorted(glob.glob(os.path.join(args.corpus, "*"))):
+        with open(seed, "rb") as f:
+            seed_bytes = f.read()
+        for data in mutants(seed_bytes, rng):
+            raw_files.append(os.path.join(work.name, f"{len(raw_files):05d}.bin"))
+            with open(raw_files[-1], "wb") as f:
+                f.write(data)
+    assert raw_files, f"no seeds in {args.corpus}"
+
     failures = 0
     for options, env in settings:
         cases = [("all files as hex text", options + files, None)]
+        cases += [(f"mutated datagrams {i} to {i + FILES_PER_RUN - 1}", options + ["--raw", *raw_files[i:i + FILES_PER_RUN]],
+                   None) for i in range(0, len(raw_files), FILES_PER_RUN)]
         cases += [(f"{os.path.basename(f)} as raw octets on standard input", options + ["--raw", "-"], raw_octets(f))
                   for f in files]
         for name, argv, stdin in cases:
             linux = run([args.linux] + argv, env, stdin)
             windows = run(["wine", args.windows] + argv, env, stdin)
             label = f"{name}, options {options}, passwords {'set' if env else 'unset'}"
-            if windows != linux:
+            if linux[0] != 0:
+                failures += 1
+                print(f"the Linux snmpdecode failed (status {linux[0]}): {label}")
+            elif windows != linux:
                 failures += 1
                 print(f"DIFFERENT: {label}\n--- Linux (status {linux[0]}):\n{linux[1].decode('latin-1')}"
                       f"--- Windows (status {windows[0]}):\n{windows[1].decode('latin-1')}")
             else:
                 print(f"same: {label}")
+    work.cleanup()
+    print(f"{len(raw_files)} mutated datagrams under {len(settings)} settings")
     sys.exit(1 if failures else 0)
 
 
