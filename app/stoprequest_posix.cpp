@@ -1,33 +1,21 @@
 #include "app/stoprequest.h"
 
-#include <signal.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <ctime>
 
-namespace {
-
-sigset_t StopSignals() {
-  sigset_t signals;
-  sigemptyset(&signals);
-  sigaddset(&signals, SIGINT);
-  sigaddset(&signals, SIGTERM);
-  return signals;
-}
-
-}  // namespace
+#include "app/stopsignalset.h"
 
 // Blocked, so that they stay pending while a cycle runs.
 TStopRequest::TStopRequest() {
-  const sigset_t signals = StopSignals();
+  const sigset_t signals = StopSignalSet();
   sigprocmask(SIG_BLOCK, &signals, nullptr);
 }
 
 TStopRequest::~TStopRequest() = default;
 
 bool TStopRequest::WaitUntil(std::chrono::steady_clock::time_point Due) {
-  const sigset_t signals = StopSignals();
+  const sigset_t signals = StopSignalSet();
   for (;;) {
     const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(Due - std::chrono::steady_clock::now());
     const auto wait = std::max(left, std::chrono::nanoseconds::zero());

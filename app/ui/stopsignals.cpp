@@ -7,17 +7,7 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
-namespace {
-
-sigset_t StopSignalSet() {
-  sigset_t stopSet;
-  sigemptyset(&stopSet);
-  sigaddset(&stopSet, SIGINT);
-  sigaddset(&stopSet, SIGTERM);
-  return stopSet;
-}
-
-}  // namespace
+#include "app/stopsignalset.h"
 
 TStopSignals::TStopSignals() {
   const sigset_t stopSet = StopSignalSet();

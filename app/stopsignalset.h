@@ -1,0 +1,13 @@
+// The POSIX signals that ask the program to end: SIGINT (Ctrl+C) and SIGTERM (a service manager,
+// kill). The console and the window both take them in their own time instead of dying at once.
+#pragma once
+
+#include <signal.h>
+
+inline sigset_t StopSignalSet() {
+  sigset_t stopSet;  // not "signals", which Qt makes a macro
+  sigemptyset(&stopSet);
+  sigaddset(&stopSet, SIGINT);
+  sigaddset(&stopSet, SIGTERM);
+  return stopSet;
+}
