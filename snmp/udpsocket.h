@@ -28,7 +28,7 @@ class TNetClient {
 
 // Datagrams that arrived but were never delivered, by where they were lost.
 struct TDatagramLoss {
-  uint64_t System = 0;     // dropped by the system: its receive buffer was full
+  uint64_t System = 0;     // dropped by the system: its receive buffer was full (Winsock tells none)
   uint64_t QueueFull = 0;  // dropped by the process: its queue was full
   uint64_t Total() const { return System + QueueFull; }
 };
@@ -90,7 +90,7 @@ class TSocketBase {
   // The largest datagram delivered; anything longer is reported as WSAEMSGSIZE.
   static constexpr int MaxDatagramSize = 65536;
 
-  // The receive buffer the system is asked for at the first bind. The system caps it for an
+  // The receive buffer the system is asked for at the first bind. Linux caps it for an
   // unprivileged process (net.core.rmem_max), which the draining thread makes up for.
   int RecvBufferSize = 8 * 1024 * 1024;
   // Limits of the process's own queue, read when the first receive starts draining.
