@@ -17,8 +17,6 @@ std::u16string ConvertOctets(const std::string& Text) {
   return result;
 }
 
-}  // namespace
-
 char16_t DisplayChar(unsigned char Octet) {
   if (Octet == '\t') return u'\t';
   if (Octet < 0x20) return static_cast<char16_t>(kControlPictures + Octet);
@@ -26,6 +24,8 @@ char16_t DisplayChar(unsigned char Octet) {
   if (Octet == kSoftHyphen) return u'-';
   return Cp1252Defined(Octet) ? Cp1252ToUnicode(Octet) : kReplacement;
 }
+
+}  // namespace
 
 std::u16string AnsiToDisplay16(const std::string& Text) { return ConvertOctets<DisplayChar>(Text); }
 

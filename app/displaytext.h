@@ -4,13 +4,10 @@
 
 #include <string>
 
-// The character an octet is shown as, where no octet may act on the display: TAB stays TAB, the
-// other C0 controls become their control pictures (U+2400 + octet), DEL becomes U+2421, the soft
-// hyphen a plain hyphen (it is drawn as nothing outside a line break), and the octets code page
-// 1252 leaves undefined become U+FFFD.
-char16_t DisplayChar(unsigned char Octet);
-
-// Text for display, one character per octet (DisplayChar).
+// Text for display, one character per octet, where no octet may act on the display: TAB stays
+// TAB, the other C0 controls become their control pictures (U+2400 + octet), DEL becomes U+2421,
+// the soft hyphen a plain hyphen (it is drawn as nothing outside a line break), and the octets
+// code page 1252 leaves undefined become U+FFFD.
 std::u16string AnsiToDisplay16(const std::string& Text);
 
 // Code page 1252 text as Unicode, one character per octet (Cp1252ToUnicode).

@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "app/lossreport.h"
-#include "app/statustext.h"
 
 namespace {
 
@@ -17,8 +16,7 @@ constexpr std::chrono::milliseconds WindowReceiveBudget{50};
 
 TWindowPolling::TWindowPolling(const TMainWindowSettings& Settings, TPaneLines& Lines, TCycleTimer& Timer,
                                std::function<bool()> LogToFile)
-    : FTrapPort(Settings.TrapPort),
-      FLogFile(Settings.LogFile),
+    : FLogFile(Settings.LogFile),
       FCycle(FReceiver, Lines, Timer, FLogQueue, FLogFile, FClock, std::move(LogToFile)) {
   FSnmp.TargetPort = Settings.TrapPort;
   FSnmp.Timeout = 1;
@@ -37,7 +35,16 @@ void TWindowPolling::RunCycle(const std::function<void()>& Then) {
 }
 
 std::string TWindowPolling::PortState(bool Logging) {
-  return PortStateText(FSnmp.Sock(), FTrapPort, Logging, FLogFile.Path());
+  const TUdpSocket& sock = FSnmp.Sock();
+  std::string state;
+  if (sock.IsBound())
+    state = "Listening on UDP port " + std::to_string(sock.GetLocalSinPort());
+  else if (sock.LastBindError() != 0)
+    state = "UDP port " + FSnmp.TargetPort + ": " + TSocketBase::GetErrorDesc(sock.LastBindError()) + ", retrying";
+  else
+    state = "Opening UDP port " + FSnmp.TargetPort;
+  if (Logging) state += "; logging to " + FLogFile.Path();
+  return state;
 }
 
 std::string TWindowPolling::Count() { return ShownText(FCycle.ShownCount(), FSnmp.Sock().Loss().Total()); }

@@ -30,14 +30,14 @@ class TWindowPolling {
   // that ends with an exception, which passes on after it).
   void RunCycle(const std::function<void()>& Then);
 
-  // The status bar's texts: the port state, with the log's path while Logging, and the count of
-  // traps shown and lost.
+  // The status bar's texts. The port state: "Listening on UDP port N" once bound, "UDP port PORT:
+  // <reason>, retrying" after a failed bind, "Opening UDP port PORT" before the first one; then
+  // "; logging to LOGPATH" while Logging. The count of traps shown and lost.
   std::string PortState(bool Logging);
   std::string Count();
 
  private:
   // Made in this order, and gone in the reverse: the cycle first, the queue last.
-  std::string FTrapPort;
   TLogQueue FLogQueue;
   TSNMPSend FSnmp;
   TSnmpTrapReceiver FReceiver{FSnmp};

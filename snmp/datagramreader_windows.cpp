@@ -1,5 +1,6 @@
 #include "snmp/datagramreader.h"
 
+#include <utility>
 #include <vector>
 
 #include "snmp/sendertext.h"
@@ -15,6 +16,14 @@ void TDatagramReader::Release() { WSACloseEvent(reinterpret_cast<WSAEVENT>(FWake
 
 void TDatagramReader::Wake() { WSASetEvent(reinterpret_cast<WSAEVENT>(FWake)); }
 
+namespace {
+
+// Datagrams handed to the queue at once when several wait, so that the queue's lock is taken once
+// for all of them.
+constexpr size_t BatchSize = 32;
+
+}  // namespace
+
 // Winsock reports no datagrams dropped for a full receive buffer, so only the queue's drops are
 // counted here.
 void TDatagramReader::Run() {
@@ -25,7 +34,17 @@ void TDatagramReader::Run() {
   WSAEventSelect(socket, readable, FD_READ);
   std::vector<char> buffer(FMaxDatagramSize);
   std::vector<TDatagram> batch;
+  FQueue.Refill(batch, BatchSize);
+  size_t filled = 0;
   size_t takenAfterStop = 0;
+  // Hands what was read to the queue; true when the loop is to end.
+  const auto handOver = [&] {
+    if (filled == 0) return false;
+    batch.resize(filled);
+    FQueue.Push(batch);
+    FQueue.Refill(batch, BatchSize);
+    return StopAfter(takenAfterStop, std::exchange(filled, 0));
+  };
   for (;;) {
     sockaddr_storage sender{};
     int senderLength = sizeof sender;
@@ -33,28 +52,27 @@ void TDatagramReader::Run() {
                            reinterpret_cast<sockaddr*>(&sender), &senderLength);
     const int error = n < 0 ? WSAGetLastError() : 0;
     if (n >= 0 || error == WSAEMSGSIZE) {
-      FQueue.Refill(batch, 1);
-      TDatagram& datagram = batch.front();
+      TDatagram& datagram = batch[filled++];
       // A datagram longer than the buffer fills it and reports WSAEMSGSIZE.
       datagram.Bytes.assign(buffer.data(), n >= 0 ? static_cast<size_t>(n) : buffer.size());
       datagram.Truncated = n < 0;
       SetSender(datagram, reinterpret_cast<const sockaddr*>(&sender), senderLength);
-      FQueue.Push(batch);
-      if (StopAfter(takenAfterStop, 1)) break;
+      if (filled == BatchSize && handOver()) break;
     } else if (error == WSAEWOULDBLOCK) {
       // Nothing waits: what was there when the stop came has all been taken.
-      if (FStopping.load()) break;
+      if (handOver() || FStopping.load()) break;
       WSAWaitForMultipleEvents(2, events, FALSE, WSA_INFINITE, FALSE);
       WSAResetEvent(readable);
     } else if (error != WSAECONNRESET) {
       // WSAECONNRESET tells of an earlier send that found no listener; this socket sends nothing,
       // so it is passed over. Any other failure is tried again shortly, so it cannot spin.
-      if (FStopping.load()) break;
+      if (handOver() || FStopping.load()) break;
       WSAWaitForMultipleEvents(1, events + 1, FALSE, 10, FALSE);
     } else if (FStopping.load() && !FTakeWaiting.load()) {
       break;
     }
   }
+  handOver();
   WSAEventSelect(socket, nullptr, 0);
   WSACloseEvent(readable);
 }

@@ -32,8 +32,9 @@ class TPaneHost {
   std::unique_ptr<TPaneMemo> FPane;
 };
 
-#define NEED_PANE(host)                                                   \
-  if (!(host).Pane()) GTEST_SKIP() << "no window can be made (no display)"
+// A failure rather than a skip, so that a missing display cannot pass for a working pane.
+#define NEED_PANE(host) \
+  ASSERT_TRUE((host).Pane()) << "no window can be made: Wine needs a display (scripts/windows.sh starts Xvfb)"
 
 std::wstring EditText(HWND Edit) {
   std::wstring text(static_cast<size_t>(GetWindowTextLengthW(Edit)) + 1, L'\0');
