@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <initializer_list>
 #include <string_view>
 
 #include "snmp/netutil.h"
@@ -19,7 +20,7 @@ constexpr size_t LastArcMaxLength = 10;
 
 // "Serial: " and up to six octets as upper-case hex pairs joined by "-"; a shorter value shows
 // the octets it has.
-std::string SerialForm(const std::string& value) {
+std::string SerialForm(std::string_view value) {
   std::string text = "Serial: ";
   const size_t count = std::min(value.size(), SerialOctets);
   for (size_t i = 0; i < count; ++i) {
@@ -32,7 +33,7 @@ std::string SerialForm(const std::string& value) {
 }
 
 // "Connected: " and a word for each of the low four bits of the first octet.
-std::string ConnectedForm(const std::string& value) {
+std::string ConnectedForm(std::string_view value) {
   std::string text = "Connected: ";
   if (value.empty()) return text;
   const auto b = static_cast<unsigned char>(value[0]);
@@ -43,26 +44,34 @@ std::string ConnectedForm(const std::string& value) {
   return text;
 }
 
-std::string DefaultForm(const std::string& objectId, const std::string& value) {
-  return objectId + ": " + value;
+// The parts of a binding's line, joined.
+std::string Joined(std::initializer_list<std::string_view> parts) {
+  size_t size = 0;
+  for (const std::string_view part : parts) size += part.size();
+  std::string text;
+  text.reserve(size);
+  for (const std::string_view part : parts) text += part;
+  return text;
 }
 
-std::string VelmoraForm(const std::string& objectId, const std::string& value) {
+std::string DefaultForm(std::string_view objectId, std::string_view value) { return Joined({objectId, ": ", value}); }
+
+std::string VelmoraForm(std::string_view objectId, std::string_view value) {
   switch (LastArcOf(objectId)) {
     case 1: return SerialForm(value);
-    case 2: return "Name: " + value;
-    case 3: return "Message: " + value;
-    case 4: return "Channel: " + value;
-    case 5: return "Temperature: " + value + "C";
-    case 6: return "Memory: " + value + "%";
+    case 2: return Joined({"Name: ", value});
+    case 3: return Joined({"Message: ", value});
+    case 4: return Joined({"Channel: ", value});
+    case 5: return Joined({"Temperature: ", value, "C"});
+    case 6: return Joined({"Memory: ", value, "%"});
     default: return DefaultForm(objectId, value);
   }
 }
 
-std::string CastrelForm(const std::string& objectId, const std::string& value) {
+std::string CastrelForm(std::string_view objectId, std::string_view value) {
   switch (LastArcOf(objectId)) {
     case 1: return SerialForm(value);
-    case 2: return "Name: " + value;
+    case 2: return Joined({"Name: ", value});
     case 3: return ConnectedForm(value);
     default: return DefaultForm(objectId, value);
   }
@@ -84,16 +93,16 @@ std::string FormatUpTime(uint32_t Ticks) {
   return text;
 }
 
-std::string ShownValueText(const std::string& ValueText, int32_t ValueTag) {
-  if (ValueTag < Counter32Tag || ValueTag > TimeTicksTag || !ValueText.starts_with('-')) return ValueText;
+std::string ShownValueText(std::string_view ValueText, int32_t ValueTag) {
+  if (ValueTag < Counter32Tag || ValueTag > TimeTicksTag || !ValueText.starts_with('-')) return std::string(ValueText);
   const int32_t value = StrToIntDef(ValueText, 0);
   // Only the decoder's own text of a negative number is turned; anything else is left alone.
-  if (value >= 0 || std::to_string(value) != ValueText) return ValueText;
+  if (value >= 0 || std::to_string(value) != ValueText) return std::string(ValueText);
   return std::to_string(static_cast<uint32_t>(value));
 }
 
-std::string DescribeBinding(const std::string& ObjectId, const std::string& ValueText) {
-  if (ObjectId == SysDescr) return "Name: " + ValueText;
+std::string DescribeBinding(std::string_view ObjectId, std::string_view ValueText) {
+  if (ObjectId == SysDescr) return Joined({"Name: ", ValueText});
   if (ObjectId == IfPhysAddress) return SerialForm(ValueText);
   if (ObjectId.starts_with(MakerObjects)) {
     if (ObjectId.starts_with(VelmoraObjects)) return VelmoraForm(ObjectId, ValueText);
@@ -102,11 +111,11 @@ std::string DescribeBinding(const std::string& ObjectId, const std::string& Valu
   return DefaultForm(ObjectId, ValueText);
 }
 
-int32_t LastArcOf(const std::string& ObjectId) {
+int32_t LastArcOf(std::string_view ObjectId) {
   // Walk back to the last dot, never looking at the first character; an arc longer than ten
   // characters keeps its first ten.
   size_t start = ObjectId.size();
   while (start > 1 && ObjectId[start - 1] != '.') --start;
-  const std::string_view arc = std::string_view(ObjectId).substr(start);
+  const std::string_view arc = ObjectId.substr(start);
   return StrToIntDef(arc.substr(0, LastArcMaxLength), -1);
 }

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "app/bindingbudget.h"
 #include "app/bindingtext.h"
 #include "app/lossreport.h"
 #include "app/trapcatalogue.h"
@@ -36,10 +37,15 @@ TDisplayEntry BuildEntry(const TTrapReceiver& Receiver, const std::string& DateT
     entry.NextLine();
     entry.Append("UpTime: " + FormatUpTime(ticks));
   }
-  for (size_t i = 0; i < Receiver.BindingCount(); ++i) {
+  const TShownBindings shown = ShownBindings(Receiver);
+  for (size_t i = 0; i < shown.Count; ++i) {
     entry.NextLine();
     entry.Append(DescribeBinding(Receiver.BindingObjectId(i),
                                  ShownValueText(Receiver.BindingValueText(i), Receiver.BindingValueTag(i))));
+  }
+  if (shown.Left > 0) {
+    entry.NextLine();
+    entry.Append(BindingsLeftText(shown));
   }
   return entry;
 }

@@ -35,7 +35,8 @@ struct TShownTrap {
 };
 
 // The display entry of the trap the receiver has just received: DateTime (DateTimeText of the time
-// it is dated with), host, trap description, the uptime when there is one, one line per binding.
+// it is dated with), host, trap description, the uptime when there is one, one line per binding
+// (as many as ShownBindings allows, then a line that says how many more there were).
 TDisplayEntry BuildEntry(const TTrapReceiver& Receiver, const std::string& DateTime);
 
 // One run of the timer's tick handler: takes every waiting trap from the receiver, keeps the

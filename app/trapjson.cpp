@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/bindingbudget.h"
 #include "app/bindingtext.h"
 #include "app/codepage1252.h"
 #include "app/datetimetext.h"
@@ -10,10 +11,11 @@
 
 namespace {
 
+// A character below U+0100 as \u00hh: hostile text is made of little else, so no formatting call.
 void AppendEscapedCodePoint(std::string& out, unsigned code) {
-  char escape[8];
-  std::snprintf(escape, sizeof escape, "\\u%04x", code);
-  out += escape;
+  static constexpr char Hex[] = "0123456789abcdef";
+  const char escape[] = {'\\', 'u', '0', '0', Hex[code >> 4 & 15], Hex[code & 15]};
+  out.append(escape, sizeof escape);
 }
 
 void AppendUtf8(std::string& out, char16_t c) {
@@ -27,7 +29,8 @@ void AppendUtf8(std::string& out, char16_t c) {
 }
 
 // A JSON string of code page 1252 text.
-void AppendString(std::string& out, const std::string& text) {
+void AppendString(std::string& out, std::string_view text) {
+  out.reserve(out.size() + text.size() + 2);
   out += '"';
   for (const char octet : text) {
     const auto c = static_cast<unsigned char>(octet);
@@ -81,7 +84,8 @@ std::string TrapJson(const TShownTrap& Shown) {
   AppendString(json, trap.OldTrapEnterprise());
   json += ",\"specific\":" + std::to_string(trap.OldTrapSpec()) + ",\"uptime_ticks\":" + std::to_string(ticks) +
           ",\"uptime\":\"" + FormatUpTime(ticks) + "\",\"bindings\":[";
-  for (size_t i = 0; i < trap.BindingCount(); ++i) {
+  const TShownBindings shown = ShownBindings(trap);
+  for (size_t i = 0; i < shown.Count; ++i) {
     const std::string value = ShownValueText(trap.BindingValueText(i), trap.BindingValueTag(i));
     json += i == 0 ? "{\"oid\":" : ",{\"oid\":";
     AppendString(json, trap.BindingObjectId(i));
@@ -91,6 +95,8 @@ std::string TrapJson(const TShownTrap& Shown) {
     AppendString(json, DescribeBinding(trap.BindingObjectId(i), value));
     json += '}';
   }
-  json += "]}";
+  json += ']';
+  if (shown.Left > 0) json += ",\"bindings_not_shown\":" + std::to_string(shown.Left);
+  json += '}';
   return json;
 }

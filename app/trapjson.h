@@ -7,7 +7,9 @@
 //   enterprise    the enterprise identifier; specific: the specific-trap code
 //   uptime_ticks  the device's uptime in hundredths of a second (unsigned); uptime: as text
 //   bindings      one object a binding: oid, tag (the value's BER tag), value (as the entry shows
-//                 it: unsigned types unsigned) and line (the binding's line in the entry)
+//                 it: unsigned types unsigned) and line (the binding's line in the entry); the
+//                 bindings the entry shows (bindingbudget.h)
+//   bindings_not_shown  only when the entry leaves bindings out: how many
 // Texts from devices are converted from code page 1252 to UTF-8 and escaped as JSON requires, and
 // control characters are always escaped, so no octet can break the line or disturb a terminal.
 #pragma once

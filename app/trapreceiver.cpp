@@ -2,6 +2,21 @@
 
 #include "snmp/snmpsend.h"
 
+const std::string& TRecordTrapReceiver::OldTrapEnterprise() const { return FRecord.OldTrapEnterprise; }
+const std::string& TRecordTrapReceiver::OldTrapHost() const { return FRecord.OldTrapHost; }
+int32_t TRecordTrapReceiver::OldTrapSpec() const { return FRecord.OldTrapSpec; }
+int32_t TRecordTrapReceiver::OldTrapTimeTicks() const { return FRecord.OldTrapTimeTicks; }
+size_t TRecordTrapReceiver::BindingCount() const { return FRecord.BindingList.size(); }
+std::string_view TRecordTrapReceiver::BindingObjectId(size_t Index) const {
+  return FRecord.BindingList[Index].ObjectId;
+}
+std::string_view TRecordTrapReceiver::BindingValueText(size_t Index) const {
+  return FRecord.BindingList[Index].ValueText;
+}
+int32_t TRecordTrapReceiver::BindingValueTag(size_t Index) const { return FRecord.BindingList[Index].ValueTag; }
+
+TSnmpTrapReceiver::TSnmpTrapReceiver(TSNMPSend& Snmp) : TRecordTrapReceiver(Snmp.Reply()), FSnmp(Snmp) {}
+
 TReceiveOutcome TSnmpTrapReceiver::ReceiveTrap() {
   if (FSnmp.ReceiveTrap()) return TReceiveOutcome::Received;
   // A datagram was taken from the socket when the receive succeeded (it did not decode), or when
@@ -12,16 +27,5 @@ TReceiveOutcome TSnmpTrapReceiver::ReceiveTrap() {
   return taken ? TReceiveOutcome::Undecodable : TReceiveOutcome::NothingWaiting;
 }
 
-const std::string& TSnmpTrapReceiver::OldTrapEnterprise() const { return FSnmp.Reply().OldTrapEnterprise; }
-const std::string& TSnmpTrapReceiver::OldTrapHost() const { return FSnmp.Reply().OldTrapHost; }
-int32_t TSnmpTrapReceiver::OldTrapSpec() const { return FSnmp.Reply().OldTrapSpec; }
-int32_t TSnmpTrapReceiver::OldTrapTimeTicks() const { return FSnmp.Reply().OldTrapTimeTicks; }
-size_t TSnmpTrapReceiver::BindingCount() const { return FSnmp.Reply().BindingList.size(); }
-const std::string& TSnmpTrapReceiver::BindingObjectId(size_t Index) const {
-  return FSnmp.Reply().BindingList[Index].ObjectId;
-}
-const std::string& TSnmpTrapReceiver::BindingValueText(size_t Index) const {
-  return FSnmp.Reply().BindingList[Index].ValueText;
-}
-int32_t TSnmpTrapReceiver::BindingValueTag(size_t Index) const { return FSnmp.Reply().BindingList[Index].ValueTag; }
 const std::string& TSnmpTrapReceiver::HostIP() const { return FSnmp.HostIP(); }
+size_t TSnmpTrapReceiver::DatagramSize() const { return FSnmp.Buffer.size(); }

@@ -4,7 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
+class TSNMPRec;
 class TSNMPSend;
 
 // Outcome of one receive. Only NothingWaiting ends a receive loop: a datagram that did not
@@ -22,27 +24,39 @@ class TTrapReceiver {
   virtual int32_t OldTrapSpec() const = 0;
   virtual int32_t OldTrapTimeTicks() const = 0;
   virtual size_t BindingCount() const = 0;
-  virtual const std::string& BindingObjectId(size_t Index) const = 0;
-  virtual const std::string& BindingValueText(size_t Index) const = 0;
+  virtual std::string_view BindingObjectId(size_t Index) const = 0;
+  virtual std::string_view BindingValueText(size_t Index) const = 0;
   virtual int32_t BindingValueTag(size_t Index) const = 0;
-  // The address the datagram came from.
+  // The address the datagram came from, and its size in octets.
   virtual const std::string& HostIP() const = 0;
+  virtual size_t DatagramSize() const = 0;
 };
 
-// TTrapReceiver over the program's TSNMPSend (owned by the window or the console, not here).
-class TSnmpTrapReceiver : public TTrapReceiver {
+// The trap fields and bindings of a decoded record; receiving, and the sender, are the subclass's.
+class TRecordTrapReceiver : public TTrapReceiver {
  public:
-  explicit TSnmpTrapReceiver(TSNMPSend& Snmp) : FSnmp(Snmp) {}
-  TReceiveOutcome ReceiveTrap() override;
+  explicit TRecordTrapReceiver(const TSNMPRec& Record) : FRecord(Record) {}
   const std::string& OldTrapEnterprise() const override;
   const std::string& OldTrapHost() const override;
   int32_t OldTrapSpec() const override;
   int32_t OldTrapTimeTicks() const override;
   size_t BindingCount() const override;
-  const std::string& BindingObjectId(size_t Index) const override;
-  const std::string& BindingValueText(size_t Index) const override;
+  std::string_view BindingObjectId(size_t Index) const override;
+  std::string_view BindingValueText(size_t Index) const override;
   int32_t BindingValueTag(size_t Index) const override;
+
+ private:
+  const TSNMPRec& FRecord;
+};
+
+// The receiver over the program's TSNMPSend (owned by the window or the console, not here): its
+// reply record and the sender of the last datagram.
+class TSnmpTrapReceiver : public TRecordTrapReceiver {
+ public:
+  explicit TSnmpTrapReceiver(TSNMPSend& Snmp);
+  TReceiveOutcome ReceiveTrap() override;
   const std::string& HostIP() const override;
+  size_t DatagramSize() const override;
 
  private:
   TSNMPSend& FSnmp;

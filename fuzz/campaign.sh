@@ -4,10 +4,12 @@
 # working corpus persists between campaigns, is seeded from fuzz/corpus and is minimised
 # after every run. Prints a summary per target and exits 1 when any target crashed.
 #
-#   fuzz/campaign.sh [--minutes N] [--jobs N] [--work DIR] [--corpus DIR] [--rebuild]
+#   fuzz/campaign.sh [--minutes N | --runs N] [--jobs N] [--work DIR] [--corpus DIR] [--rebuild]
 #
 #   --minutes N  fuzzing time of the whole campaign, split evenly across the targets (30);
 #                building and minimising come on top
+#   --runs N     instead of a time: every target runs until it has executed N inputs, split
+#                evenly across its jobs (slow targets take longer than fast ones)
 #   --jobs N     libFuzzer jobs and workers per target, also the compilers at a time
 #                (the number of processors)
 #   --work DIR   the targets, their logs and artifacts/<target>/ (build-fuzz/ in the source
@@ -30,6 +32,7 @@ usage() {
 }
 
 minutes=30
+runs_wanted=
 jobs=$(nproc 2>/dev/null || echo 1)
 work=$root/build-fuzz
 corpus_root=
@@ -37,6 +40,7 @@ rebuild=0
 while [ $# -gt 0 ]; do
   case $1 in
     --minutes) minutes=${2:-}; shift 2 || usage ;;
+    --runs) runs_wanted=${2:-}; shift 2 || usage ;;
     --jobs) jobs=${2:-}; shift 2 || usage ;;
     --work) work=${2:-}; shift 2 || usage ;;
     --corpus) corpus_root=${2:-}; shift 2 || usage ;;
@@ -47,6 +51,8 @@ while [ $# -gt 0 ]; do
 done
 [[ $minutes =~ ^[1-9][0-9]*$ ]] || { echo "campaign: --minutes takes a whole number >= 1" >&2; exit 2; }
 [[ $jobs =~ ^[1-9][0-9]*$ ]] || { echo "campaign: --jobs takes a whole number >= 1" >&2; exit 2; }
+[[ -z $runs_wanted || $runs_wanted =~ ^[1-9][0-9]*$ ]] ||
+  { echo "campaign: --runs takes a whole number >= 1" >&2; exit 2; }
 [ -n "$work" ] || usage
 # The fuzzers run inside their log folders, so every path is made absolute.
 work=$(realpath -m "$work")
@@ -71,7 +77,7 @@ fi
 build=$rebuild
 for name in "${targets[@]}"; do
   if [ ! -x "$work/$name" ] ||
-     [ -n "$(find "$root/snmp" "$root/crypto" "$root/fuzz" -maxdepth 1 -type f \
+     [ -n "$(find "$root/snmp" "$root/crypto" "$root/app" "$root/fuzz" -maxdepth 1 -type f \
                \( -name '*.cpp' -o -name '*.h' -o -name 'fuzz_lib.sh' \) \
                -newer "$work/$name" -print -quit)" ]; then
     build=1
@@ -84,6 +90,13 @@ fi
 
 seconds=$((minutes * 60 / ${#targets[@]}))
 if [ "$seconds" -lt 10 ]; then seconds=10; fi
+# What bounds each run: its share of the time, or its count of inputs (with a day's backstop).
+if [ -n "$runs_wanted" ]; then
+  seconds=86400
+  bound=(-runs=$(((runs_wanted + jobs - 1) / jobs)))
+else
+  bound=(-max_total_time="$seconds")
+fi
 # Only the fuzzing itself is bounded by libFuzzer; this backstop also ends a run stuck
 # in a single input or in minimising, workers included (timeout signals the whole group).
 grace=120
@@ -120,11 +133,11 @@ for name in "${targets[@]}"; do
   size_start[$name]=$(corpus_size "$corpus")
   ls "$artifacts" > "$logs/artifacts.before"
 
-  echo "campaign: $name, ${seconds}s with $jobs job(s), corpus $corpus"
+  echo "campaign: $name, ${bound[*]} with $jobs job(s), corpus $corpus"
   # The seed folder is only read: libFuzzer writes new inputs into the first folder.
   rc=0
   (cd "$logs" && timeout --kill-after=30 $((seconds + grace)) "$work/$name" \
-      -jobs="$jobs" -workers="$jobs" -max_total_time="$seconds" "${FUZZ_RUN_OPTIONS[@]}" \
+      -jobs="$jobs" -workers="$jobs" "${bound[@]}" "${FUZZ_RUN_OPTIONS[@]}" \
       -print_final_stats=1 -artifact_prefix="$artifacts/" "$corpus" "$seeds" \
       > "$logs/fuzz.log" 2>&1) || rc=$?
   runs[$name]=$(stat_sum "$logs" number_of_executed_units)
@@ -163,7 +176,7 @@ for name in "${targets[@]}"; do
 done
 
 echo
-echo "campaign summary: ${seconds}s a target, $jobs job(s), corpora in $corpus_root"
+echo "campaign summary: ${bound[*]} a target, $jobs job(s), corpora in $corpus_root"
 echo "(corpus sizes in files/bytes: before the run, after fuzzing, after minimising)"
 row='%-28s %11s %8s %13s %13s %13s  %s\n'
 # shellcheck disable=SC2059

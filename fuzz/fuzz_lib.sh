@@ -2,10 +2,10 @@
 # Sourced by run_fuzz.sh (the test suite's bounded smoke run) and campaign.sh (long runs), so
 # that both find, build and run the targets the same way.
 
-# Options of every libFuzzer run: a trap datagram is never near 4 KiB, and a hang or a
-# runaway allocation is a finding rather than a stall.
+# Options of every libFuzzer run: inputs as large as a UDP datagram can be (a hostile sender
+# chooses the size), and a hang or a runaway allocation is a finding rather than a stall.
 # shellcheck disable=SC2034
-FUZZ_RUN_OPTIONS=(-max_len=4096 -timeout=10 -rss_limit_mb=2048)
+FUZZ_RUN_OPTIONS=(-max_len=65507 -timeout=10 -rss_limit_mb=2048)
 
 # Prints the name of every fuzz/*_fuzz.cpp target, one a line; globbed so that new ones join.
 fuzz_targets() {
@@ -25,8 +25,9 @@ fuzz_compile() {
 }
 
 # Builds every target as WORK/<name> with clang's libFuzzer, AddressSanitizer and
-# UndefinedBehaviorSanitizer over all sources of snmp/ and crypto/, compiling PARALLEL
-# sources at a time; the objects go to WORK/obj, which is remade from scratch.
+# UndefinedBehaviorSanitizer over all sources of snmp/, crypto/ and the window-free core in
+# app/, compiling PARALLEL sources at a time; the objects go to WORK/obj, which is remade from
+# scratch.
 #   fuzz_build SOURCE_ROOT WORK PARALLEL
 fuzz_build() {
   local root=$1 work=$2 parallel=$3 cxx name
@@ -41,12 +42,12 @@ fuzz_build() {
   export FUZZ_CXX=$cxx FUZZ_ROOT=$root FUZZ_OBJ=$work/obj
   export FUZZ_FLAGS="-std=c++20 -O1 -g -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize-recover=undefined"
 
-  # One object per library source; globbed so that new sources join. Sources for Windows only
-  # are left out.
+  # One object per library source; globbed so that new sources join. Sources for Windows only,
+  # and the console program's main, are left out.
   export -f fuzz_compile
   local sources=()
-  for src in "$root"/snmp/*.cpp "$root"/crypto/*.cpp; do
-    [[ $src == *_windows.cpp ]] || sources+=("$src")
+  for src in "$root"/snmp/*.cpp "$root"/crypto/*.cpp "$root"/app/*.cpp; do
+    [[ $src == *_windows.cpp || $src == */console_main.cpp ]] || sources+=("$src")
   done
   # shellcheck disable=SC2016
   printf '%s\0' "${sources[@]}" | xargs -0 -P"$parallel" -n1 bash -c 'fuzz_compile "$0"' || return 1

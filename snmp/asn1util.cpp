@@ -69,12 +69,6 @@ uint32_t UnsignedContent(std::string_view content) {
   return value;
 }
 
-// Most characters the text of `octets` octets of object identifier content can take. A
-// sub-identifier read from k octets is below 2^(7k) (or any 32-bit number when k > 4) and
-// prints, with its dot, in at most 4k characters; the last one may read one zero octet past
-// the end, and the first one is split into "A.B", one character more.
-size_t MaxOidTextLength(size_t octets) { return 4 * (octets + 1) + 1; }
-
 // One base-128 sub-identifier at a 0-based offset (see ReadOidSubId), moving the offset past it.
 inline uint32_t SubIdAt(std::string_view data, size_t& offset) {
   uint32_t value = 0;
@@ -87,15 +81,13 @@ inline uint32_t SubIdAt(std::string_view data, size_t& offset) {
   return value;
 }
 
-// Dotted text of object identifier content. It is written straight into the string, grown
-// beforehand to the longest it can be and cut to what was written: no check or copy for every
-// arc, of which a message has dozens.
-void AppendOidText(std::string& out, std::string_view content) {
-  if (content.empty()) return;
-  const size_t start = out.size();
-  out.resize(start + MaxOidTextLength(content.size()));
-  char* text = out.data() + start;
-
+// Dotted text of object identifier content, written at `text`. A sub-identifier read from k
+// octets is below 2^(7k) (or any 32-bit number when k > 4) and prints, with its dot, in at most 4k
+// characters; the last one may read one zero octet past the end, and the first one is split into
+// "A.B": MaxBerTextLength leaves room for all of it, so no arc, of which a message has dozens, is
+// checked for room.
+char* WriteOidText(char* text, std::string_view content) {
+  if (content.empty()) return text;
   size_t offset = 0;
   const uint32_t first = SubIdAt(content, offset);
   const uint32_t arc = first < 40 ? 0 : first < 80 ? 1 : 2;
@@ -112,20 +104,16 @@ void AppendOidText(std::string& out, std::string_view content) {
       text = WriteSigned(text, SubIdAt(content, offset));
     }
   }
-  out.resize(static_cast<size_t>(text - out.data()));
+  return text;
 }
 
 // Every octet in decimal, dot-separated: at most four characters an octet.
-void AppendIpText(std::string& out, std::string_view content) {
-  if (content.empty()) return;
-  const size_t start = out.size();
-  out.resize(start + 4 * content.size());
-  char* text = out.data() + start;
+char* WriteIpText(char* text, std::string_view content) {
   for (size_t i = 0; i < content.size(); ++i) {
     if (i > 0) *text++ = '.';
     text = WriteSigned(text, static_cast<uint8_t>(content[i]));
   }
-  out.resize(static_cast<size_t>(text - out.data()));
+  return text;
 }
 
 // How an item's content becomes its text, by its tag.
@@ -159,7 +147,27 @@ constexpr auto kTextRules = [] {
 // The rule for an identifier octet.
 TTextRule TextRule(int32_t tag) { return kTextRules[static_cast<uint8_t>(tag)]; }
 
-// Writes the text of content read under `rule` into the empty `text`.
+// Writes the text of content read under `rule` at `out` (room for MaxBerTextLength).
+char* WriteText(char* out, TTextRule rule, std::string_view content) {
+  switch (rule) {
+    case TTextRule::Octets:
+      return std::copy(content.begin(), content.end(), out);
+    case TTextRule::Signed:
+      return WriteSigned(out, SignedContent(content));
+    case TTextRule::Unsigned:
+      return WriteSigned(out, UnsignedContent(content));
+    case TTextRule::None:
+      return out;
+    case TTextRule::Oid:
+      return WriteOidText(out, content);
+    case TTextRule::Ip:
+      return WriteIpText(out, content);
+  }
+  return out;
+}
+
+// Writes the text of content read under `rule` into the empty `text`. Octets and numbers, the
+// common cases, go straight in; the rest is written into room made for the longest text.
 void AppendText(std::string& text, TTextRule rule, std::string_view content) {
   switch (rule) {
     case TTextRule::Octets:
@@ -174,10 +182,10 @@ void AppendText(std::string& text, TTextRule rule, std::string_view content) {
     case TTextRule::None:
       break;
     case TTextRule::Oid:
-      AppendOidText(text, content);
-      break;
     case TTextRule::Ip:
-      AppendIpText(text, content);
+      if (content.empty()) break;
+      text.resize(MaxBerTextLength(content.size()));
+      text.resize(static_cast<size_t>(WriteText(text.data(), rule, content) - text.data()));
       break;
   }
 }
@@ -234,7 +242,7 @@ int32_t ReadOidSubId(std::string_view data, int32_t& pos) {
 
 std::string OidToText(std::string_view content) {
   std::string text;
-  AppendOidText(text, content);
+  AppendText(text, TTextRule::Oid, content);
   return text;
 }
 
@@ -279,3 +287,13 @@ int32_t ReadBerNumber(std::string_view data, int32_t& pos) {
     }
   }
 }
+
+TBerContent LocateBerItem(std::string_view data, int32_t& pos) {
+  const TBerSpan item = LocateItem(data, pos);
+  pos = item.Next;
+  return {item.Tag, item.Fits, item.Content};
+}
+
+bool BerTextIsContent(int32_t tag) { return TextRule(tag) == TTextRule::Octets; }
+
+char* WriteBerText(char* out, int32_t tag, std::string_view content) { return WriteText(out, TextRule(tag), content); }

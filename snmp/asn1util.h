@@ -45,3 +45,25 @@ int32_t SkipBerItem(std::string_view data, int32_t& pos);
 // ReadBerItem for a number: StrToIntDef(text, 0) of the text it would give, without making
 // that text.
 int32_t ReadBerNumber(std::string_view data, int32_t& pos);
+
+// Where ReadBerItem finds an item: its tag, and its content when that fits in the data.
+struct TBerContent {
+  int32_t Tag = BerNoItem;
+  bool Fits = false;
+  std::string_view Content;  // a view of the data
+};
+
+// ReadBerItem without the text: the tag and content it would read them from, the position moved
+// alike. The text is then the content itself where BerTextIsContent(Tag), else WriteBerText's.
+TBerContent LocateBerItem(std::string_view data, int32_t& pos);
+
+// Whether ReadBerItem's text of an item with this tag is its content as it stands: OCTET STRING,
+// Opaque, constructed items and every tag without a rule of its own.
+bool BerTextIsContent(int32_t tag);
+
+// The most characters ReadBerItem's text of `size` content octets takes, whatever the tag.
+constexpr size_t MaxBerTextLength(size_t size) { return 4 * size + 11; }
+
+// Writes ReadBerItem's text of the content of an item with this tag at `out`, which has room for
+// MaxBerTextLength(content.size()) characters, and returns the end of what it wrote.
+char* WriteBerText(char* out, int32_t tag, std::string_view content);

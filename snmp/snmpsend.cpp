@@ -44,6 +44,20 @@ class TBerWalker {
   int32_t ReadInt() { return ReadBerNumber(Data, Pos); }
   // Reads the next item and forgets it (used to enter constructed items).
   int32_t Skip() { return SkipBerItem(Data, Pos); }
+  // Reads the next item, its text a view: of the data itself where the text is the item's
+  // content, which Data must then outlive, else of the text made in `octets`.
+  int32_t Read(std::string_view& text, TOctetStore& octets) {
+    const TBerContent item = LocateBerItem(Data, Pos);
+    if (!item.Fits) {
+      text = {};
+    } else if (BerTextIsContent(item.Tag)) {
+      text = item.Content;
+    } else {
+      char* start = octets.Reserve(MaxBerTextLength(item.Content.size()));
+      text = octets.Commit(start, WriteBerText(start, item.Tag, item.Content));
+    }
+    return item.Tag;
+  }
 
   std::string_view Data;
   int32_t Pos;
@@ -81,23 +95,42 @@ void TSNMPRec::Reset() {
   OldTrapTimeTicks = 0;
 }
 
-void TSNMPRec::AddBinding(const std::string& oid, const std::string& value, int32_t tag) {
-  TSNMPMib& mib = BindingList.Append();
-  mib.ObjectId = oid;
-  mib.ValueText = value;
-  mib.ValueTag = tag;
+TSNMPMibList::TSNMPMibList(const TSNMPMibList& Other) {
+  FItems.reserve(Other.size());
+  for (const TSNMPMib& mib : Other) FItems.push_back({FOctets.Keep(mib.ObjectId), FOctets.Keep(mib.ValueText), mib.ValueTag});
+}
+
+TSNMPMibList& TSNMPMibList::operator=(const TSNMPMibList& Other) {
+  if (this != &Other) *this = TSNMPMibList(Other);
+  return *this;
+}
+
+void TSNMPMibList::clear() {
+  // More bindings than an ordinary message has are given back.
+  constexpr size_t KeptBindings = 1024;
+  if (FItems.capacity() > KeptBindings)
+    std::vector<TSNMPMib>().swap(FItems);
+  else
+    FItems.clear();
+  FOctets.Clear();
+}
+
+void TSNMPRec::AddBinding(std::string_view oid, std::string_view value, int32_t tag) {
+  TOctetStore& octets = BindingList.Octets();
+  BindingList.Append() = {octets.Keep(oid), octets.Keep(value), tag};
 }
 
 bool TSNMPRec::ParseMessage(const std::string& message) {
   Reset();
   if (message.size() < 2 || !(static_cast<uint8_t>(message[0]) & 0x20)) return false;
 
-  TBerWalker walk(message, 2);
+  // Bindings view the record's own copy of the message, and no more copies are made of it.
+  TOctetStore& octets = BindingList.Octets();
+  TBerWalker walk(octets.Keep(message), 2);
   int64_t bound = ReadBerLength(message, walk.Pos);
   if (static_cast<int64_t>(message.size()) < bound + 2) return false;
 
   Version = walk.ReadInt();
-  std::string decrypted;  // the working message once an encrypted scoped PDU is replaced
   if (Version == 3) {
     walk.Skip();  // msgGlobalData
     walk.Skip();  // msgID
@@ -143,9 +176,11 @@ bool TSNMPRec::ParseMessage(const std::string& message) {
       if (walk.Read(encrypted) != OctetString) return false;
       std::optional<std::string> plain = DecryptScopedPdu(encrypted);
       if (!plain) return false;
-      decrypted.reserve(static_cast<size_t>(e) - 1 + plain->size());
-      decrypted.assign(message, 0, static_cast<size_t>(e) - 1);
-      decrypted += *plain;
+      // The working message: what came before the encrypted PDU, then its plaintext.
+      const size_t before = static_cast<size_t>(e) - 1;
+      char* start = octets.Reserve(before + plain->size());
+      const std::string_view decrypted =
+          octets.Commit(start, std::copy(plain->begin(), plain->end(), std::copy_n(message.data(), before, start)));
       walk.Data = decrypted;
       walk.Pos = e;
       bound = std::min<int64_t>(bound, static_cast<int64_t>(decrypted.size()));
@@ -175,8 +210,8 @@ bool TSNMPRec::ParseMessage(const std::string& message) {
   while (walk.Pos < bound) {
     walk.Skip();  // one binding's SEQUENCE
     TSNMPMib& mib = BindingList.Append();
-    walk.Read(mib.ObjectId);
-    mib.ValueTag = walk.Read(mib.ValueText);
+    walk.Read(mib.ObjectId, octets);
+    mib.ValueTag = walk.Read(mib.ValueText, octets);
     if (mib.ObjectId.empty()) BindingList.pop_back();  // nameless bindings are skipped
   }
   return true;

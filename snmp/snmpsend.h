@@ -8,8 +8,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "snmp/octetstore.h"
 #include "snmp/udpsocket.h"
 
 // Security level of an SNMPv3 message.
@@ -19,37 +21,47 @@ enum class TV3Auth : uint8_t { AuthMD5, AuthSHA1 };
 // Cipher that decryption uses.
 enum class TV3Priv : uint8_t { PrivDES, Priv3DES, PrivAES };
 
-// One variable binding.
+// One variable binding. Its texts are views of octets the record keeps (TSNMPMibList), valid
+// until the record is reset or decodes again: a text that is the content of a constructed item
+// (the rest of a message, for a hostile one) is never copied.
 class TSNMPMib {
  public:
-  std::string ObjectId;   // dotted object identifier of the name
-  std::string ValueText;  // text of the value item, by the BER reader's rules
-  int32_t ValueTag = 5;   // identifier octet of the value item, 5 when none was left
+  std::string_view ObjectId;   // dotted object identifier of the name
+  std::string_view ValueText;  // text of the value item, by the BER reader's rules
+  int32_t ValueTag = 5;        // identifier octet of the value item, 5 when none was left
 };
 
-// The bindings of a record in message order; the record owns them. Emptying the list
-// keeps the bindings' storage for the next message, so a receiver that decodes message
-// after message allocates nothing once its largest message has been seen.
+// The bindings of a record in message order, and the octets their texts view; the record owns
+// them. Emptying the list keeps its storage for the next message, up to what an ordinary message
+// needs, so that a receiver that decodes message after message seldom allocates, and a huge
+// message does not hold memory after it.
 class TSNMPMibList {
  public:
-  size_t size() const { return FCount; }
-  bool empty() const { return FCount == 0; }
+  TSNMPMibList() = default;
+  // A copy views octets of its own.
+  TSNMPMibList(const TSNMPMibList& Other);
+  TSNMPMibList& operator=(const TSNMPMibList& Other);
+  TSNMPMibList(TSNMPMibList&&) noexcept = default;
+  TSNMPMibList& operator=(TSNMPMibList&&) noexcept = default;
+
+  size_t size() const { return FItems.size(); }
+  bool empty() const { return FItems.empty(); }
   const TSNMPMib& operator[](size_t i) const { return FItems[i]; }
   TSNMPMib& operator[](size_t i) { return FItems[i]; }
   const TSNMPMib* begin() const { return FItems.data(); }
-  const TSNMPMib* end() const { return FItems.data() + FCount; }
+  const TSNMPMib* end() const { return FItems.data() + FItems.size(); }
 
-  void clear() { FCount = 0; }
-  // A new last binding, its fields to be overwritten by the caller.
-  TSNMPMib& Append() {
-    if (FCount == FItems.size()) FItems.emplace_back();
-    return FItems[FCount++];
-  }
-  void pop_back() { --FCount; }
+  void clear();
+  // A new last binding, its fields to be set by the caller.
+  TSNMPMib& Append() { return FItems.emplace_back(); }
+  void pop_back() { FItems.pop_back(); }
+
+  // The octets that bindings' texts view: kept until clear.
+  TOctetStore& Octets() { return FOctets; }
 
  private:
-  std::vector<TSNMPMib> FItems;  // the first FCount are the bindings
-  size_t FCount = 0;
+  std::vector<TSNMPMib> FItems;
+  TOctetStore FOctets;
 };
 
 class TSNMPRec {
@@ -100,7 +112,8 @@ class TSNMPRec {
   // authentication or decryption fails; true otherwise, however little made sense.
   bool ParseMessage(const std::string& message);
 
-  void AddBinding(const std::string& oid, const std::string& value, int32_t tag);
+  // A binding with copies of these texts at the end of BindingList.
+  void AddBinding(std::string_view oid, std::string_view value, int32_t tag);
 
   // The password localised to AuthEngineID (RFC 3414 A.2): 16 bytes with AuthMD5, 20 with
   // AuthSHA1. An empty password has no key: the result is then empty. Derived afresh on every

@@ -1,7 +1,8 @@
 // Where a trap's time goes after it is decoded: building its entry, the pane's insert plus trim
-// (on a full pane against an empty one), the console's output and the log record; then one whole
-// polling cycle that handles 1,000 waiting traps on a loopback socket, logging on. Receiving and
-// decoding are measured by the benchmarks under bench/snmp.
+// (on a full pane against an empty one), the console's output and the log record; the whole of
+// it, decoding included, for hostile traps of growing size; then one whole polling cycle that
+// handles 1,000 waiting traps on a loopback socket, logging on. Receiving and decoding alone are
+// measured by the benchmarks under bench/snmp.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include "app/bindingtext.h"
 #include "app/console.h"
 #include "app/pollcycle.h"
+#include "app/trapjson.h"
 #include "app/trapcatalogue.h"
 #include "snmp/snmpsend.h"
 #include "support/awaitingreceiver.h"
@@ -36,9 +38,15 @@ const std::string& SampleTrap() {
   return trap;
 }
 
-// The entry of the sample trap, decoded into snmp's reply.
+// A datagram as a receive leaves it: in the receiver's buffer and decoded into its reply.
+bool Receive(TSNMPSend& snmp, const std::string& datagram) {
+  snmp.Buffer = datagram;
+  return snmp.Reply().ParseMessage(snmp.Buffer);
+}
+
+// The entry of the sample trap, received by snmp.
 TDisplayEntry SampleTrapEntry(TSNMPSend& snmp) {
-  snmp.Reply().ParseMessage(SampleTrap());
+  Receive(snmp, SampleTrap());
   TSystemClock clock;
   return BuildEntry(TSnmpTrapReceiver(snmp), DateTimeText(clock.Now()));
 }
@@ -46,7 +54,7 @@ TDisplayEntry SampleTrapEntry(TSNMPSend& snmp) {
 // The entry of a decoded trap: date-time, host, description, uptime and three binding lines.
 void BM_BuildEntry(benchmark::State& state) {
   TSNMPSend snmp;
-  if (!snmp.Reply().ParseMessage(SampleTrap())) {
+  if (!Receive(snmp, SampleTrap())) {
     state.SkipWithError("the sample trap does not decode");
     return;
   }
@@ -89,10 +97,37 @@ void BM_LogRecord(benchmark::State& state) {
 BENCHMARK(BM_LogRecord);
 
 // What the cycle does to the pane per entry: insert at the top, then trim from the bottom.
-void InsertAndTrim(TPaneLines& lines) {
-  lines.Insert(0, SampleEntry());
+void InsertAndTrim(TPaneLines& lines, const std::string& entry = SampleEntry()) {
+  lines.Insert(0, entry);
   while (lines.TextLength() > TPollCycle::PaneLimit) lines.Delete(lines.Count() - 1);
 }
+
+// Everything a trap of the costliest shape makes, after it is received: decoding, the entry, the
+// pane's insert and trim, the log record, the console's text and the JSON. Variable-bindings nest
+// Depth SEQUENCEs, so that every binding's name and value is the rest of the message; the time
+// per octet stays within a small factor as the depth grows, and entries stop growing once the
+// bindings shown reach their bound.
+void BM_NestedBindingsTrap(benchmark::State& state) {
+  const std::string trap = trap_builder::V1TrapWithBindingContent(
+      "1.3.6.1.4.1.8743.1.3", 1, trap_builder::NestedSequences(static_cast<size_t>(state.range(0))));
+  TSNMPSend snmp;
+  const TSnmpTrapReceiver receiver(snmp);
+  TSystemClock clock;
+  const std::tm now = clock.Now();
+  const std::string dateTime = DateTimeText(now);
+  for (auto _ : state) {
+    Receive(snmp, trap);
+    const TDisplayEntry entry = BuildEntry(receiver, dateTime);
+    TPaneLines lines;
+    InsertAndTrim(lines, entry.Text() + "\r\n");
+    benchmark::DoNotOptimize(QuoteForLog(entry));
+    benchmark::DoNotOptimize(FormatEntryForConsole(entry.Text()));
+    benchmark::DoNotOptimize(TrapJson({entry, receiver, now}));
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(trap.size()));
+}
+BENCHMARK(BM_NestedBindingsTrap)->Arg(1000)->Arg(4000)->Arg(16400)->Unit(benchmark::kMillisecond);
 
 // Entries into a pane that starts empty; refilled from empty every 500 entries (about 95,000
 // characters, below the limit, so nothing is trimmed).

@@ -1,6 +1,6 @@
 // ParseMessage cost per message: a typical SNMPv1 trap (three bindings, 112 octets) and an
-// SNMPv2c trap (five bindings, 138 octets), both as net-snmp's snmptrap sent them. The
-// record is reused, as the trap receiver reuses Reply.
+// SNMPv2c trap (five bindings, 138 octets), both as net-snmp's snmptrap sent them, and hostile
+// datagrams of growing size. The record is reused, as the trap receiver reuses Reply.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -9,6 +9,7 @@
 #include "bench/snmp/v1_trap.h"
 #include "snmp/snmpsend.h"
 #include "support/hexdatagram.h"
+#include "support/trap_builder.h"
 
 namespace {
 
@@ -31,7 +32,19 @@ void ParseBench(benchmark::State& state, const char* hex, size_t bindings) {
 void BM_ParseMessageV1Trap(benchmark::State& state) { ParseBench(state, kV1Trap, kV1TrapBindings); }
 void BM_ParseMessageV2cTrap(benchmark::State& state) { ParseBench(state, kV2cTrap, 5); }
 
+// The costliest shape: variable-bindings nesting Depth SEQUENCEs, so that every binding's name and
+// value is the rest of the message. The time per octet stays the same as the depth grows.
+void BM_ParseMessageNestedBindings(benchmark::State& state) {
+  const auto depth = static_cast<size_t>(state.range(0));
+  const std::string message =
+      trap_builder::V1TrapWithBindingContent("1.3.6.1.4.1.8743.1.3", 1, trap_builder::NestedSequences(depth));
+  TSNMPRec rec;
+  rec.ParseMessage(message);
+  DecodeLoop(state, message, TSNMPRec(), rec.BindingList.size());
+}
+
 BENCHMARK(BM_ParseMessageV1Trap);
 BENCHMARK(BM_ParseMessageV2cTrap);
+BENCHMARK(BM_ParseMessageNestedBindings)->Arg(1000)->Arg(4000)->Arg(16400);
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "support/tempfolder.h"
 #include "support/trap_builder.h"
 #include "tests/common/childprocess.h"
+#include "tests/common/occurrences.h"
 #include "tests/common/snmptrappeer.h"
 
 namespace fs = std::filesystem;
@@ -33,12 +34,6 @@ std::string Hex(const std::string& octets) {
   std::string hex;
   for (const unsigned char c : octets) hex += "0123456789abcdef"[c >> 4], hex += "0123456789abcdef"[c & 15];
   return hex;
-}
-
-size_t Occurrences(const std::string& text, const std::string& what) {
-  size_t count = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++count;
-  return count;
 }
 
 TEST(ParseCommandLine, OptionsAndErrors) {
@@ -348,6 +343,33 @@ TEST_F(ConsoleProgram, LossIsToldWhenItHappensAndInTheTotals) {
   EXPECT_EQ(shown, Occurrences(ReadFile(Out), "\tTrap! \t"));
   EXPECT_EQ(shown + lost, static_cast<unsigned long>(sent));
   EXPECT_GT(lost, 0u);
+}
+
+// The most memory the process has held, from the system's own count.
+size_t PeakResidentKiB(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.starts_with("VmHWM:")) return std::stoul(line.substr(6));
+  return 0;
+}
+
+// A datagram whose nested bindings once cost seconds of work and gigabytes of text stalls nothing:
+// a trap sent right behind it is shown within a cycle or two, the entry says what it left out, and
+// memory stays low.
+TEST_F(ConsoleProgram, NestedBindingsDoNotStallTheTrapsBehindThem) {
+  Start({"--log"});
+  const TLoopbackSender sender;
+  ASSERT_TRUE(sender.Send(Port, trap_builder::V1TrapWithBindingContent("1.3.6.1.4.1.8743.1.3", 1,
+                                                                       trap_builder::NestedSequences(16400))));
+  ASSERT_EQ(Peer.Send(Port, "1", {"1.3.6.1.4.1.8743.1.2", "127.0.0.1", "6", "6", "0"}), "");
+  // Generous for a loaded machine: a cycle runs at most a second after a trap arrives.
+  EXPECT_TRUE(WaitUntil([&] { return ReadFile(Out).find("\tCastrel\tRunning\n") != std::string::npos; },
+                        std::chrono::seconds(3)));
+  EXPECT_NE(ReadFile(Out).find(" more bindings not shown: "), std::string::npos);
+  EXPECT_LT(PeakResidentKiB(Child->Pid()), 100u * 1024);
+  ASSERT_TRUE(Stop()) << ReadFile(Err);
+  EXPECT_EQ(Occurrences(ReadFile(Log), "\"Trap!\""), 2u);
+  EXPECT_LT(ReadFile(Log).size(), 4u << 20);
 }
 
 TEST(ConsoleCommandLine, BadOptionExitsWithStatusTwoAndUsage) {

@@ -9,10 +9,13 @@
 #include <stdexcept>
 
 #include "app/pollcycle.h"
+#include "app/trapjson.h"
 #include "snmp/snmpsend.h"
 #include "support/awaitingreceiver.h"
 #include "support/loopback_sender.h"
 #include "support/tempfolder.h"
+#include "support/trap_builder.h"
+#include "tests/common/occurrences.h"
 #include "tests/common/snmptrappeer.h"
 
 namespace {
@@ -187,6 +190,47 @@ TEST_F(PollCycle, PaneIsTrimmedFromTheBottomToTheLimit) {
   EXPECT_EQ(Lines.Text().substr(0, 3 * entryInPane), entry + "\r\n\r\n" + entry + "\r\n\r\n" + entry + "\r\n\r\n");
   EXPECT_EQ(PaneChanges, 2);
   EXPECT_EQ(Lines.UpdateCount(), 0);
+}
+
+// Items nested in bindings make every name and value the rest of the message: the entry shows the
+// bindings while their names and values take at most four times the datagram's octets, then one
+// line counts the rest, and the JSON lists the same bindings. A datagram as large whose items do not
+// nest is shown whole, even where its octets become nearly four times as much text.
+TEST_F(PollCycle, BindingsAreShownWholeUpToABoundAndTheRestIsCounted) {
+  using namespace trap_builder;
+  const std::string velmora = "1.3.6.1.4.1.8743.1.3";
+  const std::string address(65400, '\xFF');
+  const std::string wide =
+      V1TrapWithBindingContent(velmora, 1, Tlv(0x30, Oid("1.3.6.1.4.1.8743.1.3.2.3") + Tlv(0x40, address)));
+  const std::string nested = V1TrapWithBindingContent(velmora, 1, NestedSequences(16400));
+  std::vector<std::string> entries, jsons;
+  Cycle.OnTrapShown = [&](const TShownTrap& shown) {
+    entries.push_back(shown.Entry.Text());
+    jsons.push_back(TrapJson(shown));
+  };
+  SendDatagram(wide);
+  SendDatagram(nested);
+  Cycle.Run();
+  ASSERT_EQ(entries.size(), 2u);
+
+  std::string dotted = "255";
+  for (size_t i = 1; i < address.size(); ++i) dotted += ".255";
+  EXPECT_TRUE(entries[0].ends_with("\tUpTime: 00:00:01\r\n\tMessage: " + dotted));
+  EXPECT_EQ(jsons[0].find("bindings_not_shown"), std::string::npos);
+
+  TSNMPRec decoded;
+  ASSERT_TRUE(decoded.ParseMessage(nested));
+  const auto size = [&](size_t i) { return decoded.BindingList[i].ObjectId.size() + decoded.BindingList[i].ValueText.size(); };
+  size_t shown = 0, octets = 0, leftOctets = 0;
+  while (octets + size(shown) <= 4 * nested.size()) octets += size(shown++);
+  for (size_t i = shown; i < decoded.BindingList.size(); ++i) leftOctets += size(i);
+  const size_t left = decoded.BindingList.size() - shown;
+  ASSERT_GT(left, 1000u);
+  const std::string lastLine = "\r\n\t[" + std::to_string(left) + " more bindings not shown: " + std::to_string(leftOctets) + " octets]";
+  EXPECT_TRUE(entries[1].ends_with(lastLine)) << entries[1].substr(entries[1].rfind('\t'));
+  EXPECT_TRUE(jsons[1].ends_with("],\"bindings_not_shown\":" + std::to_string(left) + "}"));
+  EXPECT_EQ(Occurrences(jsons[1], "{\"oid\":"), shown);
+  EXPECT_TRUE(LogText().ends_with(lastLine.substr(3) + "\"\r\n"));
 }
 
 TEST_F(PollCycle, ExceptionInTheLoopRestartsTimerAndKeepsQueuedRecords) {

@@ -53,6 +53,8 @@ class TChildProcess {
   TChildProcess(const TChildProcess&) = delete;
   TChildProcess& operator=(const TChildProcess&) = delete;
 
+  pid_t Pid() const { return FPid; }
+
   void Signal(int sig) const {
     if (!FStatus) kill(FPid, sig);
   }

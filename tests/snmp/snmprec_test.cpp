@@ -6,6 +6,7 @@
 
 #include "hexfixture.h"
 #include "snmp/snmpsend.h"
+#include "support/trap_builder.h"
 #include "tools/recorddump.h"
 
 namespace {
@@ -304,6 +305,35 @@ TEST(ParseMessage, TrapLeavesTheRequestIdOfTheMessageBefore) {
   EXPECT_EQ(rec.ID, 305419896);
   EXPECT_EQ(rec.Version, 0);
   EXPECT_EQ(rec.BindingList.size(), 3u);  // the bindings of the last message only
+}
+
+// Bindings view octets the record keeps: they outlive the message given, a copied, assigned or
+// moved record keeps its own, and the next message replaces them only in the record that decodes it.
+TEST(ParseMessage, BindingTextsBelongToTheRecord) {
+  TSNMPRec rec;
+  ASSERT_TRUE(rec.ParseMessage(HexBytes(kV1Trap)));  // a temporary, gone after the call
+  TSNMPRec copy = rec;
+  TSNMPRec assigned;
+  assigned = rec;
+  TSNMPRec moved = std::move(copy);
+  ASSERT_TRUE(rec.ParseMessage(HexBytes(kV2cTrap)));
+  for (const TSNMPRec* kept : {&assigned, &moved}) {
+    ASSERT_EQ(kept->BindingList.size(), 3u);
+    ExpectBinding(kept->BindingList[0], "1.3.6.1.2.1.1.1.0", 0x04, "VX-200");
+    ExpectBinding(kept->BindingList[2], "1.3.6.1.2.1.1.3.0", 0x43, "256");
+  }
+  ExpectBinding(rec.BindingList[0], "1.3.6.1.2.1.1.3.0", 0x43, "100");
+}
+
+// A constructed name or value is entered: its text is its whole content, and the next item is read
+// from inside it, so nested items give texts that overlap.
+TEST(ParseMessage, NestedBindingItemsGiveTheirContentAndAreEntered) {
+  using trap_builder::NestedSequences;
+  TSNMPRec rec;
+  ASSERT_TRUE(rec.ParseMessage(trap_builder::V1TrapWithBindingContent("1.3.6.1.4.1.8743.1.3", 1, NestedSequences(6))));
+  ASSERT_EQ(rec.BindingList.size(), 2u);
+  ExpectBinding(rec.BindingList[0], NestedSequences(4), 0x30, NestedSequences(3));
+  ExpectBinding(rec.BindingList[1], NestedSequences(1), 0x30, "");
 }
 
 TEST(DecryptScopedPdu, WithoutPrivacyGivesTheInputAndNoKey) {
