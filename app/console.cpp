@@ -224,6 +224,7 @@ int RunConsole(const TConsoleOptions& Options) {
       status = 1;
     }
   }
+  if (cycle.LogRecordsDropped() > 0) Say(CountText(cycle.LogRecordsDropped(), "record") + " not kept for " + logFile.Path());
   Say(ShownText(cycle.ShownCount(), snmp.Sock().Loss().Total(), true));
   return status;
 }

@@ -19,14 +19,15 @@ void TLogQueue::SetLimits(size_t MaxRecords, size_t MaxBytes) {
   FMaxBytes = MaxBytes;
 }
 
-bool TLogQueue::push_back(std::string Record) {
+TLogPush TLogQueue::push_back(std::string Record) {
+  if (Record.size() > FMaxBytes) return TLogPush::TooLarge;
   if (FRecords.size() >= FMaxRecords || Record.size() > FMaxBytes - std::min(FBytes, FMaxBytes)) {
     ++FNotKept;
-    return false;
+    return TLogPush::QueueFull;
   }
   FBytes += Record.size();
   FRecords.push_back(std::move(Record));
-  return true;
+  return TLogPush::Kept;
 }
 
 void TLogQueue::pop_front() {

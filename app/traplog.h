@@ -11,6 +11,14 @@
 
 #include "app/displayentry.h"
 
+// What became of a record offered to the log queue.
+enum class TLogPush {
+  Kept,
+  QueueFull,  // the queue holds its limit of records or bytes: not kept, counted by TakeNotKept
+  TooLarge,   // larger than the byte limit on its own, so no wait would make room: not kept, not
+              // counted by TakeNotKept, whose count is of records lost to a log that could not be written
+};
+
 // Log records waiting to be written, oldest first. While the log cannot be written they wait
 // here, up to a limit in records and in bytes; records that find it full are not kept but
 // counted, so a log that stays unwritable cannot take all memory.
@@ -23,8 +31,8 @@ class TLogQueue {
   TLogQueue(std::initializer_list<std::string> Records);
   void SetLimits(size_t MaxRecords, size_t MaxBytes);
 
-  // Adds Record at the end; false, and counted as not kept, when the queue is full.
-  bool push_back(std::string Record);
+  // Adds Record at the end, unless the queue is full or Record alone exceeds the byte limit.
+  TLogPush push_back(std::string Record);
   const std::string& front() const { return FRecords.front(); }
   const std::string& operator[](size_t Index) const { return FRecords[Index]; }
   void pop_front();
@@ -33,7 +41,7 @@ class TLogQueue {
   size_t size() const { return FRecords.size(); }
   bool operator==(const TLogQueue& Other) const { return FRecords == Other.FRecords; }
 
-  // Records not kept since the last call.
+  // Records not kept since the last call because the queue was full.
   uint64_t TakeNotKept();
 
  private:
