@@ -217,7 +217,7 @@ int RunConsole(const TConsoleOptions& Options) {
   // Records left by a failed write-out get one last chance.
   if (Options.LogToFile && !logQueue.empty()) {
     try {
-      logFile.FlushLogQueue(logQueue);
+      logFile.FlushLogQueue(logQueue, Say);
     } catch (const std::exception& e) {
       Say(e.what());
       Say(CountText(logQueue.size(), "record") + " could not be written to " + logFile.Path());

@@ -72,7 +72,7 @@ void TPollCycle::QueueLogRecord(std::string Record) {
 // the number of records that could not be kept meanwhile.
 void TPollCycle::WriteOutLog() {
   try {
-    FLogFile.FlushLogQueue(FLogQueue);
+    FLogFile.FlushLogQueue(FLogQueue, [this](const std::string& Text) { Notice(Text); });
   } catch (...) {
     FLogFailing = true;
     throw;

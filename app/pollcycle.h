@@ -67,9 +67,9 @@ class TPollCycle {
 
   // Called with each trap right after its entry is shown.
   std::function<void(const TShownTrap& Shown)> OnTrapShown;
-  // Called with a line for the user about the log file: a record too large to keep, its records
-  // no longer kept while it cannot be written, and its being written again after a failure.
-  // Failures themselves are thrown, as ever.
+  // Called with a line for the user about the log file: a torn record cut off its end, a record
+  // too large to keep, its records no longer kept while it cannot be written, and its being
+  // written again after a failure. Failures themselves are thrown, as ever.
   std::function<void(const std::string& Text)> OnLogNotice;
 
  private:

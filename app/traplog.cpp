@@ -66,24 +66,25 @@ namespace {
 constexpr size_t WriteChunk = 64 * 1024;
 constexpr std::string_view LineEnd = "\r\n";  // after every record
 
-// Writes the queue in chunks of whole records; a record leaves the queue as soon as the bytes
-// written reach its end. A write cut short is undone back to the end of the last whole record
-// rather than resumed later where it stopped: a resumed record would stay torn for good if the
-// program ended, or the file were renamed for rotation, before the disk had room again. The cut
-// assumes this program is the file's only writer, as it is.
-void WriteRecords(TAppendFile& file, TLogQueue& queue) {
+// Writes the queue in chunks of whole records, Before ahead of the first; a record leaves the
+// queue as soon as the bytes written reach its end. A write cut short is undone back to the end
+// of the last whole record rather than resumed later where it stopped: a resumed record would
+// stay torn for good if the program ended, or the file were renamed for rotation, before the disk
+// had room again. The cut assumes this program is the file's only writer, as it is.
+void WriteRecords(TAppendFile& file, TLogQueue& queue, std::string_view before) {
   uint64_t whole = file.Size();  // the file's size up to the last whole record
   std::string chunk;
   while (!queue.empty()) {
-    chunk.clear();
+    chunk.assign(before);
     size_t records = 0;
     while (records < queue.size() && (records == 0 || chunk.size() + queue[records].size() + LineEnd.size() <= WriteChunk)) {
       chunk += queue[records];
       chunk += LineEnd;
       ++records;
     }
+    const uint64_t chunkStart = whole;
     size_t written = 0;
-    size_t recordEnd = queue.front().size() + LineEnd.size();
+    size_t recordEnd = before.size() + queue.front().size() + LineEnd.size();
     while (written < chunk.size()) {
       try {
         written += file.Write(chunk.data() + written, chunk.size() - written);
@@ -92,8 +93,9 @@ void WriteRecords(TAppendFile& file, TLogQueue& queue) {
         throw;
       }
       while (records > 0 && written >= recordEnd) {
-        whole += queue.front().size() + LineEnd.size();
+        whole = chunkStart + recordEnd;
         queue.pop_front();
+        before = {};
         --records;
         if (records > 0) recordEnd += queue.front().size() + LineEnd.size();
       }
@@ -101,12 +103,52 @@ void WriteRecords(TAppendFile& file, TLogQueue& queue) {
   }
 }
 
+// Mends the end of the file as MendLogTail decides and tells of a torn record cut off; returns
+// what goes before the first record. The end of a file that may be appended to but not read is
+// left as it is; a fragment that cannot be cut off (a file that may only grow) stays, and the
+// first record starts a line of its own.
+std::string_view MendEnd(TAppendFile& file, const std::string& path, const TLogNotice& notice) {
+  if (!file.Readable()) return {};
+  const uint64_t size = file.Size();
+  const TLogTailMend mend =
+      MendLogTail(size, [&file](uint64_t offset, size_t length) { return file.ReadAt(offset, length); });
+  if (mend.CutTo == size) return mend.Before;
+  if (!file.CutTo(mend.CutTo)) return LineEnd;  // the fragment stays, on a line of its own
+  const uint64_t removed = size - mend.CutTo;
+  if (notice)
+    notice(path + " ended in a torn record: its last " +
+           (removed == 1 ? "octet was" : std::to_string(removed) + " octets were") + " removed");
+  return mend.Before;
+}
+
 }  // namespace
+
+TLogTailMend MendLogTail(uint64_t Size, const std::function<std::string(uint64_t Offset, size_t Length)>& ReadAt) {
+  const TLogTailMend keep{Size, {}};
+  // Nearly every open finds a whole record at the end, which the last two octets show.
+  if (Size == 0 || ReadAt(Size - std::min<uint64_t>(Size, 2), 2) == LineEnd) return keep;
+  const TLogTailMend newLine{Size, LineEnd};
+  const uint64_t start = Size - std::min<uint64_t>(Size, MaxTornRecord + LineEnd.size());
+  const std::string tail = ReadAt(start, static_cast<size_t>(Size - start));
+  const size_t lastLineEnd = tail.rfind(LineEnd);
+  if (lastLineEnd == std::string::npos && start > 0) return newLine;  // longer than any record
+  const std::string_view fragment =
+      lastLineEnd == std::string::npos ? std::string_view(tail) : std::string_view(tail).substr(lastLineEnd + 2);
+  const bool lostItsLf = fragment.ends_with('\r');
+  const std::string_view record = fragment.substr(0, fragment.size() - (lostItsLf ? 1 : 0));
+  if (!record.starts_with('"') || record.find_first_of("\r\n") != std::string_view::npos ||
+      fragment.size() > MaxTornRecord)
+    return newLine;
+  if (!lostItsLf) return {Size - fragment.size(), {}};
+  // The CR follows only a record written whole, which ends in a double quote.
+  return record.size() >= 2 && record.ends_with('"') ? TLogTailMend{Size, "\n"} : newLine;
+}
 
 std::string TrapLogPathIn(const std::string& Folder) { return PathIn(Folder, "traps.log"); }
 
-void TTrapLogFile::FlushLogQueue(TLogQueue& Queue) const {
+void TTrapLogFile::FlushLogQueue(TLogQueue& Queue, const TLogNotice& Notice) const {
   TAppendFile file(FPath);
-  WriteRecords(file, Queue);
+  const std::string_view before = MendEnd(file, FPath, Notice);
+  WriteRecords(file, Queue, before);
   file.Close();
 }

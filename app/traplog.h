@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "app/displayentry.h"
@@ -75,6 +77,31 @@ std::string QuoteForLog(const TDisplayEntry& Entry);
 // traps.log in Folder.
 std::string TrapLogPathIn(const std::string& Folder);
 
+// The longest fragment after a log's last line end that is taken for a record of ours torn by a
+// crash. Far beyond any record (a datagram of at most 64 KiB gives a record of well under
+// 1 MiB), yet bounded, so that a file of another writer that merely lacks a last line end is
+// never cut by much, and finding the fragment never reads more than this.
+inline constexpr uint64_t MaxTornRecord = uint64_t{16} << 20;
+
+// How the end of an existing log is mended before records are appended to it.
+struct TLogTailMend {
+  uint64_t CutTo = 0;          // the length the file keeps; its size when nothing is cut
+  std::string_view Before;     // written before the first record: "", "\n" or "\r\n"
+  bool operator==(const TLogTailMend&) const = default;
+};
+
+// Decides the mend of a log of Size octets, reading what it needs through ReadAt(Offset, Length)
+// (fewer octets only where the file ends). A file that is empty or ends in CR LF is kept as it
+// is. Otherwise only a fragment after the last CR LF that can be nothing but a record of ours
+// torn by a crash is cut off: one that begins with a double quote, holds no CR and no LF and is at
+// most MaxTornRecord long. One that is that and then a CR is a whole record that lost only its
+// LF: the LF is added. Any other end is another writer's, kept as it is: the first record gets a
+// CR LF before it, so that it starts a line of its own.
+TLogTailMend MendLogTail(uint64_t Size, const std::function<std::string(uint64_t Offset, size_t Length)>& ReadAt);
+
+// A line for the user about the log file; the log file tells of a mend through it.
+using TLogNotice = std::function<void(const std::string& Text)>;
+
 // The log file, at a path the program chose (see logplace.h).
 class TTrapLogFile {
  public:
@@ -85,10 +112,12 @@ class TTrapLogFile {
   // written. The file is created only when it does not exist, and so are the folders it is in,
   // for the user alone; an existing file that cannot be opened for appending is reported, never
   // re-created. The file is closed on every path.
+  // The end of an existing file is first mended as MendLogTail decides, where the file can be read
+  // and cut: a torn record cut off is told through Notice, with the number of octets removed.
   // Throws EInOutError; the records not written stay in the queue, and a record whose write was
   // cut short (disk full, file size limit) is taken out of the file again, so that the file ends
   // with a whole record and the next write-out writes it whole, once.
-  void FlushLogQueue(TLogQueue& Queue) const;
+  void FlushLogQueue(TLogQueue& Queue, const TLogNotice& Notice = {}) const;
 
  private:
   std::string FPath;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 
 #include "app/console.h"
 #include "app/traplog.h"
@@ -279,6 +280,62 @@ TEST_F(ConsoleProgram, LogFileOptionMakesItsFoldersOrReportsAndKeepsRecords) {
   EXPECT_NE(ReadFile(locked + "/traps.log").find("\"Velmora\",\"Powerfail\"\r\n"), std::string::npos);
 }
 
+// Whether Text is Count records of the trap Running() sends, whatever their date and time.
+bool RunningRecords(const std::string& text, int count) {
+  const std::string record = R"("[0-9/: ]+","Trap!","127\.0\.0\.1","Velmora","Running"\r\n)";
+  return std::regex_match(text, std::regex("(?:" + record + "){" + std::to_string(count) + "}"));
+}
+
+const std::vector<std::string> Running = {"1.3.6.1.4.1.8743.1.3", "127.0.0.1", "6", "1", "0"};
+
+// A log that ended in a torn record (a run killed while writing it) loses the fragment at the
+// first write-out, which says so once; any other end is kept, another writer's unended line on a
+// line of its own. Every record written is whole: Python's csv module reads the file back.
+TEST_F(ConsoleProgram, TornEndOfTheLogIsCutOffAndToldOnceOtherEndsAreKept) {
+  const std::string record = "\"01/24/14 10:15:30\",\"Trap!\",\"127.0.0.1\",\"Velmora\",\"Powerfail\"\r\n";
+  const std::string torn = "\"01/24/14 10:15:30\",\"Tr";
+  const fs::perms writeOnly = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+  const struct {
+    std::string Before, Kept;
+    fs::perms Mode;
+    std::string Notice, Rows;
+  } cases[] = {
+      {record + torn, record, fs::perms::all, " ended in a torn record: its last 23 octets were removed",
+       "5 Powerfail\n5 Running\n5 Running\n"},
+      {record, record, fs::perms::all, "", "5 Powerfail\n5 Running\n5 Running\n"},
+      {"foreign 1\nforeign 2", "foreign 1\nforeign 2\r\n", fs::perms::all, "", "1 -\n1 -\n5 Running\n5 Running\n"},
+      // A file the program may append to but not read: its end cannot be looked at, the records
+      // are still written.
+      {record, record, writeOnly, "", "5 Powerfail\n5 Running\n5 Running\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Before);
+    std::ofstream(Log, std::ios::binary | std::ios::trunc) << c.Before;
+    fs::permissions(Log, c.Mode);
+    Start({"--log"});
+    // Each trap in a write-out of its own: its entry is printed once its record is written.
+    for (const size_t shown : {1u, 2u}) {
+      ASSERT_EQ(Peer.Send(Port, "1", Running), "");
+      ASSERT_TRUE(WaitUntil([&] { return Occurrences(ReadFile(Out), "\tTrap! \t") == shown; })) << ReadFile(Err);
+    }
+    ASSERT_TRUE(Stop()) << ReadFile(Err);
+    fs::permissions(Log, fs::perms::all);
+    const std::string log = ReadFile(Log);
+    ASSERT_TRUE(log.starts_with(c.Kept)) << log;
+    EXPECT_TRUE(RunningRecords(log.substr(c.Kept.size()), 2)) << log;
+    const std::string err = ReadFile(Err);
+    EXPECT_EQ(Occurrences(err, "torn"), c.Notice.empty() ? 0u : 1u) << err;
+    if (!c.Notice.empty()) {
+      EXPECT_NE(err.find("dovrane: " + Log + c.Notice + "\n"), std::string::npos) << err;
+    }
+    EXPECT_EQ(RunPython("import csv, sys\n"
+                        "for row in csv.reader(open(sys.argv[1], newline='', encoding='latin-1')):\n"
+                        "    print(len(row), row[4] if len(row) > 4 else '-')\n",
+                        Log),
+              c.Rows);
+  }
+}
+
 TEST_F(ConsoleProgram, WithoutLogOptionNoFileAndJunkIsSkipped) {
   Start({});
   const TLoopbackSender sender;
@@ -289,11 +346,23 @@ TEST_F(ConsoleProgram, WithoutLogOptionNoFileAndJunkIsSkipped) {
   EXPECT_FALSE(fs::exists(Log));
 }
 
+// The last write-out, at the end, also mends a torn end: here one that a run killed while writing
+// left where the blocked log was.
 TEST_F(ConsoleProgram, RecordsKeptFromAFailedWriteOutAreWrittenBeforeTheEnd) {
   StartWithTheLogBlocked();
+  Child->Signal(SIGSTOP);  // no write-out between the blocking folder's going and the file's coming
   fs::remove(Log);
-  ASSERT_TRUE(Stop()) << ReadFile(Err);
-  EXPECT_NE(ReadFile(Log).find("\"Velmora\",\"Powerfail\"\r\n"), std::string::npos);
+  std::ofstream(Log, std::ios::binary) << "\"torn";
+  fs::permissions(Log, fs::perms::all);
+  Child->Signal(SIGTERM);
+  Child->Signal(SIGCONT);
+  const auto status = Child->Wait(kEventWait);
+  ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << ReadFile(Err);
+  const std::string log = ReadFile(Log);
+  EXPECT_TRUE(log.starts_with("\"") && log.ends_with("\"Velmora\",\"Powerfail\"\r\n") &&
+              Occurrences(log, "\r\n") == 1) << log;
+  EXPECT_EQ(Occurrences(ReadFile(Err), "dovrane: " + Log + " ended in a torn record: its last 5 octets were removed\n"), 1u)
+      << ReadFile(Err);
 }
 
 TEST_F(ConsoleProgram, LogWrittenAgainAfterAFailureIsToldOnce) {
