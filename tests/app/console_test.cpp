@@ -110,19 +110,27 @@ class ConsoleProgram : public ::testing::Test {
     fs::copy_file(DOVRANE_PROGRAM, Program);
   }
 
-  // Starts the program on a free loopback port. Another test may take a port between its being
-  // found free and the program binding it: the program then says so, and it starts on another.
-  void Start(const std::vector<std::string>& extra) {
+  // Argv run as the program's user. Run as users run it: root's receive buffer is not capped at
+  // net.core.rmem_max, theirs is; so root runs it as nobody, in a folder open to all.
+  std::vector<std::string> AsProgramUser(std::vector<std::string> argv) {
+    if (geteuid() == 0) {
+      fs::permissions(Folder.Path(), fs::perms::all);
+      argv.insert(argv.begin(), {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+    }
+    return argv;
+  }
+
+  // Starts the program on a free loopback port, through Launcher when one is given. Another test
+  // may take a port between its being found free and the program binding it: the program then
+  // says so, and it starts on another.
+  void Start(const std::vector<std::string>& extra, const std::vector<std::string>& Launcher = {}) {
     for (int attempt = 0; attempt < 10; ++attempt) {
       Port = FreeLoopbackPort();
       ASSERT_GT(Port, 0);
-      std::vector<std::string> argv = {Program, "--console", "--port", std::to_string(Port)};
+      std::vector<std::string> argv = Launcher;
+      argv.insert(argv.end(), {Program, "--console", "--port", std::to_string(Port)});
       argv.insert(argv.end(), extra.begin(), extra.end());
-      // Run as users run it: root's receive buffer is not capped at net.core.rmem_max, theirs is.
-      if (geteuid() == 0) {
-        fs::permissions(Folder.Path(), fs::perms::all);
-        argv.insert(argv.begin(), {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
-      }
+      argv = AsProgramUser(argv);
       Child = std::make_unique<TChildProcess>(argv, std::vector<std::string>{"LC_ALL=C"}, Out, Err);
       // Both lines name the port, so what an earlier run left in the file cannot pass for them.
       const std::string listening = "listening on UDP port " + std::to_string(Port) + "\n";
@@ -390,6 +398,52 @@ TEST_F(ConsoleProgram, TrapsWaitingAtTheEndAreStillShownAndLogged) {
   EXPECT_EQ(Occurrences(ReadFile(Out), "\tTrap! \t"), 5u);
   EXPECT_EQ(Occurrences(ReadFile(Log), "\r\n"), 5u);
   EXPECT_NE(ReadFile(Err).find("dovrane: 5 traps shown, 0 lost\n"), std::string::npos) << ReadFile(Err);
+}
+
+// A file size limit reached while logging (what `ulimit -f` sets) fails the write instead of
+// ending the program: the records wait, the failure is told once, and once the limit is lifted,
+// or the file renamed away for rotation, they are written, each once, and no line is ever torn.
+TEST_F(ConsoleProgram, FileSizeLimitMakesRecordsWaitUntilItIsLiftedOrTheFileRotated) {
+  if (access("/usr/bin/prlimit", X_OK) != 0) GTEST_SKIP() << "prlimit (util-linux) is not installed";
+  constexpr size_t Limit = 65536;
+  std::string filled;  // whole records up to less than a record below the limit
+  while (filled.size() + 10 <= Limit - 20) filled += "\"filler\"\r\n";
+  const std::string tooLarge = "dovrane: Cannot write to " + Log + ": File too large\n";
+  for (const bool rotate : {false, true}) {
+    SCOPED_TRACE(rotate ? "rotated" : "lifted");
+    std::ofstream(Log, std::ios::binary | std::ios::trunc) << filled;
+    fs::permissions(Log, fs::perms::all);
+    fs::remove(Log + ".1");
+    Start({"--log"}, {"/usr/bin/prlimit", "--fsize=" + std::to_string(Limit) + ":unlimited", "--"});
+    ASSERT_EQ(Peer.Send(Port, "1", Running), "");
+    ASSERT_TRUE(WaitUntil([&] { return ReadFile(Err).find(tooLarge) != std::string::npos; })) << ReadFile(Err);
+    ASSERT_EQ(Peer.Send(Port, "1", Running), "");
+    ASSERT_TRUE(WaitUntil([&] { return Occurrences(ReadFile(Out), "\tTrap! \t") == 2; })) << ReadFile(Err);
+    EXPECT_EQ(ReadFile(Log), filled);
+    if (rotate) {
+      fs::rename(Log, Log + ".1");
+    } else {
+      const std::string output = Folder / "prlimit.txt";
+      // By the program's own user: changing another user's limits takes a privilege root may lack.
+      TChildProcess lift(
+          AsProgramUser({"/usr/bin/prlimit", "--pid", std::to_string(Child->Pid()), "--fsize=unlimited:unlimited"}), {},
+          output, output);
+      const auto status = lift.Wait(kEventWait);
+      ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << ReadFile(output);
+    }
+    ASSERT_TRUE(WaitUntil([&] { return ReadFile(Err).find(Log + " is written again\n") != std::string::npos; }))
+        << ReadFile(Err);
+    ASSERT_TRUE(Stop()) << ReadFile(Err);
+    EXPECT_EQ(Occurrences(ReadFile(Err), tooLarge), 1u) << ReadFile(Err);
+    const std::string log = ReadFile(Log);
+    if (rotate) {
+      EXPECT_EQ(ReadFile(Log + ".1"), filled);
+      EXPECT_TRUE(RunningRecords(log, 2)) << log;
+    } else {
+      ASSERT_TRUE(log.starts_with(filled));
+      EXPECT_TRUE(RunningRecords(log.substr(filled.size()), 2)) << log.substr(filled.size());
+    }
+  }
 }
 
 // More traps than the system's buffer holds arrive while the program is stopped: the loss is told
