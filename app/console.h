@@ -37,8 +37,10 @@ std::string HelpText(const std::string& LogPath);
 std::string VersionText();
 
 // Runs the polling cycle once a second (or at once when a cycle asks for it) and prints each
-// entry shown on standard output until the user asks it to end (stoprequest.h); the cycle under
-// way finishes and queued records are written before it returns. Returns the exit status.
+// entry shown on standard output until the user asks it to end (stoprequest.h) or standard output
+// cannot be written; the cycle under way finishes, the traps that had arrived are still shown
+// and logged, and queued records are written before it returns. Returns the exit status: 0, 1
+// when log records could not be written, 3 when standard output could not be.
 int RunConsole(const TConsoleOptions& Options);
 
 // The whole program for a command line that is not RunWindow: help, version, usage errors (exit

@@ -2,8 +2,11 @@
 // snmptrap as the sender.
 #include <gtest/gtest.h>
 
+#include <poll.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -131,7 +134,9 @@ class ConsoleProgram : public ::testing::Test {
       argv.insert(argv.end(), {Program, "--console", "--port", std::to_string(Port)});
       argv.insert(argv.end(), extra.begin(), extra.end());
       argv = AsProgramUser(argv);
-      Child = std::make_unique<TChildProcess>(argv, std::vector<std::string>{"LC_ALL=C"}, Out, Err);
+      const std::vector<std::string> env = {"LC_ALL=C"};
+      Child = OutPipe >= 0 ? std::make_unique<TChildProcess>(argv, env, OutPipe, Err)
+                           : std::make_unique<TChildProcess>(argv, env, Out, Err);
       // Both lines name the port, so what an earlier run left in the file cannot pass for them.
       const std::string listening = "listening on UDP port " + std::to_string(Port) + "\n";
       const std::string taken = "UDP port " + std::to_string(Port) + ": address in use";
@@ -181,6 +186,7 @@ class ConsoleProgram : public ::testing::Test {
   const std::string Err = Folder / "stderr.txt";
   const std::string Log = Folder / "traps.log";
   std::unique_ptr<TChildProcess> Child;
+  int OutPipe = -1;  // when set, standard output goes to this descriptor instead of Out
   TSnmptrapPeer Peer;
   int Port = 0;
 };
@@ -385,19 +391,61 @@ TEST_F(ConsoleProgram, LogWrittenAgainAfterAFailureIsToldOnce) {
 }
 
 // Traps that arrive while the program cannot run (stopped) wait in the system's buffer; the end
-// asked for then still shows and logs every one of them.
+// asked for, by a service manager or by the terminal hanging up, then still shows and logs every
+// one of them.
 TEST_F(ConsoleProgram, TrapsWaitingAtTheEndAreStillShownAndLogged) {
+  for (const int sig : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(sig));
+    fs::remove(Log);
+    Start({"--log"});
+    Child->Signal(SIGSTOP);
+    const TLoopbackSender sender;
+    for (int32_t i = 1; i <= 5; ++i) ASSERT_TRUE(sender.Send(Port, trap_builder::V1Trap("1.3.6.1.4.1.8743.1.3", i, {})));
+    Child->Signal(sig);
+    Child->Signal(SIGCONT);
+    const auto status = Child->Wait(kEventWait);
+    ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << ReadFile(Err);
+    EXPECT_EQ(Occurrences(ReadFile(Out), "\tTrap! \t"), 5u);
+    EXPECT_EQ(Occurrences(ReadFile(Log), "\r\n"), 5u);
+    EXPECT_TRUE(ReadFile(Err).ends_with("dovrane: 5 traps shown, 0 lost\n")) << ReadFile(Err);
+  }
+}
+
+// The first line that comes through Descriptor (at most kEventWait for each octet).
+std::string ReadLine(int Descriptor) {
+  std::string line;
+  char c = 0;
+  while (!line.ends_with('\n')) {
+    pollfd ready{Descriptor, POLLIN, 0};
+    if (poll(&ready, 1, kEventWaitMs) != 1 || read(Descriptor, &c, 1) != 1) break;
+    line += c;
+  }
+  return line;
+}
+
+// Standard output whose reader has gone (as in `dovrane --console | head -1`): the first write
+// that fails ends the program by itself, once the traps that had arrived are logged, with the
+// totals on standard error and status 3.
+TEST_F(ConsoleProgram, OutputWhoseReaderHasGoneEndsItWithStatusThree) {
+  int ends[2];
+  ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+  OutPipe = ends[1];
   Start({"--log"});
+  close(ends[1]);
+  ASSERT_EQ(Peer.Send(Port, "1", Running), "");
+  EXPECT_TRUE(ReadLine(ends[0]).ends_with("\tTrap! \t127.0.0.1\tVelmora\tRunning\n"));
+  // More traps wait in the system's buffer while the reader goes.
   Child->Signal(SIGSTOP);
-  const TLoopbackSender sender;
-  for (int32_t i = 1; i <= 5; ++i) ASSERT_TRUE(sender.Send(Port, trap_builder::V1Trap("1.3.6.1.4.1.8743.1.3", i, {})));
-  Child->Signal(SIGTERM);
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(Peer.Send(Port, "1", Running), "");
+  close(ends[0]);
   Child->Signal(SIGCONT);
   const auto status = Child->Wait(kEventWait);
-  ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << ReadFile(Err);
-  EXPECT_EQ(Occurrences(ReadFile(Out), "\tTrap! \t"), 5u);
-  EXPECT_EQ(Occurrences(ReadFile(Log), "\r\n"), 5u);
-  EXPECT_NE(ReadFile(Err).find("dovrane: 5 traps shown, 0 lost\n"), std::string::npos) << ReadFile(Err);
+  const std::string err = ReadFile(Err);
+  ASSERT_TRUE(status && WIFEXITED(*status)) << err;
+  EXPECT_EQ(WEXITSTATUS(*status), 3) << err;
+  EXPECT_EQ(Occurrences(err, "dovrane: standard output could not be written: Broken pipe\n"), 1u) << err;
+  EXPECT_TRUE(err.ends_with("dovrane: 4 traps shown, 0 lost\n")) << err;
+  EXPECT_TRUE(RunningRecords(ReadFile(Log), 4)) << ReadFile(Log);
 }
 
 // A file size limit reached while logging (what `ulimit -f` sets) fails the write instead of

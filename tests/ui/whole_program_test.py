@@ -205,15 +205,17 @@ def main():
         dovrane.wait(timeout=DEADLINE)
         assert dovrane.returncode == 0, f"exit status after the close button {dovrane.returncode}"
 
-        # SIGTERM ends the window as its close button does: the socket's draining thread, waiting
-        # for a datagram, is stopped, and the program exits normally.
-        dovrane, _ = start_on_free_port(
-            lambda p: session.start([program, "--port", str(p)], stdout=subprocess.DEVNULL,
-                                    stderr=subprocess.DEVNULL), "the trap port")
-        wait_until("the main window", lambda: session.window("Dovrane"))
-        dovrane.send_signal(signal.SIGTERM)
-        dovrane.wait(timeout=DEADLINE)
-        assert dovrane.returncode == 0, f"exit status after SIGTERM {dovrane.returncode}"
+        # SIGTERM, and SIGHUP as the session goes, end the window as its close button does: the
+        # socket's draining thread, waiting for a datagram, is stopped, and the program exits
+        # normally.
+        for stop_signal in (signal.SIGTERM, signal.SIGHUP):
+            dovrane, _ = start_on_free_port(
+                lambda p: session.start([program, "--port", str(p)], stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL), "the trap port")
+            wait_until("the main window", lambda: session.window("Dovrane"))
+            dovrane.send_signal(stop_signal)
+            dovrane.wait(timeout=DEADLINE)
+            assert dovrane.returncode == 0, f"exit status after {stop_signal.name} {dovrane.returncode}"
 
         # Without a display the same program runs the console front end.
         out_path, err_path = os.path.join(work, "console.out"), os.path.join(work, "console.err")
