@@ -178,13 +178,10 @@ std::string FormatEntryForConsole(const std::string& Entry) {
     if (c == '\r' && i + 1 < Entry.size() && Entry[i + 1] == '\n') {
       out += '\n';
       ++i;
-    } else if ((c < 0x20 && c != '\t') || c == 0x7F) {
-      static constexpr char Hex[] = "0123456789ABCDEF";
-      out += "\\x";
-      out += Hex[c >> 4];
-      out += Hex[c & 15];
+    } else if (const char16_t character = Cp1252ToUnicode(c); ActsOnTerminal(character)) {
+      AppendHexEscape(out, c);
     } else {
-      out += static_cast<char>(c);
+      AppendUtf8(out, character);
     }
   }
   out += "\n\n";

@@ -93,14 +93,17 @@ TEST(ParseCommandLine, LogFileIsMadeAbsoluteAndJsonIsKept) {
   EXPECT_TRUE(line.Options.Json);
 }
 
-TEST(FormatEntryForConsole, SplitsAtCrLfAndEscapesControlOctets) {
+TEST(FormatEntryForConsole, SplitsAtCrLfPrintsUtf8AndEscapesWhatActsOnATerminal) {
   const std::pair<std::string, std::string> cases[] = {
       {"a\tb\r\n\tc", "a\tb\n\tc\n\n"},
       {"x", "x\n\n"},
       {"", "\n\n"},
-      {"\x1b[31m\x00 \x7f\\\xe9\xff"s, "\\x1B[31m\\x00 \\x7F\\\xe9\xff\n\n"},
+      {"\x1b[31m\x00 \x7f\\\xe9\xff"s, "\\x1B[31m\\x00 \\x7F\\\xc3\xa9\xc3\xbf\n\n"},
       {"lone\rcr lone\nlf\r\r\n", "lone\\x0Dcr lone\\x0Alf\\x0D\n\n\n"},
       {"\x01\x1f\x20", "\\x01\\x1F \n\n"},
+      // Code page 1252's letters and signs in the C1 row; its undefined octets, C1 controls.
+      {"\x9b" "2J\x80\x9f\xa0", "\xe2\x80\xba" "2J\xe2\x82\xac\xc5\xb8\xc2\xa0\n\n"},
+      {"\x81\x8d\x8f\x90\x9d]0;t\x07", "\\x81\\x8D\\x8F\\x90\\x9D]0;t\\x07\n\n"},
   };
   for (const auto& [entry, expected] : cases) EXPECT_EQ(FormatEntryForConsole(entry), expected) << entry;
 }
@@ -202,7 +205,7 @@ TEST_F(ConsoleProgram, PrintsEachEntryEscapedAndLogsIt) {
   const std::string first = "\tTrap! \t127.0.0.1\tVelmora\tRunning\n\n";
   const std::string second =
       "\tTrap! \t10.0.0.5/127.0.0.1\tCastrel\tRunning\n\tUpTime: 00:00:01\n"
-      "\tMessage: \\x1B[31m\\x00A\\x0A\\x7F\\\xe9\n\n";
+      "\tMessage: \\x1B[31m\\x00A\\x0A\\x7F\\\xc3\xa9\n\n";
   ASSERT_TRUE(WaitUntil([&] { return ReadFile(Out).find(second) != std::string::npos; })) << ReadFile(Out);
   ASSERT_TRUE(Stop()) << ReadFile(Err);
 
