@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/appendfile.h"
+#include "app/codepage1252.h"
 #include "app/executable.h"
 
 EInOutError::EInOutError(int ErrorCode, std::string Message)
@@ -42,19 +43,46 @@ void TLogQueue::clear() {
 
 uint64_t TLogQueue::TakeNotKept() { return std::exchange(FNotKept, 0); }
 
+namespace {
+
+// Whether the log writes the octet as \xHH: the controls below 0x80 but TAB.
+bool EscapedInLog(unsigned char Octet) { return Octet < 0x80 && ActsOnTerminal(Octet); }
+
+bool IsUpperHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
+
+// Whether the record goes on, after a backslash the device sent, with what a reader would take
+// that backslash to begin an escape with: the device text at Position is a backslash, an octet
+// written as \xHH, or "x" and two upper-case hex digits (which are written as they are).
+bool EscapeFollows(const TDisplayEntry& Entry, size_t Position) {
+  const std::string& text = Entry.Text();
+  if (Position >= text.size() || Entry.IsLineBreak(Position) || Entry.IsColumnBreak(Position)) return false;
+  const auto octet = static_cast<unsigned char>(text[Position]);
+  return octet == '\\' || EscapedInLog(octet) ||
+         (octet == 'x' && Position + 2 < text.size() && IsUpperHexDigit(text[Position + 1]) &&
+          IsUpperHexDigit(text[Position + 2]));
+}
+
+}  // namespace
+
 std::string QuoteForLog(const TDisplayEntry& Entry) {
   const std::string& text = Entry.Text();
   std::string record = "\"";
   record.reserve(text.size() + 16);
   for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\t' && Entry.IsColumnBreak(i)) {
+    const auto octet = static_cast<unsigned char>(text[i]);
+    if (Entry.IsLineBreak(i)) {
+      ++i;  // the LF after the CR
+    } else if (octet == '\t' && Entry.IsColumnBreak(i)) {
       if (record.back() == ' ') record.pop_back();
       record += "\",\"";
-    } else if (c == '"') {
+    } else if (octet == '"') {
       record += "\"\"";
-    } else if (c != '\r' && c != '\n') {
-      record += c;
+    } else if (octet == '\\') {
+      record += EscapeFollows(Entry, i + 1) ? "\\\\" : "\\";
+    } else if (EscapedInLog(octet)) {
+      AppendHexEscape(record, octet);
+    } else {
+      record += static_cast<char>(octet);
     }
   }
   record += '"';

@@ -218,9 +218,8 @@ TEST_F(ConsoleProgram, PrintsEachEntryEscapedAndLogsIt) {
   EXPECT_EQ(out.size(), b + second.size());
   const std::string log = ReadFile(Log);
   EXPECT_NE(log.find("\",\"Trap!\",\"127.0.0.1\",\"Velmora\",\"Running\"\r\n\""), std::string::npos) << log;
-  // The log gets the octets unchanged, except LF, which a record never holds.
-  EXPECT_NE(log.find("\"Message: \x1b[31m\x00"
-                     "A\x7f\\\xe9\"\r\n"s), std::string::npos) << log;
+  // The log escapes the controls; the backslash, before no escape, and the code page 1252 octet stay.
+  EXPECT_NE(log.find("\"Message: \\x1B[31m\\x00A\\x0A\\x7F\\\xe9\"\r\n"), std::string::npos) << log;
 }
 
 // A device's value with quotes, a comma and a TAB cannot add fields to the log: Python's csv
@@ -240,6 +239,39 @@ TEST_F(ConsoleProgram, HostileValueReadsBackFromTheLogAsOneField) {
       "    print(len(row), row[-1].encode('latin-1').hex())\n",
       Log);
   EXPECT_EQ(fields, "6 " + Hex("Message: " + hostile) + "\n") << ReadFile(Log);
+}
+
+// Nothing a device sends acts on a terminal that shows the console or follows the log: the
+// console's output is strict UTF-8 with no control but TAB and LF; the log holds no control but
+// TAB, and its fields, read by Python's csv module and unescaped by the log's rule, are the
+// device's octets.
+TEST_F(ConsoleProgram, NoOctetADeviceSendsActsOnATerminal) {
+  Start({"--log"});
+  const std::string hostile = "\x1b[31m\x9b" "2J\x9d]0;title\x07 caf\xe9 \\x1B \\\x1b\r\n";
+  ASSERT_EQ(Peer.Send(Port, "1",
+                      {"1.3.6.1.4.1.8743.1.3", "127.0.0.1", "6", "3", "0", "1.3.6.1.4.1.8743.1.3.2.3", "x", Hex(hostile)}),
+            "");
+  ASSERT_TRUE(WaitUntil([&] { return fs::exists(Log) && ReadFile(Log).ends_with("\r\n"); })) << ReadFile(Err);
+  ASSERT_TRUE(Stop()) << ReadFile(Err);
+
+  EXPECT_EQ(RunPython(R"PY(import sys
+text = open(sys.argv[1], 'rb').read().decode('utf-8', errors='strict')
+print(sum((c < ' ' and c not in '\t\n') or '\x7f' <= c <= '\x9f' for c in text), '\u203a' in text, 'caf\u00e9' in text)
+)PY",
+                      Out),
+            "0 True True\n")
+      << ReadFile(Out);
+  EXPECT_EQ(RunPython(R"PY(import csv, re, sys
+data = open(sys.argv[1], 'rb').read()
+print(sum(b < 0x20 and b != 9 for b in data.replace(b'\r\n', b'')), data.count(0x7f))
+def unescape(field):
+    return re.sub(r'\\(\\|x[0-9A-F]{2})', lambda m: '\\' if m[1] == '\\' else chr(int(m[1][1:], 16)), field)
+for row in csv.reader(open(sys.argv[1], newline='', encoding='latin-1')):
+    print(len(row), unescape(row[-1]).encode('latin-1').hex())
+)PY",
+                      Log),
+            "0 0\n6 " + Hex("Message: " + hostile) + "\n")
+      << ReadFile(Log);
 }
 
 // --json: one object a line that Python's json module reads back field by field, whatever octets

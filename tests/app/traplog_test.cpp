@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <vector>
 
 #include "app/traplog.h"
@@ -11,8 +12,99 @@
 #include "tests/app/flusherror.h"
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 
 namespace {
+
+// The record of an entry of one column holding Text.
+std::string RecordOf(const std::string& Text) {
+  TDisplayEntry entry;
+  entry.Append(Text);
+  return QuoteForLog(entry);
+}
+
+// Controls become \xHH; a device's backslash is doubled only where a reader would otherwise take
+// it for the start of an escape; everything else, code page 1252 octets included, stays.
+TEST(QuoteForLog, ControlsAreEscapedAndBackslashesDoubledOnlyWhereTheyWouldReadAsAnEscape) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"\x1b[31mred", "\\x1B[31mred"},
+      {"\x9b" "31m \x9d \xe9 \x80", "\x9b" "31m \x9d \xe9 \x80"},  // code page 1252 text
+      {"bell\x07 nul\x00 del\x7f"s, "bell\\x07 nul\\x00 del\\x7F"},
+      {"cr\rlf\ncrlf\r\n", "cr\\x0Dlf\\x0Acrlf\\x0D\\x0A"},
+      {"tab\tquote\"", "tab\tquote\"\""},
+      {"C:\\new\\x.txt \\", "C:\\new\\x.txt \\"},     // no escape to mistake them for
+      {"\\x1B typed", "\\\\x1B typed"},                   // a device's own "\x1B"
+      {"\\x1b \\xZZ \\x1", "\\x1b \\xZZ \\x1"},         // no escape: lower case, not hex, too short
+      {"\\\x1b", "\\\\\\x1B"},                          // a backslash before a control
+      {"\\\\", "\\\\\\"},                                // two: the first would start "\\"
+      {"\\\\x41", "\\\\\\\\x41"},
+  };
+  for (const auto& [text, field] : cases) EXPECT_EQ(RecordOf(text), "\"" + field + "\"") << text;
+}
+
+// The columns of a record: RFC 4180 quoted fields, then each unescaped by the reader's rule ("\\"
+// is one backslash, "\xHH" the octet HH, any other backslash itself).
+std::vector<std::string> ReadRecord(const std::string& record) {
+  std::vector<std::string> quoted(1);
+  for (size_t i = 1; i < record.size(); ++i) {
+    if (record[i] != '"')
+      quoted.back() += record[i];
+    else if (record[i + 1] == '"')
+      quoted.back() += record[++i];
+    else if (record[i + 1] == ',')
+      quoted.emplace_back(), i += 2;  // past the closing quote, the comma and the opening quote
+  }
+  const std::string upperHex = "0123456789ABCDEF";
+  std::vector<std::string> fields;
+  for (const std::string& field : quoted) {
+    std::string octets;
+    for (size_t i = 0; i < field.size(); ++i) {
+      const std::string next = field.substr(i, 4);
+      if (next.starts_with("\\\\")) {
+        octets += '\\';
+        ++i;
+      } else if (next.size() == 4 && next.starts_with("\\x") && upperHex.find(next[2]) != std::string::npos &&
+                 upperHex.find(next[3]) != std::string::npos) {
+        octets += static_cast<char>(upperHex.find(next[2]) * 16 + upperHex.find(next[3]));
+        i += 3;
+      } else {
+        octets += field[i];
+      }
+    }
+    fields.push_back(octets);
+  }
+  return fields;
+}
+
+// Entries of random columns and lines from the octets that matter here: every record holds no
+// control but TAB, and reads back as exactly the columns' octets (less the one space before each
+// column break).
+TEST(QuoteForLog, EveryRecordReadsBackAsItsColumnsOctets) {
+  const std::string alphabet = "\\\\\\xxX0189ABFf\"\", \t\r\n\x1b\x7f\x07\x9b\x9d\xe9" "a"s + '\0';
+  std::mt19937 random(2014);
+  auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random); };
+  for (int round = 0; round < 3000; ++round) {
+    TDisplayEntry entry;
+    std::vector<std::string> columns;
+    for (size_t line = 0, lines = 1 + pick(3); line < lines; ++line) {
+      if (line > 0) entry.NextLine();
+      for (size_t column = 0, count = 1 + pick(4); column < count; ++column) {
+        if (column > 0) entry.NextColumn();
+        std::string text;
+        for (size_t n = pick(10); n > 0; --n) text += alphabet[pick(alphabet.size())];
+        entry.Append(text);
+        if (!columns.empty() && columns.back().ends_with(' ')) columns.back().pop_back();
+        columns.push_back(text);
+      }
+    }
+    const std::string record = QuoteForLog(entry);
+    ASSERT_EQ(ReadRecord(record), columns) << record;
+    ASSERT_FALSE(std::any_of(record.begin(), record.end(), [](char c) {
+      const auto octet = static_cast<unsigned char>(c);
+      return (octet < 0x20 && octet != '\t') || octet == 0x7F;
+    })) << record;
+  }
+}
 
 TEST(TrapLogFile, CreatesWhenMissingThenAppendsWithCrLf) {
   TTempFolder folder;

@@ -149,7 +149,8 @@ def main():
         session.keys("alt+f", "Return")  # File > Log to File
         session.snmptrap(port, "1.3.6.1.4.1.8743.1.1.1.0", "s", "second")
         wait_until("traps.log", lambda: os.path.exists(log_path) and b"second" in open(log_path, "rb").read())
-        # "third" and an escape sequence that would clear a terminal: shown, never acted on.
+        # "third" and an escape sequence that would clear a terminal: shown, never acted on, and
+        # logged with its ESC as \x1B.
         session.snmptrap(port, "1.3.6.1.4.1.8743.1.1.1.0", "x", "74 68 69 72 64 1B 5B 32 4A")
         wait_until("the third record", lambda: b"third" in open(log_path, "rb").read())
 
@@ -161,7 +162,7 @@ def main():
         assert len(records) == 3 and records[2] == b"", records
         assert all(re.fullmatch(rb'"[^"]+","Trap!","127\.0\.0\.1","Velmora","Powerfail","UpTime: [^"]+",'
                                 rb'"[^"]+: ' + word + rb'"', record)
-                   for record, word in zip(records, (b"second", re.escape(b"third\x1b[2J")))), records
+                   for record, word in zip(records, (b"second", re.escape(b"third\\x1B[2J")))), records
 
         os.makedirs(args.shots, exist_ok=True)
         session.screenshot(main_window, os.path.join(args.shots, "main-window.png"))
