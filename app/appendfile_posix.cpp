@@ -26,10 +26,14 @@ void CreateFolders(const std::string& path) {
 }  // namespace
 
 TAppendFile::TAppendFile(std::string Path) : FPath(std::move(Path)) {
-  int fd = ::open(FPath.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  int fd = ::open(FPath.c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
+  if (fd < 0 && errno == EACCES) {
+    fd = ::open(FPath.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    FReadable = false;
+  }
   if (fd < 0 && errno == ENOENT) {
     CreateFolders(FPath);
-    fd = ::open(FPath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    fd = ::open(FPath.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) RaiseIOError(errno, "Cannot create", FPath);
   } else if (fd < 0) {
     RaiseIOError(errno, "Cannot open", FPath + " for appending");
@@ -47,6 +51,20 @@ uint64_t TAppendFile::Size() const {
   return static_cast<uint64_t>(status.st_size);
 }
 
+std::string TAppendFile::ReadAt(uint64_t Offset, size_t Length) const {
+  std::string data(Length, '\0');
+  size_t got = 0;
+  while (got < Length) {
+    const ssize_t n = ::pread(static_cast<int>(FHandle), data.data() + got, Length - got, static_cast<off_t>(Offset + got));
+    if (n == 0) break;
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) RaiseIOError(errno, "Cannot read", FPath);
+    got += static_cast<size_t>(n);
+  }
+  data.resize(got);
+  return data;
+}
+
 size_t TAppendFile::Write(const char* Data, size_t Length) {
   for (;;) {
     const ssize_t n = ::write(static_cast<int>(FHandle), Data, Length);
@@ -56,8 +74,8 @@ size_t TAppendFile::Write(const char* Data, size_t Length) {
   }
 }
 
-void TAppendFile::CutTo(uint64_t Length) noexcept {
-  [[maybe_unused]] const int cut = ::ftruncate(static_cast<int>(FHandle), static_cast<off_t>(Length));
+bool TAppendFile::CutTo(uint64_t Length) noexcept {
+  return ::ftruncate(static_cast<int>(FHandle), static_cast<off_t>(Length)) == 0;
 }
 
 void TAppendFile::Close() {

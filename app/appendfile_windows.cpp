@@ -40,20 +40,24 @@ void CreateFolders(const std::string& path) {
   }
 }
 
-HANDLE Open(const std::string& path, DWORD disposition) {
+HANDLE Open(const std::string& path, DWORD access, DWORD disposition) {
   // Write access besides appending, so that a cut-short record can be cut off again; every write
   // still goes to the end (see Write). Others may read and rename it (rotation) while it is open.
-  return CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+  return CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                      disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 }  // namespace
 
 TAppendFile::TAppendFile(std::string Path) : FPath(std::move(Path)) {
-  HANDLE file = Open(FPath, OPEN_EXISTING);
+  HANDLE file = Open(FPath, GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING);
+  if (file == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED) {
+    file = Open(FPath, GENERIC_WRITE, OPEN_EXISTING);
+    FReadable = false;
+  }
   if (file == INVALID_HANDLE_VALUE && (GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND)) {
     CreateFolders(FPath);
-    file = Open(FPath, CREATE_NEW);
+    file = Open(FPath, GENERIC_READ | GENERIC_WRITE, CREATE_NEW);
     if (file == INVALID_HANDLE_VALUE) RaiseIOError(GetLastError(), "Cannot create", FPath);
   } else if (file == INVALID_HANDLE_VALUE) {
     RaiseIOError(GetLastError(), "Cannot open", FPath + " for appending");
@@ -71,6 +75,27 @@ uint64_t TAppendFile::Size() const {
   return static_cast<uint64_t>(size.QuadPart);
 }
 
+std::string TAppendFile::ReadAt(uint64_t Offset, size_t Length) const {
+  std::string data(Length, '\0');
+  size_t got = 0;
+  while (got < Length) {
+    // The offset in the OVERLAPPED structure reads there without moving the handle's position.
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(Offset + got);
+    at.OffsetHigh = static_cast<DWORD>((Offset + got) >> 32);
+    DWORD n = 0;
+    const DWORD length = static_cast<DWORD>(std::min<size_t>(Length - got, 1u << 30));
+    if (!ReadFile(Handle(FHandle), data.data() + got, length, &n, &at)) {
+      if (GetLastError() == ERROR_HANDLE_EOF) break;
+      RaiseIOError(GetLastError(), "Cannot read", FPath);
+    }
+    if (n == 0) break;
+    got += n;
+  }
+  data.resize(got);
+  return data;
+}
+
 size_t TAppendFile::Write(const char* Data, size_t Length) {
   // An offset of all ones writes at the end of the file, whatever was written there meanwhile.
   OVERLAPPED atEnd{};
@@ -83,10 +108,10 @@ size_t TAppendFile::Write(const char* Data, size_t Length) {
   return written;
 }
 
-void TAppendFile::CutTo(uint64_t Length) noexcept {
+bool TAppendFile::CutTo(uint64_t Length) noexcept {
   FILE_END_OF_FILE_INFO end{};
   end.EndOfFile.QuadPart = static_cast<LONGLONG>(Length);
-  SetFileInformationByHandle(Handle(FHandle), FileEndOfFileInfo, &end, sizeof end);
+  return SetFileInformationByHandle(Handle(FHandle), FileEndOfFileInfo, &end, sizeof end) != 0;
 }
 
 void TAppendFile::Close() {

@@ -31,23 +31,36 @@ std::optional<char> Cp1252FromUnicode(char32_t Character) {
   return static_cast<char>(0x80 + (found - HighRow.begin()));
 }
 
+void AppendUtf8(std::string& Out, char16_t Character) {
+  const char16_t c = Character;
+  if (c < 0x80) {
+    Out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    Out += static_cast<char>(0xC0 | (c >> 6));
+    Out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    Out += static_cast<char>(0xE0 | (c >> 12));
+    Out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    Out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
 std::string Cp1252ToUtf8(const std::string& Text) {
   std::string out;
   out.reserve(Text.size());
-  for (const char octet : Text) {
-    const char16_t c = Cp1252ToUnicode(static_cast<unsigned char>(octet));
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
+  for (const char octet : Text) AppendUtf8(out, Cp1252ToUnicode(static_cast<unsigned char>(octet)));
   return out;
+}
+
+bool ActsOnTerminal(char16_t Character) {
+  return (Character < 0x20 && Character != '\t') || (Character >= 0x7F && Character < 0xA0);
+}
+
+void AppendHexEscape(std::string& Out, unsigned char Octet) {
+  static constexpr char Hex[] = "0123456789ABCDEF";
+  Out += "\\x";
+  Out += Hex[Octet >> 4];
+  Out += Hex[Octet & 15];
 }
 
 std::string LocaleTextToCp1252(const std::string& Text) {

@@ -16,8 +16,19 @@ bool Cp1252Defined(unsigned char Octet);
 // The octet of a Unicode character, or nothing when the code page has none for it.
 std::optional<char> Cp1252FromUnicode(char32_t Character);
 
+// Appends the UTF-8 form of Character.
+void AppendUtf8(std::string& Out, char16_t Character);
+
 // Code page 1252 text as UTF-8, for terminals.
 std::string Cp1252ToUtf8(const std::string& Text);
+
+// Whether a terminal acts on Character rather than showing it: a C0 control other than TAB, DEL,
+// or a C1 control (0x9B alone starts an escape sequence on many terminals).
+bool ActsOnTerminal(char16_t Character);
+
+// Appends "\xHH", Octet in two upper-case hex digits: how the console and the log write an octet
+// that must not act on a terminal.
+void AppendHexEscape(std::string& Out, unsigned char Octet);
 
 // Text in the multibyte encoding of the LC_CTYPE locale (UTF-8 on most systems) as code page
 // 1252: characters the code page lacks become '?'. Bytes the locale cannot decode are kept as

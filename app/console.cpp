@@ -1,8 +1,10 @@
 #include "app/console.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <optional>
@@ -37,6 +39,26 @@ class TConsoleTimer : public TCycleTimer {
 
 // Standard error carries everything but the entries: problems, the port state, loss, the totals.
 void Say(const std::string& message) { std::fprintf(stderr, "dovrane: %s\n", message.c_str()); }
+
+// Standard output, where the entries go, until a write to it fails (its reader gone, its terminal
+// hung up): that is told once, and what would go there afterwards is dropped.
+class TEntryOutput {
+ public:
+  void Write(const std::string& text) {
+    if (!FFailed && std::fputs(text.c_str(), stdout) == EOF) Fail();
+  }
+  void Flush() {
+    if (!FFailed && std::fflush(stdout) != 0) Fail();
+  }
+  bool Failed() const { return FFailed; }
+
+ private:
+  void Fail() {
+    FFailed = true;
+    Say(std::string("standard output could not be written: ") + std::strerror(errno));
+  }
+  bool FFailed = false;
+};
 
 // Tells on standard error whether the trap port is bound, once per change.
 class TBindReporter {
@@ -156,13 +178,10 @@ std::string FormatEntryForConsole(const std::string& Entry) {
     if (c == '\r' && i + 1 < Entry.size() && Entry[i + 1] == '\n') {
       out += '\n';
       ++i;
-    } else if ((c < 0x20 && c != '\t') || c == 0x7F) {
-      static constexpr char Hex[] = "0123456789ABCDEF";
-      out += "\\x";
-      out += Hex[c >> 4];
-      out += Hex[c & 15];
+    } else if (const char16_t character = Cp1252ToUnicode(c); ActsOnTerminal(character)) {
+      AppendHexEscape(out, c);
     } else {
-      out += static_cast<char>(c);
+      AppendUtf8(out, character);
     }
   }
   out += "\n\n";
@@ -181,11 +200,9 @@ int RunConsole(const TConsoleOptions& Options) {
   const TTrapLogFile logFile(ChooseLogPath(Options.LogFile, ExecutableFolder()));
   TSystemClock clock;
   TPollCycle cycle(receiver, lines, timer, logQueue, logFile, clock, [&Options] { return Options.LogToFile; });
-  cycle.OnTrapShown = [&Options](const TShownTrap& shown) {
-    if (Options.Json)
-      std::fputs((TrapJson(shown) + "\n").c_str(), stdout);
-    else
-      std::fputs(FormatEntryForConsole(shown.Entry.Text()).c_str(), stdout);
+  TEntryOutput output;
+  cycle.OnTrapShown = [&Options, &output](const TShownTrap& shown) {
+    output.Write(Options.Json ? TrapJson(shown) + "\n" : FormatEntryForConsole(shown.Entry.Text()));
   };
   cycle.OnLogNotice = [](const std::string& text) { Say(text); };
   TBindReporter bindReporter(Options.Port);
@@ -201,9 +218,10 @@ int RunConsole(const TConsoleOptions& Options) {
       if (e.what() != lastError) Say(e.what());
       lastError = e.what();
     }
-    std::fflush(stdout);
+    output.Flush();
   };
-  while (!stopRequest.WaitUntil(timer.Due())) {
+  // Output that can no longer be written ends the console as a stop request does.
+  while (!output.Failed() && !stopRequest.WaitUntil(timer.Due())) {
     runCycle();
     bindReporter.Report(snmp.Sock());
     if (const auto line = lossReporter.Report(snmp.Sock().Loss(), std::chrono::steady_clock::now()))
@@ -213,17 +231,18 @@ int RunConsole(const TConsoleOptions& Options) {
   // Traps that had arrived when the signal came are still shown and logged.
   snmp.Sock().StopReceiving();
   while (snmp.Sock().QueuedCount() > 0) runCycle();
-  int status = 0;
+  int status = output.Failed() ? 3 : 0;
   // Records left by a failed write-out get one last chance.
   if (Options.LogToFile && !logQueue.empty()) {
     try {
-      logFile.FlushLogQueue(logQueue);
+      logFile.FlushLogQueue(logQueue, Say);
     } catch (const std::exception& e) {
       Say(e.what());
       Say(CountText(logQueue.size(), "record") + " could not be written to " + logFile.Path());
-      status = 1;
+      status = 1;  // records lost weigh more than output lost
     }
   }
+  if (cycle.LogRecordsDropped() > 0) Say(CountText(cycle.LogRecordsDropped(), "record") + " not kept for " + logFile.Path());
   Say(ShownText(cycle.ShownCount(), snmp.Sock().Loss().Total(), true));
   return status;
 }

@@ -37,15 +37,19 @@ std::string HelpText(const std::string& LogPath);
 std::string VersionText();
 
 // Runs the polling cycle once a second (or at once when a cycle asks for it) and prints each
-// entry shown on standard output until the user asks it to end (stoprequest.h); the cycle under
-// way finishes and queued records are written before it returns. Returns the exit status.
+// entry shown on standard output until the user asks it to end (stoprequest.h) or standard output
+// cannot be written; the cycle under way finishes, the traps that had arrived are still shown
+// and logged, and queued records are written before it returns. Returns the exit status: 0, 1
+// when log records could not be written, 3 when standard output could not be.
 int RunConsole(const TConsoleOptions& Options);
 
 // The whole program for a command line that is not RunWindow: help, version, usage errors (exit
 // status 2) and the console. The Qt main calls it for everything but RunWindow.
 int ConsoleMain(const TCommandLine& CommandLine);
 
-// An entry as the console prints it: split into lines at CR LF pairs, each line followed by LF,
-// then one empty line. A lone CR or LF, other bytes below 0x20 except TAB, and 0x7F print as
-// \xHH (upper-case); everything else, backslash and bytes 0x80 and above included, as it is.
+// An entry as the console prints it, in UTF-8: split into lines at CR LF pairs, each line followed
+// by LF, then one empty line. Every octet is taken as code page 1252 and printed in UTF-8, but
+// for those a terminal would act on (ActsOnTerminal: a lone CR or LF, the other C0 controls but
+// TAB, DEL, and the five undefined octets, which stand for C1 controls), which print as \xHH
+// (upper-case). A backslash prints as it is.
 std::string FormatEntryForConsole(const std::string& Entry);

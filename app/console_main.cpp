@@ -3,8 +3,10 @@
 #include <cstdio>
 
 #include "app/console.h"
+#include "app/processsignals.h"
 
 int main(int argc, char** argv) {
+  IgnoreWriteFailureSignals();
   std::setlocale(LC_TIME, "");
   std::setlocale(LC_CTYPE, "");
   const TCommandLine commandLine = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));

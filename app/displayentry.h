@@ -1,6 +1,7 @@
-// A display entry as the polling cycle builds it: its text, and which of its TABs separate
-// columns. A TAB inside text that a device sent belongs to its column, so that the log record can
-// keep it inside its field instead of letting the device add fields.
+// A display entry as the polling cycle builds it: its text, which of its TABs separate columns and
+// which of its CR LF pairs end lines. A TAB, CR or LF inside text that a device sent belongs to
+// its column, so that the log record can keep it inside its field instead of letting the device
+// add fields or lines.
 #pragma once
 
 #include <cstddef>
@@ -21,8 +22,11 @@ class TDisplayEntry {
   const std::string& Text() const { return FText; }
   // Whether the octet at Position is a TAB that separates two columns.
   bool IsColumnBreak(size_t Position) const;
+  // Whether the octet at Position is the CR of a CR LF that ends a line.
+  bool IsLineBreak(size_t Position) const;
 
  private:
   std::string FText;
   std::vector<size_t> FColumnBreaks;  // ascending
+  std::vector<size_t> FLineBreaks;    // ascending
 };

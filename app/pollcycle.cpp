@@ -54,18 +54,38 @@ void TPollCycle::Notice(const std::string& Text) const {
   if (OnLogNotice) OnLogNotice(Text);
 }
 
+// Queues a record for the log. One too large ever to be kept is told each time, one refused by
+// a full queue once until the queue next drains.
+void TPollCycle::QueueLogRecord(std::string Record) {
+  const size_t size = Record.size();
+  const TLogPush pushed = FLogQueue.push_back(std::move(Record));
+  if (pushed == TLogPush::Kept) return;
+  ++FLogRecordsDropped;
+  if (pushed == TLogPush::TooLarge) {
+    Notice(FLogFile.Path() + ": a record of " + CountText(size, "octet") + " was too large to keep");
+  } else if (!FLogQueueFullTold) {
+    FLogQueueFullTold = true;
+    // The queue fills with records that wait for a failed write-out; before any failure, only
+    // within one cycle and with limits far below the defaults.
+    Notice(FLogFailing ? FLogFile.Path() + " cannot be written and " + CountText(FLogQueue.size(), "record") +
+                             " wait for it: newer records are not kept until it can"
+                       : FLogFile.Path() + ": " + CountText(FLogQueue.size(), "record") +
+                             " wait for it, as many as are kept: newer records are not kept until they are written");
+  }
+}
+
 // Writes the queued records out, and once writing works again after a failure, says so, with
 // the number of records that could not be kept meanwhile.
 void TPollCycle::WriteOutLog() {
   try {
-    FLogFile.FlushLogQueue(FLogQueue);
+    FLogFile.FlushLogQueue(FLogQueue, [this](const std::string& Text) { Notice(Text); });
   } catch (...) {
     FLogFailing = true;
     throw;
   }
+  FLogQueueFullTold = false;  // the queue has drained
   if (!FLogFailing) return;
   FLogFailing = false;
-  FLogQueueFullTold = false;
   const uint64_t notKept = FLogQueue.TakeNotKept();
   Notice(FLogFile.Path() + " is written again" +
          (notKept == 0 ? "" : "; " + CountText(notKept, "record") + " lost while it could not be written"));
@@ -102,11 +122,7 @@ void TPollCycle::Run() {
           FLines.Insert(0, entry.Text() + "\r\n");
           // With logging off the record would only be discarded at the end of the cycle: it is not
           // made (within one cycle the tick mark cannot change).
-          if (FLogToFile() && !FLogQueue.push_back(QuoteForLog(entry)) && !FLogQueueFullTold) {
-            FLogQueueFullTold = true;
-            Notice(FLogFile.Path() + " cannot be written and " + CountText(FLogQueue.size(), "record") +
-                   " wait for it: newer records are not kept until it can");
-          }
+          if (FLogToFile()) QueueLogRecord(QuoteForLog(entry));
           ++FShownCount;
           if (OnTrapShown) OnTrapShown({entry, FReceiver, now});
         }

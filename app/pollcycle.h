@@ -61,15 +61,20 @@ class TPollCycle {
 
   // Number of entries shown since construction (Clear of the pane does not reset it).
   uint64_t ShownCount() const { return FShownCount; }
+  // Number of log records not kept since construction: too large, or the queue full. Each was
+  // told as it happened (a full queue once a stretch); the console gives the sum at its end,
+  // where the window has no place for it.
+  uint64_t LogRecordsDropped() const { return FLogRecordsDropped; }
 
   // Called with each trap right after its entry is shown.
   std::function<void(const TShownTrap& Shown)> OnTrapShown;
-  // Called with a line for the user about the log file: its records no longer kept while it
-  // cannot be written, and its being written again after a failure. Failures themselves are
-  // thrown, as ever.
+  // Called with a line for the user about the log file: a torn record cut off its end, a record
+  // too large to keep, its records no longer kept while it cannot be written, and its being
+  // written again after a failure. Failures themselves are thrown, as ever.
   std::function<void(const std::string& Text)> OnLogNotice;
 
  private:
+  void QueueLogRecord(std::string Record);
   void WriteOutLog();
   void Notice(const std::string& Text) const;
 
@@ -82,7 +87,8 @@ class TPollCycle {
   std::function<bool()> FLogToFile;
   std::chrono::milliseconds FReceiveBudget{100};
   uint64_t FShownCount = 0;
+  uint64_t FLogRecordsDropped = 0;
   TDateTimeTexts FDateTimes;
   bool FLogFailing = false;        // the last write-out failed
-  bool FLogQueueFullTold = false;  // records are being refused, and it was said
+  bool FLogQueueFullTold = false;  // the queue has been full since it last drained, and it was said
 };

@@ -1,5 +1,6 @@
-// The POSIX signals that ask the program to end: SIGINT (Ctrl+C) and SIGTERM (a service manager,
-// kill). The console and the window both take them in their own time instead of dying at once.
+// The POSIX signals that ask the program to end: SIGINT (Ctrl+C), SIGTERM (a service manager,
+// kill) and SIGHUP (the terminal or the session gone). The console and the window both take them
+// in their own time instead of dying at once.
 #pragma once
 
 #include <signal.h>
@@ -9,5 +10,6 @@ inline sigset_t StopSignalSet() {
   sigemptyset(&stopSet);
   sigaddset(&stopSet, SIGINT);
   sigaddset(&stopSet, SIGTERM);
+  sigaddset(&stopSet, SIGHUP);
   return stopSet;
 }

@@ -18,16 +18,6 @@ void AppendEscapedCodePoint(std::string& out, unsigned code) {
   out.append(escape, sizeof escape);
 }
 
-void AppendUtf8(std::string& out, char16_t c) {
-  if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-  } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-  }
-  out += static_cast<char>(0x80 | (c & 0x3F));
-}
-
 // A JSON string of code page 1252 text.
 void AppendString(std::string& out, std::string_view text) {
   out.reserve(out.size() + text.size() + 2);

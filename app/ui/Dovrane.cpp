@@ -9,6 +9,7 @@
 #include "app/console.h"
 #include "app/executable.h"
 #include "app/logplace.h"
+#include "app/processsignals.h"
 #include "app/ui/application.h"
 #include "app/ui/stopsignals.h"
 #include "app/ui/ufmAbout.h"
@@ -44,6 +45,7 @@ int RunWindow(int argc, char** argv, const TConsoleOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  IgnoreWriteFailureSignals();
   std::setlocale(LC_TIME, "");
   std::setlocale(LC_CTYPE, "");
   TCommandLine commandLine = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));

@@ -14,6 +14,7 @@
 #include "app/errorboxtext.h"
 #include "app/executable.h"
 #include "app/logplace.h"
+#include "app/processsignals.h"
 #include "app/win32/application.h"
 #include "app/win32/ufmAbout.h"
 #include "app/win32/ufmMain.h"
@@ -87,6 +88,7 @@ int RunWindow(const TConsoleOptions& Options, int CmdShow) {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int CmdShow) {
+  IgnoreWriteFailureSignals();
   std::setlocale(LC_TIME, "");
   std::setlocale(LC_CTYPE, "");
   const TCommandLine commandLine = ParseArguments();

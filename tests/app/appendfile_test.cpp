@@ -19,7 +19,7 @@ TEST(AppendFile, WritesGoToTheEndAndACutTakesTheFileBack) {
     EXPECT_EQ(file.Write("whole\r\n", 7), 7u);
     EXPECT_EQ(file.Write("torn", 4), 4u);
     EXPECT_EQ(file.Size(), 11u);
-    file.CutTo(7);
+    EXPECT_TRUE(file.CutTo(7));
     EXPECT_EQ(file.Size(), 7u);
     EXPECT_EQ(file.Write("next\r\n", 6), 6u);
     file.Close();
@@ -31,6 +31,26 @@ TEST(AppendFile, WritesGoToTheEndAndACutTakesTheFileBack) {
     EXPECT_EQ(again.Write("more\r\n", 6), 6u);
   }
   EXPECT_EQ(ReadFile(path), "whole\r\nnext\r\nmore\r\n");
+}
+
+// Reading at an offset, as the mend of a torn end does, neither moves the appends nor reads past
+// the end.
+TEST(AppendFile, ReadsAtAnOffsetUpToTheEnd) {
+  TTempFolder folder;
+  const std::string path = folder / "traps.log";
+  TAppendFile file(path);
+  ASSERT_TRUE(file.Readable());
+  EXPECT_EQ(file.ReadAt(0, 4), "");
+  EXPECT_EQ(file.Write("0123456789", 10), 10u);
+  const struct {
+    uint64_t Offset;
+    size_t Length;
+    std::string Expected;
+  } cases[] = {{0, 10, "0123456789"}, {8, 2, "89"}, {8, 5, "89"}, {3, 0, ""}, {10, 1, ""}, {20, 3, ""}};
+  for (const auto& c : cases) EXPECT_EQ(file.ReadAt(c.Offset, c.Length), c.Expected) << c.Offset << "+" << c.Length;
+  EXPECT_EQ(file.Write("ab", 2), 2u);
+  file.Close();
+  EXPECT_EQ(ReadFile(path), "0123456789ab");
 }
 
 }  // namespace

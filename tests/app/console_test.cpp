@@ -2,10 +2,14 @@
 // snmptrap as the sender.
 #include <gtest/gtest.h>
 
+#include <poll.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 
 #include "app/console.h"
 #include "app/traplog.h"
@@ -84,14 +88,17 @@ TEST(ParseCommandLine, LogFileIsMadeAbsoluteAndJsonIsKept) {
   EXPECT_TRUE(line.Options.Json);
 }
 
-TEST(FormatEntryForConsole, SplitsAtCrLfAndEscapesControlOctets) {
+TEST(FormatEntryForConsole, SplitsAtCrLfPrintsUtf8AndEscapesWhatActsOnATerminal) {
   const std::pair<std::string, std::string> cases[] = {
       {"a\tb\r\n\tc", "a\tb\n\tc\n\n"},
       {"x", "x\n\n"},
       {"", "\n\n"},
-      {"\x1b[31m\x00 \x7f\\\xe9\xff"s, "\\x1B[31m\\x00 \\x7F\\\xe9\xff\n\n"},
+      {"\x1b[31m\x00 \x7f\\\xe9\xff"s, "\\x1B[31m\\x00 \\x7F\\\xc3\xa9\xc3\xbf\n\n"},
       {"lone\rcr lone\nlf\r\r\n", "lone\\x0Dcr lone\\x0Alf\\x0D\n\n\n"},
       {"\x01\x1f\x20", "\\x01\\x1F \n\n"},
+      // Code page 1252's letters and signs in the C1 row; its undefined octets, C1 controls.
+      {"\x9b" "2J\x80\x9f\xa0", "\xe2\x80\xba" "2J\xe2\x82\xac\xc5\xb8\xc2\xa0\n\n"},
+      {"\x81\x8d\x8f\x90\x9d]0;t\x07", "\\x81\\x8D\\x8F\\x90\\x9D]0;t\\x07\n\n"},
   };
   for (const auto& [entry, expected] : cases) EXPECT_EQ(FormatEntryForConsole(entry), expected) << entry;
 }
@@ -104,20 +111,30 @@ class ConsoleProgram : public ::testing::Test {
     fs::copy_file(DOVRANE_PROGRAM, Program);
   }
 
-  // Starts the program on a free loopback port. Another test may take a port between its being
-  // found free and the program binding it: the program then says so, and it starts on another.
-  void Start(const std::vector<std::string>& extra) {
+  // Argv run as the program's user. Run as users run it: root's receive buffer is not capped at
+  // net.core.rmem_max, theirs is; so root runs it as nobody, in a folder open to all.
+  std::vector<std::string> AsProgramUser(std::vector<std::string> argv) {
+    if (geteuid() == 0) {
+      fs::permissions(Folder.Path(), fs::perms::all);
+      argv.insert(argv.begin(), {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+    }
+    return argv;
+  }
+
+  // Starts the program on a free loopback port, through Launcher when one is given. Another test
+  // may take a port between its being found free and the program binding it: the program then
+  // says so, and it starts on another.
+  void Start(const std::vector<std::string>& extra, const std::vector<std::string>& Launcher = {}) {
     for (int attempt = 0; attempt < 10; ++attempt) {
       Port = FreeLoopbackPort();
       ASSERT_GT(Port, 0);
-      std::vector<std::string> argv = {Program, "--console", "--port", std::to_string(Port)};
+      std::vector<std::string> argv = Launcher;
+      argv.insert(argv.end(), {Program, "--console", "--port", std::to_string(Port)});
       argv.insert(argv.end(), extra.begin(), extra.end());
-      // Run as users run it: root's receive buffer is not capped at net.core.rmem_max, theirs is.
-      if (geteuid() == 0) {
-        fs::permissions(Folder.Path(), fs::perms::all);
-        argv.insert(argv.begin(), {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
-      }
-      Child = std::make_unique<TChildProcess>(argv, std::vector<std::string>{"LC_ALL=C"}, Out, Err);
+      argv = AsProgramUser(argv);
+      const std::vector<std::string> env = {"LC_ALL=C"};
+      Child = OutPipe >= 0 ? std::make_unique<TChildProcess>(argv, env, OutPipe, Err)
+                           : std::make_unique<TChildProcess>(argv, env, Out, Err);
       // Both lines name the port, so what an earlier run left in the file cannot pass for them.
       const std::string listening = "listening on UDP port " + std::to_string(Port) + "\n";
       const std::string taken = "UDP port " + std::to_string(Port) + ": address in use";
@@ -167,6 +184,7 @@ class ConsoleProgram : public ::testing::Test {
   const std::string Err = Folder / "stderr.txt";
   const std::string Log = Folder / "traps.log";
   std::unique_ptr<TChildProcess> Child;
+  int OutPipe = -1;  // when set, standard output goes to this descriptor instead of Out
   TSnmptrapPeer Peer;
   int Port = 0;
 };
@@ -182,7 +200,7 @@ TEST_F(ConsoleProgram, PrintsEachEntryEscapedAndLogsIt) {
   const std::string first = "\tTrap! \t127.0.0.1\tVelmora\tRunning\n\n";
   const std::string second =
       "\tTrap! \t10.0.0.5/127.0.0.1\tCastrel\tRunning\n\tUpTime: 00:00:01\n"
-      "\tMessage: \\x1B[31m\\x00A\\x0A\\x7F\\\xe9\n\n";
+      "\tMessage: \\x1B[31m\\x00A\\x0A\\x7F\\\xc3\xa9\n\n";
   ASSERT_TRUE(WaitUntil([&] { return ReadFile(Out).find(second) != std::string::npos; })) << ReadFile(Out);
   ASSERT_TRUE(Stop()) << ReadFile(Err);
 
@@ -195,9 +213,8 @@ TEST_F(ConsoleProgram, PrintsEachEntryEscapedAndLogsIt) {
   EXPECT_EQ(out.size(), b + second.size());
   const std::string log = ReadFile(Log);
   EXPECT_NE(log.find("\",\"Trap!\",\"127.0.0.1\",\"Velmora\",\"Running\"\r\n\""), std::string::npos) << log;
-  // The log gets the octets unchanged, except LF, which a record never holds.
-  EXPECT_NE(log.find("\"Message: \x1b[31m\x00"
-                     "A\x7f\\\xe9\"\r\n"s), std::string::npos) << log;
+  // The log escapes the controls; the backslash, before no escape, and the code page 1252 octet stay.
+  EXPECT_NE(log.find("\"Message: \\x1B[31m\\x00A\\x0A\\x7F\\\xe9\"\r\n"), std::string::npos) << log;
 }
 
 // A device's value with quotes, a comma and a TAB cannot add fields to the log: Python's csv
@@ -217,6 +234,39 @@ TEST_F(ConsoleProgram, HostileValueReadsBackFromTheLogAsOneField) {
       "    print(len(row), row[-1].encode('latin-1').hex())\n",
       Log);
   EXPECT_EQ(fields, "6 " + Hex("Message: " + hostile) + "\n") << ReadFile(Log);
+}
+
+// Nothing a device sends acts on a terminal that shows the console or follows the log: the
+// console's output is strict UTF-8 with no control but TAB and LF; the log holds no control but
+// TAB, and its fields, read by Python's csv module and unescaped by the log's rule, are the
+// device's octets.
+TEST_F(ConsoleProgram, NoOctetADeviceSendsActsOnATerminal) {
+  Start({"--log"});
+  const std::string hostile = "\x1b[31m\x9b" "2J\x9d]0;title\x07 caf\xe9 \\x1B \\\x1b\r\n";
+  ASSERT_EQ(Peer.Send(Port, "1",
+                      {"1.3.6.1.4.1.8743.1.3", "127.0.0.1", "6", "3", "0", "1.3.6.1.4.1.8743.1.3.2.3", "x", Hex(hostile)}),
+            "");
+  ASSERT_TRUE(WaitUntil([&] { return fs::exists(Log) && ReadFile(Log).ends_with("\r\n"); })) << ReadFile(Err);
+  ASSERT_TRUE(Stop()) << ReadFile(Err);
+
+  EXPECT_EQ(RunPython(R"PY(import sys
+text = open(sys.argv[1], 'rb').read().decode('utf-8', errors='strict')
+print(sum((c < ' ' and c not in '\t\n') or '\x7f' <= c <= '\x9f' for c in text), '\u203a' in text, 'caf\u00e9' in text)
+)PY",
+                      Out),
+            "0 True True\n")
+      << ReadFile(Out);
+  EXPECT_EQ(RunPython(R"PY(import csv, re, sys
+data = open(sys.argv[1], 'rb').read()
+print(sum(b < 0x20 and b != 9 for b in data.replace(b'\r\n', b'')), data.count(0x7f))
+def unescape(field):
+    return re.sub(r'\\(\\|x[0-9A-F]{2})', lambda m: '\\' if m[1] == '\\' else chr(int(m[1][1:], 16)), field)
+for row in csv.reader(open(sys.argv[1], newline='', encoding='latin-1')):
+    print(len(row), unescape(row[-1]).encode('latin-1').hex())
+)PY",
+                      Log),
+            "0 0\n6 " + Hex("Message: " + hostile) + "\n")
+      << ReadFile(Log);
 }
 
 // --json: one object a line that Python's json module reads back field by field, whatever octets
@@ -274,6 +324,62 @@ TEST_F(ConsoleProgram, LogFileOptionMakesItsFoldersOrReportsAndKeepsRecords) {
   EXPECT_NE(ReadFile(locked + "/traps.log").find("\"Velmora\",\"Powerfail\"\r\n"), std::string::npos);
 }
 
+// Whether Text is Count records of the trap Running() sends, whatever their date and time.
+bool RunningRecords(const std::string& text, int count) {
+  const std::string record = R"("[0-9/: ]+","Trap!","127\.0\.0\.1","Velmora","Running"\r\n)";
+  return std::regex_match(text, std::regex("(?:" + record + "){" + std::to_string(count) + "}"));
+}
+
+const std::vector<std::string> Running = {"1.3.6.1.4.1.8743.1.3", "127.0.0.1", "6", "1", "0"};
+
+// A log that ended in a torn record (a run killed while writing it) loses the fragment at the
+// first write-out, which says so once; any other end is kept, another writer's unended line on a
+// line of its own. Every record written is whole: Python's csv module reads the file back.
+TEST_F(ConsoleProgram, TornEndOfTheLogIsCutOffAndToldOnceOtherEndsAreKept) {
+  const std::string record = "\"01/24/14 10:15:30\",\"Trap!\",\"127.0.0.1\",\"Velmora\",\"Powerfail\"\r\n";
+  const std::string torn = "\"01/24/14 10:15:30\",\"Tr";
+  const fs::perms writeOnly = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+  const struct {
+    std::string Before, Kept;
+    fs::perms Mode;
+    std::string Notice, Rows;
+  } cases[] = {
+      {record + torn, record, fs::perms::all, " ended in a torn record: its last 23 octets were removed",
+       "5 Powerfail\n5 Running\n5 Running\n"},
+      {record, record, fs::perms::all, "", "5 Powerfail\n5 Running\n5 Running\n"},
+      {"foreign 1\nforeign 2", "foreign 1\nforeign 2\r\n", fs::perms::all, "", "1 -\n1 -\n5 Running\n5 Running\n"},
+      // A file the program may append to but not read: its end cannot be looked at, the records
+      // are still written.
+      {record, record, writeOnly, "", "5 Powerfail\n5 Running\n5 Running\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Before);
+    std::ofstream(Log, std::ios::binary | std::ios::trunc) << c.Before;
+    fs::permissions(Log, c.Mode);
+    Start({"--log"});
+    // Each trap in a write-out of its own: its entry is printed once its record is written.
+    for (const size_t shown : {1u, 2u}) {
+      ASSERT_EQ(Peer.Send(Port, "1", Running), "");
+      ASSERT_TRUE(WaitUntil([&] { return Occurrences(ReadFile(Out), "\tTrap! \t") == shown; })) << ReadFile(Err);
+    }
+    ASSERT_TRUE(Stop()) << ReadFile(Err);
+    fs::permissions(Log, fs::perms::all);
+    const std::string log = ReadFile(Log);
+    ASSERT_TRUE(log.starts_with(c.Kept)) << log;
+    EXPECT_TRUE(RunningRecords(log.substr(c.Kept.size()), 2)) << log;
+    const std::string err = ReadFile(Err);
+    EXPECT_EQ(Occurrences(err, "torn"), c.Notice.empty() ? 0u : 1u) << err;
+    if (!c.Notice.empty()) {
+      EXPECT_NE(err.find("dovrane: " + Log + c.Notice + "\n"), std::string::npos) << err;
+    }
+    EXPECT_EQ(RunPython("import csv, sys\n"
+                        "for row in csv.reader(open(sys.argv[1], newline='', encoding='latin-1')):\n"
+                        "    print(len(row), row[4] if len(row) > 4 else '-')\n",
+                        Log),
+              c.Rows);
+  }
+}
+
 TEST_F(ConsoleProgram, WithoutLogOptionNoFileAndJunkIsSkipped) {
   Start({});
   const TLoopbackSender sender;
@@ -284,11 +390,23 @@ TEST_F(ConsoleProgram, WithoutLogOptionNoFileAndJunkIsSkipped) {
   EXPECT_FALSE(fs::exists(Log));
 }
 
+// The last write-out, at the end, also mends a torn end: here one that a run killed while writing
+// left where the blocked log was.
 TEST_F(ConsoleProgram, RecordsKeptFromAFailedWriteOutAreWrittenBeforeTheEnd) {
   StartWithTheLogBlocked();
+  Child->Signal(SIGSTOP);  // no write-out between the blocking folder's going and the file's coming
   fs::remove(Log);
-  ASSERT_TRUE(Stop()) << ReadFile(Err);
-  EXPECT_NE(ReadFile(Log).find("\"Velmora\",\"Powerfail\"\r\n"), std::string::npos);
+  std::ofstream(Log, std::ios::binary) << "\"torn";
+  fs::permissions(Log, fs::perms::all);
+  Child->Signal(SIGTERM);
+  Child->Signal(SIGCONT);
+  const auto status = Child->Wait(kEventWait);
+  ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << ReadFile(Err);
+  const std::string log = ReadFile(Log);
+  EXPECT_TRUE(log.starts_with("\"") && log.ends_with("\"Velmora\",\"Powerfail\"\r\n") &&
+              Occurrences(log, "\r\n") == 1) << log;
+  EXPECT_EQ(Occurrences(ReadFile(Err), "dovrane: " + Log + " ended in a torn record: its last 5 octets were removed\n"), 1u)
+      << ReadFile(Err);
 }
 
 TEST_F(ConsoleProgram, LogWrittenAgainAfterAFailureIsToldOnce) {
@@ -303,19 +421,107 @@ TEST_F(ConsoleProgram, LogWrittenAgainAfterAFailureIsToldOnce) {
 }
 
 // Traps that arrive while the program cannot run (stopped) wait in the system's buffer; the end
-// asked for then still shows and logs every one of them.
+// asked for, by a service manager or by the terminal hanging up, then still shows and logs every
+// one of them.
 TEST_F(ConsoleProgram, TrapsWaitingAtTheEndAreStillShownAndLogged) {
+  for (const int sig : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(sig));
+    fs::remove(Log);
+    Start({"--log"});
+    Child->Signal(SIGSTOP);
+    const TLoopbackSender sender;
+    for (int32_t i = 1; i <= 5; ++i) ASSERT_TRUE(sender.Send(Port, trap_builder::V1Trap("1.3.6.1.4.1.8743.1.3", i, {})));
+    Child->Signal(sig);
+    Child->Signal(SIGCONT);
+    const auto status = Child->Wait(kEventWait);
+    ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << ReadFile(Err);
+    EXPECT_EQ(Occurrences(ReadFile(Out), "\tTrap! \t"), 5u);
+    EXPECT_EQ(Occurrences(ReadFile(Log), "\r\n"), 5u);
+    EXPECT_TRUE(ReadFile(Err).ends_with("dovrane: 5 traps shown, 0 lost\n")) << ReadFile(Err);
+  }
+}
+
+// The first line that comes through Descriptor (at most kEventWait for each octet).
+std::string ReadLine(int Descriptor) {
+  std::string line;
+  char c = 0;
+  while (!line.ends_with('\n')) {
+    pollfd ready{Descriptor, POLLIN, 0};
+    if (poll(&ready, 1, kEventWaitMs) != 1 || read(Descriptor, &c, 1) != 1) break;
+    line += c;
+  }
+  return line;
+}
+
+// Standard output whose reader has gone (as in `dovrane --console | head -1`): the first write
+// that fails ends the program by itself, once the traps that had arrived are logged, with the
+// totals on standard error and status 3.
+TEST_F(ConsoleProgram, OutputWhoseReaderHasGoneEndsItWithStatusThree) {
+  int ends[2];
+  ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+  OutPipe = ends[1];
   Start({"--log"});
+  close(ends[1]);
+  ASSERT_EQ(Peer.Send(Port, "1", Running), "");
+  EXPECT_TRUE(ReadLine(ends[0]).ends_with("\tTrap! \t127.0.0.1\tVelmora\tRunning\n"));
+  // More traps wait in the system's buffer while the reader goes.
   Child->Signal(SIGSTOP);
-  const TLoopbackSender sender;
-  for (int32_t i = 1; i <= 5; ++i) ASSERT_TRUE(sender.Send(Port, trap_builder::V1Trap("1.3.6.1.4.1.8743.1.3", i, {})));
-  Child->Signal(SIGTERM);
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(Peer.Send(Port, "1", Running), "");
+  close(ends[0]);
   Child->Signal(SIGCONT);
   const auto status = Child->Wait(kEventWait);
-  ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << ReadFile(Err);
-  EXPECT_EQ(Occurrences(ReadFile(Out), "\tTrap! \t"), 5u);
-  EXPECT_EQ(Occurrences(ReadFile(Log), "\r\n"), 5u);
-  EXPECT_NE(ReadFile(Err).find("dovrane: 5 traps shown, 0 lost\n"), std::string::npos) << ReadFile(Err);
+  const std::string err = ReadFile(Err);
+  ASSERT_TRUE(status && WIFEXITED(*status)) << err;
+  EXPECT_EQ(WEXITSTATUS(*status), 3) << err;
+  EXPECT_EQ(Occurrences(err, "dovrane: standard output could not be written: Broken pipe\n"), 1u) << err;
+  EXPECT_TRUE(err.ends_with("dovrane: 4 traps shown, 0 lost\n")) << err;
+  EXPECT_TRUE(RunningRecords(ReadFile(Log), 4)) << ReadFile(Log);
+}
+
+// A file size limit reached while logging (what `ulimit -f` sets) fails the write instead of
+// ending the program: the records wait, the failure is told once, and once the limit is lifted,
+// or the file renamed away for rotation, they are written, each once, and no line is ever torn.
+TEST_F(ConsoleProgram, FileSizeLimitMakesRecordsWaitUntilItIsLiftedOrTheFileRotated) {
+  if (access("/usr/bin/prlimit", X_OK) != 0) GTEST_SKIP() << "prlimit (util-linux) is not installed";
+  constexpr size_t Limit = 65536;
+  std::string filled;  // whole records up to less than a record below the limit
+  while (filled.size() + 10 <= Limit - 20) filled += "\"filler\"\r\n";
+  const std::string tooLarge = "dovrane: Cannot write to " + Log + ": File too large\n";
+  for (const bool rotate : {false, true}) {
+    SCOPED_TRACE(rotate ? "rotated" : "lifted");
+    std::ofstream(Log, std::ios::binary | std::ios::trunc) << filled;
+    fs::permissions(Log, fs::perms::all);
+    fs::remove(Log + ".1");
+    Start({"--log"}, {"/usr/bin/prlimit", "--fsize=" + std::to_string(Limit) + ":unlimited", "--"});
+    ASSERT_EQ(Peer.Send(Port, "1", Running), "");
+    ASSERT_TRUE(WaitUntil([&] { return ReadFile(Err).find(tooLarge) != std::string::npos; })) << ReadFile(Err);
+    ASSERT_EQ(Peer.Send(Port, "1", Running), "");
+    ASSERT_TRUE(WaitUntil([&] { return Occurrences(ReadFile(Out), "\tTrap! \t") == 2; })) << ReadFile(Err);
+    EXPECT_EQ(ReadFile(Log), filled);
+    if (rotate) {
+      fs::rename(Log, Log + ".1");
+    } else {
+      const std::string output = Folder / "prlimit.txt";
+      // By the program's own user: changing another user's limits takes a privilege root may lack.
+      TChildProcess lift(
+          AsProgramUser({"/usr/bin/prlimit", "--pid", std::to_string(Child->Pid()), "--fsize=unlimited:unlimited"}), {},
+          output, output);
+      const auto status = lift.Wait(kEventWait);
+      ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << ReadFile(output);
+    }
+    ASSERT_TRUE(WaitUntil([&] { return ReadFile(Err).find(Log + " is written again\n") != std::string::npos; }))
+        << ReadFile(Err);
+    ASSERT_TRUE(Stop()) << ReadFile(Err);
+    EXPECT_EQ(Occurrences(ReadFile(Err), tooLarge), 1u) << ReadFile(Err);
+    const std::string log = ReadFile(Log);
+    if (rotate) {
+      EXPECT_EQ(ReadFile(Log + ".1"), filled);
+      EXPECT_TRUE(RunningRecords(log, 2)) << log;
+    } else {
+      ASSERT_TRUE(log.starts_with(filled));
+      EXPECT_TRUE(RunningRecords(log.substr(filled.size()), 2)) << log.substr(filled.size());
+    }
+  }
 }
 
 // More traps than the system's buffer holds arrive while the program is stopped: the loss is told

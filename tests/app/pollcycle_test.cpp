@@ -291,9 +291,9 @@ TEST_F(BlockedLog, FailureRestartsTimerAndKeepsRecordsForTheNextCycle) {
 // full is not kept, which is said once when it begins and counted when writing works again.
 TEST_F(BlockedLog, RecordsBeyondTheQueueLimitAreCountedNotKept) {
   Queue.SetLimits(2, TLogQueue::DefaultMaxBytes);
-  for (const char* specific : {"1", "2", "3"}) SendTrap("1", {"1.3.6.1.4.1.8743.1.3", "127.0.0.1", "6", specific, "0"});
+  for (const char* specific : {"1", "2"}) SendTrap("1", {"1.3.6.1.4.1.8743.1.3", "127.0.0.1", "6", specific, "0"});
   EXPECT_THROW(BlockedCycle.Run(), EInOutError);
-  SendTrap("1", {"1.3.6.1.4.1.8743.1.3", "127.0.0.1", "6", "4", "0"});
+  for (const char* specific : {"3", "4"}) SendTrap("1", {"1.3.6.1.4.1.8743.1.3", "127.0.0.1", "6", specific, "0"});
   EXPECT_THROW(BlockedCycle.Run(), EInOutError);
   EXPECT_EQ(BlockedCycle.ShownCount(), 4u);  // the pane shows them all
   EXPECT_EQ(Notices, std::vector<std::string>{Unwritable.Path() +
@@ -305,6 +305,51 @@ TEST_F(BlockedLog, RecordsBeyondTheQueueLimitAreCountedNotKept) {
   EXPECT_EQ(ReadFile(Unwritable.Path()),
             "\"01/24/14 10:15:30\",\"Trap!\",\"127.0.0.1\",\"Velmora\",\"Running\"\r\n"
             "\"01/24/14 10:15:30\",\"Trap!\",\"127.0.0.1\",\"Velmora\",\"Powerfail\"\r\n");
+}
+
+// A record larger than the queue's byte limit could never be kept, whatever the log: it is told
+// as such, with its size, and counted; it does not pass for a log that cannot be written, nor
+// silence the notice of the full queue that follows.
+TEST_F(BlockedLog, RecordTooLargeToKeepIsToldAsSuchAndDoesNotSilenceAFullQueue) {
+  Queue.SetLimits(1, 100);
+  const std::string message(100, 'm');
+  SendTrap("1", {"1.3.6.1.4.1.8743.1.3", "127.0.0.1", "6", "1", "0", "1.3.6.1.4.1.8743.1.3.2.3", "s", message});
+  BlockedCycle.Run();  // nothing was kept, so nothing is written and nothing fails
+  const std::string large = "\"01/24/14 10:15:30\",\"Trap!\",\"127.0.0.1\",\"Velmora\",\"Running\",\"Message: " + message + "\"";
+  EXPECT_EQ(Notices, std::vector<std::string>{Unwritable.Path() + ": a record of " + std::to_string(large.size()) +
+                                              " octets was too large to keep"});
+  SendTrap("1", {"1.3.6.1.4.1.8743.1.3", "127.0.0.1", "6", "2", "0"});
+  EXPECT_THROW(BlockedCycle.Run(), EInOutError);
+  SendTrap("1", {"1.3.6.1.4.1.8743.1.3", "127.0.0.1", "6", "3", "0"});
+  EXPECT_THROW(BlockedCycle.Run(), EInOutError);
+  ASSERT_EQ(Notices.size(), 2u);
+  EXPECT_EQ(Notices[1], Unwritable.Path() +
+                            " cannot be written and 1 record wait for it: newer records are not kept until it can");
+  Mend();
+  BlockedCycle.Run();
+  // Only the record the full queue refused was lost to the failure.
+  EXPECT_EQ(Notices.back(), Unwritable.Path() + " is written again; 1 record lost while it could not be written");
+  EXPECT_EQ(BlockedCycle.LogRecordsDropped(), 2u);
+  EXPECT_EQ(ReadFile(Unwritable.Path()), "\"01/24/14 10:15:30\",\"Trap!\",\"127.0.0.1\",\"Velmora\",\"Powerfail\"\r\n");
+}
+
+// A queue that fills while the log can be written (limits far below the defaults) is told for
+// each stretch: the notice comes again once the queue has drained and fills anew.
+TEST_F(PollCycle, EachStretchOfAFullQueueIsTold) {
+  std::vector<std::string> notices;
+  Cycle.OnLogNotice = [&](const std::string& text) { notices.push_back(text); };
+  Queue.SetLimits(1, TLogQueue::DefaultMaxBytes);
+  for (int stretch = 1; stretch <= 2; ++stretch) {
+    SendTrap("1", {"1.3.6.1.4.1.8743.1.3", "127.0.0.1", "6", "1", "0"});
+    SendTrap("1", {"1.3.6.1.4.1.8743.1.3", "127.0.0.1", "6", "2", "0"});
+    Cycle.Run();
+    EXPECT_EQ(notices.size(), static_cast<size_t>(stretch));
+  }
+  EXPECT_EQ(notices.back(), LogFile.Path() + ": 1 record wait for it, as many as are kept: newer records are not "
+                                             "kept until they are written");
+  EXPECT_EQ(Cycle.LogRecordsDropped(), 2u);
+  const std::string running = "\"01/24/14 10:15:30\",\"Trap!\",\"127.0.0.1\",\"Velmora\",\"Running\"\r\n";
+  EXPECT_EQ(LogText(), running + running);
 }
 
 TEST_F(PollCycle, UndecodableAndEmptyDatagramsDoNotEndTheLoop) {

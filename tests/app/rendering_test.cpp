@@ -165,14 +165,14 @@ TEST(QuoteForLog, ColumnsBecomeQuotedFields) {
       {"d\tTrap! \th\tCastrel\tRunning\r\n\tConnected: SRC ",
        "\"d\",\"Trap!\",\"h\",\"Castrel\",\"Running\",\"Connected: SRC \""},
       {"a  \tb", "\"a \",\"b\""},  // one space per TAB
-      {"a\rb\nc", "\"abc\""},
+      {"a\rb\nc", "\"a\\x0Db\\x0Ac\""},  // a device's CR and LF are not line breaks
       {"", "\"\""},
   };
   for (const auto& [entry, expected] : cases) EXPECT_EQ(QuoteForLog(LaidOut(entry)), expected) << entry;
 }
 
-// What a device sends cannot add fields: quotes are doubled, and its TABs stay in their field,
-// so a CSV reader gives back exactly the octets sent (CR and LF aside, which a record never holds).
+// What a device sends cannot add fields or lines: quotes are doubled, its TABs stay in their
+// field, its CR and LF are escaped.
 TEST(QuoteForLog, DeviceTextStaysInsideItsField) {
   TDisplayEntry entry;
   entry.Append("d");
@@ -188,7 +188,7 @@ TEST(QuoteForLog, DeviceTextStaysInsideItsField) {
   entry.Append("Message: xx\",\"Forged \tand\r\n\tmore ");
   EXPECT_EQ(QuoteForLog(entry),
             "\"d\",\"Trap!\",\"10.0.0.5\t\"\"x\"\"\",\"OID:1.3.6.1.4.1.8743.\t9\",\"Specific:7\","
-            "\"Message: xx\"\",\"\"Forged \tand\tmore \"");
+            "\"Message: xx\"\",\"\"Forged \tand\\x0D\\x0A\tmore \"");
 }
 
 // The system formats the date and the time; the entry leaves the time out at exactly midnight.

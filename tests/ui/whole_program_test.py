@@ -149,7 +149,8 @@ def main():
         session.keys("alt+f", "Return")  # File > Log to File
         session.snmptrap(port, "1.3.6.1.4.1.8743.1.1.1.0", "s", "second")
         wait_until("traps.log", lambda: os.path.exists(log_path) and b"second" in open(log_path, "rb").read())
-        # "third" and an escape sequence that would clear a terminal: shown, never acted on.
+        # "third" and an escape sequence that would clear a terminal: shown, never acted on, and
+        # logged with its ESC as \x1B.
         session.snmptrap(port, "1.3.6.1.4.1.8743.1.1.1.0", "x", "74 68 69 72 64 1B 5B 32 4A")
         wait_until("the third record", lambda: b"third" in open(log_path, "rb").read())
 
@@ -161,7 +162,7 @@ def main():
         assert len(records) == 3 and records[2] == b"", records
         assert all(re.fullmatch(rb'"[^"]+","Trap!","127\.0\.0\.1","Velmora","Powerfail","UpTime: [^"]+",'
                                 rb'"[^"]+: ' + word + rb'"', record)
-                   for record, word in zip(records, (b"second", re.escape(b"third\x1b[2J")))), records
+                   for record, word in zip(records, (b"second", re.escape(b"third\\x1B[2J")))), records
 
         os.makedirs(args.shots, exist_ok=True)
         session.screenshot(main_window, os.path.join(args.shots, "main-window.png"))
@@ -205,15 +206,17 @@ def main():
         dovrane.wait(timeout=DEADLINE)
         assert dovrane.returncode == 0, f"exit status after the close button {dovrane.returncode}"
 
-        # SIGTERM ends the window as its close button does: the socket's draining thread, waiting
-        # for a datagram, is stopped, and the program exits normally.
-        dovrane, _ = start_on_free_port(
-            lambda p: session.start([program, "--port", str(p)], stdout=subprocess.DEVNULL,
-                                    stderr=subprocess.DEVNULL), "the trap port")
-        wait_until("the main window", lambda: session.window("Dovrane"))
-        dovrane.send_signal(signal.SIGTERM)
-        dovrane.wait(timeout=DEADLINE)
-        assert dovrane.returncode == 0, f"exit status after SIGTERM {dovrane.returncode}"
+        # SIGTERM, and SIGHUP as the session goes, end the window as its close button does: the
+        # socket's draining thread, waiting for a datagram, is stopped, and the program exits
+        # normally.
+        for stop_signal in (signal.SIGTERM, signal.SIGHUP):
+            dovrane, _ = start_on_free_port(
+                lambda p: session.start([program, "--port", str(p)], stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL), "the trap port")
+            wait_until("the main window", lambda: session.window("Dovrane"))
+            dovrane.send_signal(stop_signal)
+            dovrane.wait(timeout=DEADLINE)
+            assert dovrane.returncode == 0, f"exit status after {stop_signal.name} {dovrane.returncode}"
 
         # Without a display the same program runs the console front end.
         out_path, err_path = os.path.join(work, "console.out"), os.path.join(work, "console.err")

@@ -257,7 +257,7 @@ TEST_F(MainWindow, ClearCopyAndLogToFile) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(logPath); }, kDeadlineMs));
   const std::string log = ReadFile(logPath);
   EXPECT_NE(log.find("\"Trap!\",\"127.0.0.1\",\"Velmora\",\"Powerfail\",\"UpTime: "), std::string::npos) << log;
-  EXPECT_NE(log.find("F\xE9\x1B[2Jt\"\r\n"), std::string::npos) << "the log gets the octets unchanged";
+  EXPECT_NE(log.find("F\xE9\\x1B[2Jt\"\r\n"), std::string::npos) << "the log escapes the ESC, not e acute";
   EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1);
 
   // The pane shows the octets as text, never as controls; Copy gives the lines object's text.

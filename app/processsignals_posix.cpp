@@ -1,0 +1,8 @@
+#include "app/processsignals.h"
+
+#include <signal.h>
+
+void IgnoreWriteFailureSignals() {
+  signal(SIGXFSZ, SIG_IGN);
+  signal(SIGPIPE, SIG_IGN);
+}
