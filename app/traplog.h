@@ -75,10 +75,10 @@ class EInOutError : public std::exception {
 // No record holds a control octet but TAB, for `tail -f` to act on: the other C0 controls (a
 // device's CR and LF included) and DEL are written as \xHH (two upper-case hex digits); octets
 // from 0x80 up stay as they are, the log being code page 1252. A reader gets a field's octets
-// back by this rule: "\\" is one backslash, "\xHH" is the octet HH, any other backslash is itself. So a device's backslash is
-// written as "\\" only where it would otherwise be read as the start of one of those two (before
-// a backslash, an escaped control, or "x" and two upper-case hex digits), and an entry with no
-// such octets gives the same record as plain quoting.
+// back by this rule: "\\" is one backslash, "\xHH" is the octet HH, any other backslash is
+// itself. So a device's backslash is written as "\\" only where it would otherwise be read as the
+// start of one of those two (before a backslash, an escaped control, or "x" and two upper-case hex
+// digits), and an entry with no such octets gives the same record as plain quoting.
 std::string QuoteForLog(const TDisplayEntry& Entry);
 
 // traps.log in Folder.
