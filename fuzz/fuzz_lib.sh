@@ -25,8 +25,8 @@ fuzz_compile() {
 }
 
 # Builds every target as WORK/<name> with clang's libFuzzer, AddressSanitizer and
-# UndefinedBehaviorSanitizer over all sources of snmp/, crypto/ and the window-free core in
-# app/, compiling PARALLEL sources at a time; the objects go to WORK/obj, which is remade from
+# UndefinedBehaviorSanitizer over all sources of snmp/, crypto/ and app/ but its windows,
+# compiling PARALLEL sources at a time; the objects go to WORK/obj, which is remade from
 # scratch.
 #   fuzz_build SOURCE_ROOT WORK PARALLEL
 fuzz_build() {
@@ -46,16 +46,19 @@ fuzz_build() {
   # and the console program's main, are left out.
   export -f fuzz_compile
   local sources=()
-  for src in "$root"/snmp/*.cpp "$root"/crypto/*.cpp "$root"/app/*.cpp; do
+  for src in "$root"/snmp/*.cpp "$root"/crypto/*.cpp "$root"/app/{system,version,core,console}/*.cpp; do
     [[ $src == *_windows.cpp || $src == */console_main.cpp ]] || sources+=("$src")
   done
   # shellcheck disable=SC2016
   printf '%s\0' "${sources[@]}" | xargs -0 -P"$parallel" -n1 bash -c 'fuzz_compile "$0"' || return 1
-  local objects=("$work"/obj/*.o)
+  # In one archive, of which a target takes only what it uses: the decoder's targets link no
+  # socket layer and no app code.
+  rm -f "$work/sources.a"
+  ar rcs "$work/sources.a" "$work"/obj/*.o || return 1
 
   for name in $(fuzz_targets "$root"); do
     # shellcheck disable=SC2086
-    "$cxx" $FUZZ_FLAGS -fsanitize=fuzzer -I"$root" "$root/fuzz/$name.cpp" "${objects[@]}" \
+    "$cxx" $FUZZ_FLAGS -fsanitize=fuzzer -I"$root" "$root/fuzz/$name.cpp" "$work/sources.a" \
       -o "$work/$name" || return 1
   done
 }

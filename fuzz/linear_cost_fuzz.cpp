@@ -11,12 +11,12 @@
 #include <ctime>
 #include <string>
 
-#include "app/console.h"
-#include "app/panelines.h"
-#include "app/pollcycle.h"
-#include "app/trapjson.h"
-#include "app/traplog.h"
-#include "snmp/snmpsend.h"
+#include "app/console/console.h"
+#include "app/core/panelines.h"
+#include "app/core/pollcycle.h"
+#include "app/core/trapjson.h"
+#include "app/core/traplog.h"
+#include "snmp/snmprec.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "snmp/snmpsend.h"
+#include "snmp/snmprec.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static TSNMPRec record;

@@ -12,7 +12,7 @@
 
 #include "crypto/hmac.h"
 #include "snmp/keycache.h"
-#include "snmp/snmpsend.h"
+#include "snmp/snmprec.h"
 
 namespace {
 

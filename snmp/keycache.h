@@ -27,7 +27,7 @@
 #include <string_view>
 #include <vector>
 
-#include "snmp/snmpsend.h"
+#include "snmp/v3modes.h"
 
 // The password localised to an engine (RFC 3414 A.2): the digest of the first 1048576 octets of
 // the repeated password, then the digest of that digest, the engine id and the digest again.

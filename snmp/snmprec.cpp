@@ -1,4 +1,4 @@
-#include "snmp/snmpsend.h"
+#include "snmp/snmprec.h"
 
 #include <algorithm>
 #include <string_view>
@@ -266,28 +266,4 @@ std::optional<std::string> TSNMPRec::DecryptScopedPdu(const std::string& encrypt
 std::string EncodeInt32BE(int32_t v) {
   const auto u = static_cast<uint32_t>(v);
   return {static_cast<char>(u >> 24), static_cast<char>(u >> 16), static_cast<char>(u >> 8), static_cast<char>(u)};
-}
-
-TSNMPSend::TSNMPSend() {
-  FQuery.Reset();
-  FReply.Reset();
-  FSock.Owner = this;
-  Timeout = 5000;
-  TargetPort = "161";
-}
-
-TSNMPSend::~TSNMPSend() = default;
-
-bool TSNMPSend::ReceiveTrap() {
-  FSock.Bind(IPInterface, TargetPort);
-  return ReceiveMessage(FReply);
-}
-
-bool TSNMPSend::ReceiveMessage(TSNMPRec& record) {
-  FReply.Reset();
-  FHostIP = "0.0.0.0";
-  Buffer = FSock.RecvPacket(Timeout);
-  if (FSock.LastError() != 0) return false;
-  FHostIP = FSock.GetRemoteSinIP();
-  return record.ParseMessage(Buffer);
 }

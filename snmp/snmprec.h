@@ -1,5 +1,5 @@
-// The decoded SNMP message (TSNMPRec, with its variable bindings TSNMPMib), its decoder for
-// SNMPv1, SNMPv2c and SNMPv3, and the trap receiver TSNMPSend that feeds it datagrams.
+// The decoded SNMP message (TSNMPRec, with its variable bindings TSNMPMib) and its decoder for
+// SNMPv1, SNMPv2c and SNMPv3. Octets in, fields out: nothing here touches a socket.
 //
 // Decoding never throws: a message that cannot be decoded makes ParseMessage answer false
 // and leaves in the record what was decoded up to that point.
@@ -12,14 +12,7 @@
 #include <vector>
 
 #include "snmp/octetstore.h"
-#include "snmp/udpsocket.h"
-
-// Security level of an SNMPv3 message.
-enum class TV3Flags : uint8_t { NoAuthNoPriv, AuthNoPriv, AuthPriv };
-// Digest that key localisation uses.
-enum class TV3Auth : uint8_t { AuthMD5, AuthSHA1 };
-// Cipher that decryption uses.
-enum class TV3Priv : uint8_t { PrivDES, Priv3DES, PrivAES };
+#include "snmp/v3modes.h"
 
 // One variable binding. Its texts are views of octets the record keeps (TSNMPMibList), valid
 // until the record is reset or decodes again: a text that is the content of a constructed item
@@ -138,35 +131,3 @@ class TSNMPRec {
 
 // The two's-complement bytes of v, most significant first.
 std::string EncodeInt32BE(int32_t v);
-
-// The trap receiver: owns one UDP socket and two records, and decodes every datagram it
-// receives into Reply.
-class TSNMPSend : public TNetClient {
- public:
-  TSNMPSend();
-  TSNMPSend(const TSNMPSend&) = delete;
-  TSNMPSend& operator=(const TSNMPSend&) = delete;
-  virtual ~TSNMPSend();
-
-  // Binds the socket (a refused re-bind is harmless), waits at most Timeout ms for one
-  // datagram and decodes it into Reply. True only when a datagram arrived and decoded;
-  // it does not look at the PDU type.
-  bool ReceiveTrap();
-
-  TUdpSocket& Sock() { return FSock; }
-  TSNMPRec& Query() { return FQuery; }
-  TSNMPRec& Reply() { return FReply; }
-  // Sender of the last datagram; "0.0.0.0" while a receive is under way and after a failed one.
-  const std::string& HostIP() const { return FHostIP; }
-
-  std::string Buffer;  // what the last receive delivered
-
- private:
-  bool ReceiveMessage(TSNMPRec& record);
-
-  // Declared in construction order; destroyed Sock, Reply, Query.
-  TSNMPRec FQuery;
-  TSNMPRec FReply;
-  TUdpSocket FSock;
-  std::string FHostIP;
-};

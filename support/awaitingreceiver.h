@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "app/trapreceiver.h"
+#include "app/core/trapreceiver.h"
 #include "snmp/snmpsend.h"
 #include "support/eventwait.h"
 

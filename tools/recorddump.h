@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "snmp/snmpsend.h"
+#include "snmp/snmprec.h"
 
 // Bytes 0x20 to 0x7E as they are (the backslash as "\\"), every other byte as "\xHH".
 std::string EscapeBytes(std::string_view bytes);

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "snmp/snmpsend.h"
+#include "snmp/snmprec.h"
 #include "support/hexdatagram.h"
 #include "tools/binarystdio.h"
 #include "tools/recorddump.h"

@@ -1,4 +1,4 @@
-#include "app/console.h"
+#include "app/console/console.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -9,15 +9,15 @@
 #include <filesystem>
 #include <optional>
 
-#include "app/QueryVersion.h"
-#include "app/codepage1252.h"
-#include "app/executable.h"
-#include "app/logplace.h"
-#include "app/lossreport.h"
-#include "app/trapjson.h"
-#include "app/pollcycle.h"
-#include "app/stoprequest.h"
-#include "app/trapreceiver.h"
+#include "app/version/QueryVersion.h"
+#include "app/system/codepage1252.h"
+#include "app/system/executable.h"
+#include "app/system/logplace.h"
+#include "app/core/lossreport.h"
+#include "app/core/trapjson.h"
+#include "app/core/pollcycle.h"
+#include "app/system/stoprequest.h"
+#include "app/core/trapreceiver.h"
 #include "snmp/netutil.h"
 #include "snmp/snmpsend.h"
 

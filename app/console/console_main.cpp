@@ -2,8 +2,8 @@
 #include <clocale>
 #include <cstdio>
 
-#include "app/console.h"
-#include "app/processsignals.h"
+#include "app/console/console.h"
+#include "app/system/processsignals.h"
 
 int main(int argc, char** argv) {
   IgnoreWriteFailureSignals();

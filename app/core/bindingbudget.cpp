@@ -1,6 +1,6 @@
-#include "app/bindingbudget.h"
+#include "app/core/bindingbudget.h"
 
-#include "app/lossreport.h"
+#include "app/core/lossreport.h"
 
 TShownBindings ShownBindings(const TTrapReceiver& Trap) {
   TShownBindings shown;

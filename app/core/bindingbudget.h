@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/trapreceiver.h"
+#include "app/core/trapreceiver.h"
 
 // The most octets the names and values of the bindings shown may take together, for each octet of
 // the datagram. No text is longer than four times the octets of the item it is read from, so a

@@ -1,4 +1,4 @@
-#include "app/bindingtext.h"
+#include "app/core/bindingtext.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,4 +1,6 @@
-#include "app/datetimetext.h"
+#include "app/core/datetimetext.h"
+
+#include "app/system/localtime.h"
 
 std::string DateTimeText(const std::tm& LocalTime) {
   std::string text = ShortDateText(LocalTime);
@@ -18,5 +20,3 @@ const std::string& TDateTimeTexts::TextOf(const std::tm& LocalTime) {
   }
   return FText;
 }
-
-std::tm TSystemClock::Now() { return LocalTimeNow(); }

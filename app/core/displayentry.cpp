@@ -1,4 +1,4 @@
-#include "app/displayentry.h"
+#include "app/core/displayentry.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "app/lossreport.h"
+#include "app/core/lossreport.h"
 
 std::string CountText(uint64_t Count, const std::string& Thing) {
   return std::to_string(Count) + " " + Thing + (Count == 1 ? "" : "s");

@@ -1,4 +1,4 @@
-#include "app/panelines.h"
+#include "app/core/panelines.h"
 
 #include <algorithm>
 #include <utility>

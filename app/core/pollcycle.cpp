@@ -1,11 +1,11 @@
-#include "app/pollcycle.h"
+#include "app/core/pollcycle.h"
 
 #include <utility>
 
-#include "app/bindingbudget.h"
-#include "app/bindingtext.h"
-#include "app/lossreport.h"
-#include "app/trapcatalogue.h"
+#include "app/core/bindingbudget.h"
+#include "app/core/bindingtext.h"
+#include "app/core/lossreport.h"
+#include "app/core/trapcatalogue.h"
 
 TPollCycle::TPollCycle(TTrapReceiver& Receiver, TPaneLines& Lines, TCycleTimer& Timer, TLogQueue& LogQueue,
                        const TTrapLogFile& LogFile, TClock& Clock, std::function<bool()> LogToFile)

@@ -6,11 +6,12 @@
 #include <functional>
 #include <string>
 
-#include "app/datetimetext.h"
-#include "app/displayentry.h"
-#include "app/panelines.h"
-#include "app/traplog.h"
-#include "app/trapreceiver.h"
+#include "app/core/clock.h"
+#include "app/core/datetimetext.h"
+#include "app/core/displayentry.h"
+#include "app/core/panelines.h"
+#include "app/core/traplog.h"
+#include "app/core/trapreceiver.h"
 
 // The one-second timer that drives the cycle (a QTimer in the window, a loop in the console).
 class TCycleTimer {

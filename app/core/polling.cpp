@@ -1,9 +1,9 @@
-#include "app/windowpolling.h"
+#include "app/core/polling.h"
 
 #include <chrono>
 #include <utility>
 
-#include "app/lossreport.h"
+#include "app/core/lossreport.h"
 
 namespace {
 

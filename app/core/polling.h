@@ -5,12 +5,12 @@
 #include <functional>
 #include <string>
 
-#include "app/datetimetext.h"
-#include "app/panelines.h"
-#include "app/pollcycle.h"
-#include "app/traplog.h"
-#include "app/trapreceiver.h"
-#include "app/windowsettings.h"
+#include "app/core/clock.h"
+#include "app/core/panelines.h"
+#include "app/core/pollcycle.h"
+#include "app/core/traplog.h"
+#include "app/core/trapreceiver.h"
+#include "app/window/windowsettings.h"
 #include "snmp/snmpsend.h"
 
 class TWindowPolling {

@@ -1,4 +1,4 @@
-#include "app/trapcatalogue.h"
+#include "app/core/trapcatalogue.h"
 
 #include <array>
 #include <string_view>

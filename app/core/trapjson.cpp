@@ -1,13 +1,13 @@
-#include "app/trapjson.h"
+#include "app/core/trapjson.h"
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/bindingbudget.h"
-#include "app/bindingtext.h"
-#include "app/codepage1252.h"
-#include "app/datetimetext.h"
-#include "app/trapcatalogue.h"
+#include "app/core/bindingbudget.h"
+#include "app/core/bindingtext.h"
+#include "app/system/codepage1252.h"
+#include "app/system/localtime.h"
+#include "app/core/trapcatalogue.h"
 
 namespace {
 

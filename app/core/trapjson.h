@@ -16,7 +16,7 @@
 
 #include <string>
 
-#include "app/pollcycle.h"
+#include "app/core/pollcycle.h"
 
 // The object, without a line end.
 std::string TrapJson(const TShownTrap& Shown);

@@ -1,15 +1,11 @@
-#include "app/traplog.h"
+#include "app/core/traplog.h"
 
 #include <algorithm>
 #include <string_view>
 #include <utility>
 
-#include "app/appendfile.h"
-#include "app/codepage1252.h"
-#include "app/executable.h"
-
-EInOutError::EInOutError(int ErrorCode, std::string Message)
-    : FErrorCode(ErrorCode), FMessage(std::move(Message)) {}
+#include "app/system/appendfile.h"
+#include "app/system/codepage1252.h"
 
 TLogQueue::TLogQueue(std::initializer_list<std::string> Records) {
   for (const std::string& record : Records) push_back(record);
@@ -171,8 +167,6 @@ TLogTailMend MendLogTail(uint64_t Size, const std::function<std::string(uint64_t
   // The CR follows only a record written whole, which ends in a double quote.
   return record.size() >= 2 && record.ends_with('"') ? TLogTailMend{Size, "\n"} : newLine;
 }
-
-std::string TrapLogPathIn(const std::string& Folder) { return PathIn(Folder, "traps.log"); }
 
 void TTrapLogFile::FlushLogQueue(TLogQueue& Queue, const TLogNotice& Notice) const {
   TAppendFile file(FPath);

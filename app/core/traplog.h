@@ -11,7 +11,8 @@
 #include <string_view>
 #include <utility>
 
-#include "app/displayentry.h"
+#include "app/core/displayentry.h"
+#include "app/system/inouterror.h"
 
 // What became of a record offered to the log queue.
 enum class TLogPush {
@@ -54,20 +55,6 @@ class TLogQueue {
   uint64_t FNotKept = 0;
 };
 
-// An I/O failure of the log file: the OS error code and a message naming the path and the
-// reason, e.g. "Cannot open /opt/dovrane/traps.log for appending: Permission denied".
-class EInOutError : public std::exception {
- public:
-  EInOutError(int ErrorCode, std::string Message);
-  const char* what() const noexcept override { return FMessage.c_str(); }
-  int ErrorCode() const { return FErrorCode; }
-  const std::string& Message() const { return FMessage; }
-
- private:
-  int FErrorCode;
-  std::string FMessage;
-};
-
 // The record of one display entry: every column becomes one double-quoted field, the fields joined
 // by commas, the entry's own line breaks dropped, one space before each column break removed. A
 // double quote is doubled and a TAB inside a column stays in its field (RFC 4180), so whatever a
@@ -80,9 +67,6 @@ class EInOutError : public std::exception {
 // start of one of those two (before a backslash, an escaped control, or "x" and two upper-case hex
 // digits), and an entry with no such octets gives the same record as plain quoting.
 std::string QuoteForLog(const TDisplayEntry& Entry);
-
-// traps.log in Folder.
-std::string TrapLogPathIn(const std::string& Folder);
 
 // The longest fragment after a log's last line end that is taken for a record of ours torn by a
 // crash. Far beyond any record (a datagram of at most 64 KiB gives a record of at most a few MiB,

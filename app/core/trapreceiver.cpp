@@ -1,4 +1,4 @@
-#include "app/trapreceiver.h"
+#include "app/core/trapreceiver.h"
 
 #include "snmp/snmpsend.h"
 

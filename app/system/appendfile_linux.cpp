@@ -1,4 +1,4 @@
-#include "app/appendfile.h"
+#include "app/system/appendfile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <utility>
 
-#include "app/traplog.h"
+#include "app/system/inouterror.h"
 
 namespace {
 

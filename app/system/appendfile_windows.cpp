@@ -1,11 +1,11 @@
-#include "app/appendfile.h"
+#include "app/system/appendfile.h"
 
 #include <windows.h>
 
 #include <algorithm>
 #include <utility>
 
-#include "app/traplog.h"
+#include "app/system/inouterror.h"
 
 namespace {
 

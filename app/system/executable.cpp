@@ -1,4 +1,4 @@
-#include "app/executable.h"
+#include "app/system/executable.h"
 
 std::string ExecutableFolder() {
   const std::string exe = ExecutablePath();

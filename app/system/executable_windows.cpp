@@ -1,4 +1,4 @@
-#include "app/executable.h"
+#include "app/system/executable.h"
 
 #include <windows.h>
 

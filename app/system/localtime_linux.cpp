@@ -1,5 +1,5 @@
-#include "app/codepage1252.h"
-#include "app/datetimetext.h"
+#include "app/system/codepage1252.h"
+#include "app/system/localtime.h"
 
 namespace {
 

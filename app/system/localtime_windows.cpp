@@ -1,7 +1,7 @@
 #include <windows.h>
 
-#include "app/codepage1252.h"
-#include "app/datetimetext.h"
+#include "app/system/codepage1252.h"
+#include "app/system/localtime.h"
 
 namespace {
 

@@ -4,6 +4,9 @@
 
 #include <string>
 
+// traps.log in Folder.
+std::string TrapLogPathIn(const std::string& Folder);
+
 // The log file: LogFileOption when --log-file named one; otherwise traps.log in ExecutableFolder
 // when this user may create or append to it there; otherwise StateLogPath().
 std::string ChooseLogPath(const std::string& LogFileOption, const std::string& ExecutableFolder);

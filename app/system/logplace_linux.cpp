@@ -1,11 +1,9 @@
-#include "app/logplace.h"
+#include "app/system/logplace.h"
 
 #include <pwd.h>
 #include <unistd.h>
 
 #include <cstdlib>
-
-#include "app/traplog.h"
 
 namespace {
 

@@ -1,10 +1,9 @@
-#include "app/logplace.h"
+#include "app/system/logplace.h"
 
 #include <windows.h>
 
 #include <cstdlib>
 
-#include "app/traplog.h"
 
 // Access rights on Windows are lists the file's attributes do not show, so the test is the
 // system's own answer: open the file for appending, or create it and have it removed on close.

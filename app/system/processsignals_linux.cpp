@@ -1,4 +1,4 @@
-#include "app/processsignals.h"
+#include "app/system/processsignals.h"
 
 #include <signal.h>
 

@@ -1,10 +1,10 @@
-#include "app/stoprequest.h"
+#include "app/system/stoprequest.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <ctime>
 
-#include "app/stopsignalset.h"
+#include "app/system/stopsignalset.h"
 
 // Blocked, so that they stay pending while a cycle runs.
 TStopRequest::TStopRequest() {

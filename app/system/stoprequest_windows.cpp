@@ -1,4 +1,4 @@
-#include "app/stoprequest.h"
+#include "app/system/stoprequest.h"
 
 #include <windows.h>
 

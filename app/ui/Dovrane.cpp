@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "app/console.h"
-#include "app/executable.h"
-#include "app/logplace.h"
-#include "app/processsignals.h"
+#include "app/console/console.h"
+#include "app/system/executable.h"
+#include "app/system/logplace.h"
+#include "app/system/processsignals.h"
 #include "app/ui/application.h"
 #include "app/ui/stopsignals.h"
 #include "app/ui/ufmAbout.h"

@@ -1,6 +1,6 @@
 #include "ansitext.h"
 
-#include "app/displaytext.h"
+#include "app/window/displaytext.h"
 
 QString AnsiToUnicode(const std::string& text) { return QString::fromStdU16String(AnsiToUnicode16(text)); }
 

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "app/errorboxtext.h"
+#include "app/window/errorboxtext.h"
 
 class TApplication : public QApplication {
  public:

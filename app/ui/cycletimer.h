@@ -3,7 +3,7 @@
 
 #include <QTimer>
 
-#include "app/pollcycle.h"
+#include "app/core/pollcycle.h"
 
 class TQtCycleTimer : public TCycleTimer {
  public:

@@ -3,7 +3,7 @@
 
 #include <QPlainTextEdit>
 
-#include "app/panelines.h"
+#include "app/core/panelines.h"
 
 // Shows its lines object and redraws once per change notification of it (once per update
 // bracket), applying the change the lines object recorded: new top lines are inserted and lost

@@ -7,7 +7,7 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
-#include "app/stopsignalset.h"
+#include "app/system/stopsignalset.h"
 
 TStopSignals::TStopSignals() {
   const sigset_t stopSet = StopSignalSet();

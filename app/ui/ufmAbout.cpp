@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/contacts.h"
+#include "app/window/contacts.h"
 #include "app/ui/ansitext.h"
 #include "app/ui/pictures.h"
 

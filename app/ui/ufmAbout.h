@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "app/QueryVersion.h"
+#include "app/version/QueryVersion.h"
 
 class QFrame;
 class QLabel;

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "app/windowpolling.h"
-#include "app/windowsettings.h"
+#include "app/core/polling.h"
+#include "app/window/windowsettings.h"
 #include "snmp/snmpsend.h"
 
 class QAction;

@@ -1,6 +1,6 @@
-#include "app/QueryVersion.h"
+#include "app/version/QueryVersion.h"
 
-#include "app/versioninfo.h"
+#include "app/version/versioninfo.h"
 
 TVersionReader::TVersionReader(const std::string& Path) {
   // FInfo starts as none and FInfoSize as 0 (member initialisers).

@@ -1,4 +1,4 @@
-#include "app/elfsection.h"
+#include "app/version/elfsection.h"
 
 #include <algorithm>
 #include <array>

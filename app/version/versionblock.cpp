@@ -1,4 +1,4 @@
-#include "app/versionblock.h"
+#include "app/version/versionblock.h"
 
 #include <stdexcept>
 

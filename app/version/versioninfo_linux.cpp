@@ -1,4 +1,4 @@
-#include "app/versioninfo.h"
+#include "app/version/versioninfo.h"
 
 #include <algorithm>
 #include <cstring>
@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app/codepage1252.h"
-#include "app/elfsection.h"
-#include "app/versionblock.h"
+#include "app/system/codepage1252.h"
+#include "app/version/elfsection.h"
+#include "app/version/versionblock.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/versioninfo.h"
+#include "app/version/versioninfo.h"
 
 #include <windows.h>
 

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "app/console.h"
-#include "app/errorboxtext.h"
-#include "app/executable.h"
-#include "app/logplace.h"
-#include "app/processsignals.h"
+#include "app/console/console.h"
+#include "app/window/errorboxtext.h"
+#include "app/system/executable.h"
+#include "app/system/logplace.h"
+#include "app/system/processsignals.h"
 #include "app/win32/application.h"
 #include "app/win32/ufmAbout.h"
 #include "app/win32/ufmMain.h"

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "app/errorboxtext.h"
+#include "app/window/errorboxtext.h"
 
 // Posted to the main window to open the waiting error boxes from the message loop.
 inline constexpr UINT WM_SHOWERRORS = WM_APP + 1;

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <stdexcept>
 
-#include "app/pollcycle.h"
+#include "app/core/pollcycle.h"
 
 class TWin32CycleTimer : public TCycleTimer {
  public:

@@ -4,8 +4,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/displaytext.h"
-#include "app/pollcycle.h"
+#include "app/window/displaytext.h"
+#include "app/core/pollcycle.h"
 #include "app/win32/widetext.h"
 
 namespace {

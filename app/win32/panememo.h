@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "app/panelines.h"
+#include "app/core/panelines.h"
 #include "app/win32/window.h"
 
 // Shows its lines object and redraws once per change notification of it (once per update

@@ -4,8 +4,8 @@
 #include <stdexcept>
 #include <utility>
 
-#include "app/contacts.h"
-#include "app/displaytext.h"
+#include "app/window/contacts.h"
+#include "app/window/displaytext.h"
 #include "app/win32/application.h"
 #include "app/win32/pictures.h"
 #include "app/win32/widetext.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "app/QueryVersion.h"
+#include "app/version/QueryVersion.h"
 #include "app/win32/window.h"
 
 class TfmAbout : public TWindow {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "app/displaytext.h"
+#include "app/window/displaytext.h"
 #include "app/win32/application.h"
 #include "app/win32/cycletimer.h"
 #include "app/win32/panememo.h"

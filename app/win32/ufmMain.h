@@ -9,8 +9,8 @@
 #include <string>
 
 #include "app/win32/window.h"
-#include "app/windowpolling.h"
-#include "app/windowsettings.h"
+#include "app/core/polling.h"
+#include "app/window/windowsettings.h"
 #include "snmp/snmpsend.h"
 
 class TfmAbout;

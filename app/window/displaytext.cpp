@@ -1,6 +1,6 @@
-#include "app/displaytext.h"
+#include "app/window/displaytext.h"
 
-#include "app/codepage1252.h"
+#include "app/system/codepage1252.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/errorboxtext.h"
+#include "app/window/errorboxtext.h"
 
 #include <algorithm>
 #include <exception>

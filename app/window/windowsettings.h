@@ -4,7 +4,7 @@
 #include <chrono>
 #include <string>
 
-#include "app/pollcycle.h"
+#include "app/core/pollcycle.h"
 
 struct TMainWindowSettings {
   std::string LogFile;             // the log file (the program: see logplace.h)

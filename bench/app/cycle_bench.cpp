@@ -8,11 +8,12 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "app/bindingtext.h"
-#include "app/console.h"
-#include "app/pollcycle.h"
-#include "app/trapjson.h"
-#include "app/trapcatalogue.h"
+#include "app/system/logplace.h"
+#include "app/core/bindingtext.h"
+#include "app/console/console.h"
+#include "app/core/pollcycle.h"
+#include "app/core/trapjson.h"
+#include "app/core/trapcatalogue.h"
 #include "snmp/snmpsend.h"
 #include "support/awaitingreceiver.h"
 #include "support/loopback_sender.h"

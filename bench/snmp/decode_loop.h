@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "snmp/snmpsend.h"
+#include "snmp/snmprec.h"
 
 // Times ParseMessage of `message` into `rec`, set up by the caller and reused from message to
 // message as the trap receiver reuses Reply. Fails the benchmark unless the message decodes to

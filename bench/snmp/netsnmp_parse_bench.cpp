@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "bench/snmp/v1_trap.h"
-#include "snmp/snmpsend.h"
+#include "snmp/snmprec.h"
 #include "support/hexdatagram.h"
 
 // net-snmp last: its configuration header defines many macros.

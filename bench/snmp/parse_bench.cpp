@@ -7,7 +7,7 @@
 
 #include "bench/snmp/decode_loop.h"
 #include "bench/snmp/v1_trap.h"
-#include "snmp/snmpsend.h"
+#include "snmp/snmprec.h"
 #include "support/hexdatagram.h"
 #include "support/trap_builder.h"
 

@@ -12,7 +12,7 @@
 
 #include "bench/snmp/decode_loop.h"
 #include "snmp/keycache.h"
-#include "snmp/snmpsend.h"
+#include "snmp/snmprec.h"
 #include "support/hexdatagram.h"
 
 namespace {

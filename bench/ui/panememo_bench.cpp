@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/pollcycle.h"
+#include "app/core/pollcycle.h"
 #include "app/ui/panememo.h"
 
 namespace {

@@ -33,6 +33,7 @@
 #include <string>
 #include <thread>
 
+#include "app/system/logplace.h"
 #include "app/ui/application.h"
 #include "app/ui/ufmMain.h"
 #include "support/loopback_sender.h"

@@ -11,7 +11,7 @@
 
 #include "hexfixture.h"
 #include "snmp/keycache.h"
-#include "snmp/snmpsend.h"
+#include "snmp/snmprec.h"
 #include "support/tempfolder.h"
 
 namespace {

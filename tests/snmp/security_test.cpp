@@ -9,7 +9,7 @@
 #include <string>
 
 #include "hexfixture.h"
-#include "snmp/snmpsend.h"
+#include "snmp/snmprec.h"
 #include "support/hexdatagram.h"
 #include "support/tempfolder.h"
 #include "tests/crypto/oracle.h"

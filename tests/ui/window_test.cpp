@@ -26,7 +26,8 @@
 #include <string>
 #include <vector>
 
-#include "app/traplog.h"
+#include "app/system/logplace.h"
+#include "app/core/traplog.h"
 #include "app/ui/ansitext.h"
 #include "app/ui/application.h"
 #include "app/ui/panefont.h"

@@ -1,6 +1,6 @@
 // Where the log goes on Windows: beside the program where the user may append to traps.log or
 // create it, otherwise in %LOCALAPPDATA%\Dovrane.
-#include "app/logplace.h"
+#include "app/system/logplace.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // The version reader over the system's version-information interface, on executables with the
 // program's resource, another string table, a table without a key, and none at all.
-#include "app/QueryVersion.h"
+#include "app/version/QueryVersion.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "app/executable.h"
+#include "app/system/executable.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 // Usage: dovrane_versiongen OUTPUT.cpp|OUTPUT.rc VERSION
 // VERSION is the project's four-part version (a.b.c.d), passed in by the build so that a release
 // changes it in one place.
-#include "app/versionblock.h"
-#include "app/codepage1252.h"
-#include "app/elfsection.h"
-#include "app/versioninfo.h"
+#include "app/version/versionblock.h"
+#include "app/system/codepage1252.h"
+#include "app/version/elfsection.h"
+#include "app/version/versioninfo.h"
 
 #include <charconv>
 #include <cstdio>

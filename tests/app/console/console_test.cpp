@@ -11,8 +11,9 @@
 #include <fstream>
 #include <regex>
 
-#include "app/console.h"
-#include "app/traplog.h"
+#include "app/system/logplace.h"
+#include "app/console/console.h"
+#include "app/core/traplog.h"
 #include "snmp/udpsocket.h"
 #include "support/loopback_sender.h"
 #include "support/tempfolder.h"

@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "app/traplog.h"
+#include "app/core/traplog.h"
 
 // The error FlushLogQueue threw, or nothing when it wrote everything.
 inline std::optional<EInOutError> FlushError(const TTrapLogFile& log, TLogQueue& queue) {

@@ -10,9 +10,10 @@
 #include <cstdlib>
 #include <new>
 
-#include "app/console.h"
-#include "app/pollcycle.h"
-#include "app/trapjson.h"
+#include "app/system/logplace.h"
+#include "app/console/console.h"
+#include "app/core/pollcycle.h"
+#include "app/core/trapjson.h"
 #include "snmp/snmpsend.h"
 #include "support/awaitingreceiver.h"
 #include "support/loopback_sender.h"

@@ -1,5 +1,5 @@
 // How loss is told: the count text, and the console's reports that a storm cannot multiply.
-#include "app/lossreport.h"
+#include "app/core/lossreport.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/panelines.h"
+#include "app/core/panelines.h"
 
 namespace {
 

@@ -8,8 +8,9 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "app/pollcycle.h"
-#include "app/trapjson.h"
+#include "app/system/logplace.h"
+#include "app/core/pollcycle.h"
+#include "app/core/trapjson.h"
 #include "snmp/snmpsend.h"
 #include "support/awaitingreceiver.h"
 #include "support/loopback_sender.h"

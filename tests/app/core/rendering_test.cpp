@@ -3,10 +3,11 @@
 
 #include <string>
 
-#include "app/bindingtext.h"
-#include "app/datetimetext.h"
-#include "app/trapcatalogue.h"
-#include "app/traplog.h"
+#include "app/core/bindingtext.h"
+#include "app/core/datetimetext.h"
+#include "app/system/localtime.h"
+#include "app/core/trapcatalogue.h"
+#include "app/core/traplog.h"
 
 namespace {
 

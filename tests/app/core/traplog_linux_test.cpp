@@ -13,9 +13,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/traplog.h"
+#include "app/system/logplace.h"
+#include "app/core/traplog.h"
 #include "support/tempfolder.h"
-#include "tests/app/flusherror.h"
+#include "tests/app/core/flusherror.h"
 
 namespace fs = std::filesystem;
 

@@ -7,9 +7,10 @@
 #include <random>
 #include <vector>
 
-#include "app/traplog.h"
+#include "app/system/logplace.h"
+#include "app/core/traplog.h"
 #include "support/tempfolder.h"
-#include "tests/app/flusherror.h"
+#include "tests/app/core/flusherror.h"
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;

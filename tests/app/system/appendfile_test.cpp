@@ -1,6 +1,6 @@
 // The log's file on either system: appends go to the end whatever the file holds, and a cut takes
 // the file back to a length, as a write cut short needs.
-#include "app/appendfile.h"
+#include "app/system/appendfile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,21 +1,20 @@
-// The date-time texts of a POSIX system: the C locale's, and the locale's encoding brought into
+// The date-time texts of a Linux system: the C locale's, and the locale's encoding brought into
 // code page 1252.
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <string>
 
-#include "app/codepage1252.h"
-#include "app/datetimetext.h"
+#include "app/system/codepage1252.h"
+#include "app/system/localtime.h"
 
 namespace {
 
-TEST(DateTimeText, CLocaleGivesItsShortDateAndTime) {
+TEST(LocalTime, CLocaleGivesItsShortDateAndLongTime) {
   ASSERT_NE(std::setlocale(LC_TIME, "C"), nullptr);
-  std::tm t{.tm_sec = 30, .tm_min = 15, .tm_hour = 10, .tm_mday = 24, .tm_mon = 0, .tm_year = 2014 - 1900};
-  EXPECT_EQ(DateTimeText(t), "01/24/14 10:15:30");
-  t.tm_hour = t.tm_min = t.tm_sec = 0;
-  EXPECT_EQ(DateTimeText(t), "01/24/14");
+  const std::tm t{.tm_sec = 30, .tm_min = 15, .tm_hour = 10, .tm_mday = 24, .tm_mon = 0, .tm_year = 2014 - 1900};
+  EXPECT_EQ(ShortDateText(t), "01/24/14");
+  EXPECT_EQ(LongTimeText(t), "10:15:30");
 }
 
 // strftime in a UTF-8 locale gives UTF-8; the entry is 1252 text, so the window would otherwise

@@ -1,6 +1,6 @@
 // Where the log goes: beside the program where its user may write, otherwise the user's state
 // folder, or where --log-file says.
-#include "app/logplace.h"
+#include "app/system/logplace.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>

@@ -5,7 +5,7 @@
 
 #include <sstream>
 
-#include "app/elfsection.h"
+#include "app/version/elfsection.h"
 #include "versionfiles.h"
 
 namespace {

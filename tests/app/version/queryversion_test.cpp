@@ -4,8 +4,8 @@
 #include <functional>
 #include <vector>
 
-#include "app/QueryVersion.h"
-#include "app/versionblock.h"
+#include "app/version/QueryVersion.h"
+#include "app/version/versionblock.h"
 #include "versionbytes.h"
 #include "versionfiles.h"
 

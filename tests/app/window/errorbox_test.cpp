@@ -1,6 +1,6 @@
 // The error box's rules shared by both windows: the text it shows, and at most one box at a time,
 // an identical failure never stacking a second box.
-#include "app/errorboxtext.h"
+#include "app/window/errorboxtext.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/codepage1252.h"
+#include "app/system/codepage1252.h"
 
 #include <algorithm>
 #include <array>

@@ -1,5 +1,5 @@
 // Code page 1252 both ways, and locale text brought into it.
-#include "app/codepage1252.h"
+#include "app/system/codepage1252.h"
 
 #include <gtest/gtest.h>
 

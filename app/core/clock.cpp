@@ -1,0 +1,5 @@
+#include "app/core/clock.h"
+
+#include "app/system/localtime.h"
+
+std::tm TSystemClock::Now() { return LocalTimeNow(); }

@@ -1,0 +1,25 @@
+#include "snmp/snmpsend.h"
+
+TSNMPSend::TSNMPSend() {
+  FQuery.Reset();
+  FReply.Reset();
+  FSock.Owner = this;
+  Timeout = 5000;
+  TargetPort = "161";
+}
+
+TSNMPSend::~TSNMPSend() = default;
+
+bool TSNMPSend::ReceiveTrap() {
+  FSock.Bind(IPInterface, TargetPort);
+  return ReceiveMessage(FReply);
+}
+
+bool TSNMPSend::ReceiveMessage(TSNMPRec& record) {
+  FReply.Reset();
+  FHostIP = "0.0.0.0";
+  Buffer = FSock.RecvPacket(Timeout);
+  if (FSock.LastError() != 0) return false;
+  FHostIP = FSock.GetRemoteSinIP();
+  return record.ParseMessage(Buffer);
+}

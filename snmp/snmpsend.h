@@ -1,0 +1,39 @@
+// The trap receiver TSNMPSend: one UDP socket, and the records it decodes every datagram into.
+#pragma once
+
+#include <string>
+
+#include "snmp/snmprec.h"
+#include "snmp/udpsocket.h"
+
+// The trap receiver: owns one UDP socket and two records, and decodes every datagram it
+// receives into Reply.
+class TSNMPSend : public TNetClient {
+ public:
+  TSNMPSend();
+  TSNMPSend(const TSNMPSend&) = delete;
+  TSNMPSend& operator=(const TSNMPSend&) = delete;
+  virtual ~TSNMPSend();
+
+  // Binds the socket (a refused re-bind is harmless), waits at most Timeout ms for one
+  // datagram and decodes it into Reply. True only when a datagram arrived and decoded;
+  // it does not look at the PDU type.
+  bool ReceiveTrap();
+
+  TUdpSocket& Sock() { return FSock; }
+  TSNMPRec& Query() { return FQuery; }
+  TSNMPRec& Reply() { return FReply; }
+  // Sender of the last datagram; "0.0.0.0" while a receive is under way and after a failed one.
+  const std::string& HostIP() const { return FHostIP; }
+
+  std::string Buffer;  // what the last receive delivered
+
+ private:
+  bool ReceiveMessage(TSNMPRec& record);
+
+  // Declared in construction order; destroyed Sock, Reply, Query.
+  TSNMPRec FQuery;
+  TSNMPRec FReply;
+  TUdpSocket FSock;
+  std::string FHostIP;
+};
