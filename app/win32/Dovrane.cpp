@@ -1,5 +1,6 @@
 // The program: the window, or the console front end for --console, --help, --version and bad usage.
 #include <windows.h>
+
 #include <commctrl.h>
 #include <fcntl.h>
 #include <io.h>

@@ -3,6 +3,7 @@
 // output; exit status 1 when it is not there (the About box closed, no text on the clipboard), 2 on
 // any failure.
 #include <windows.h>
+
 #include <commctrl.h>
 #include <fcntl.h>
 #include <io.h>
