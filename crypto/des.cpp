@@ -12,6 +12,7 @@
 namespace {
 
 // FIPS 46-3, the S-boxes S1 to S8: row (outer two input bits), column (middle four).
+// clang-format off
 constexpr std::uint8_t kSBoxes[8][4][16] = {
   {{14, 4, 13, 1, 2, 15, 11, 8, 3, 10, 6, 12, 5, 9, 0, 7},
    {0, 15, 7, 4, 14, 2, 13, 1, 10, 6, 12, 11, 9, 5, 3, 8},
@@ -45,6 +46,7 @@ constexpr std::uint8_t kSBoxes[8][4][16] = {
    {1, 15, 13, 8, 10, 3, 7, 4, 12, 5, 6, 11, 0, 14, 9, 2},
    {7, 11, 4, 1, 9, 12, 14, 2, 0, 6, 10, 13, 15, 3, 5, 8},
    {2, 1, 14, 7, 4, 10, 8, 13, 15, 12, 9, 0, 3, 5, 6, 11}}};
+// clang-format on
 
 // FIPS 46-3: the permutation P of the round function, and the key schedule's PC-1, PC-2 and
 // left shifts. Bit 1 is the most significant.

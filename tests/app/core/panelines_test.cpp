@@ -85,6 +85,7 @@ void DeleteBottom(TPaneLines& lines, int times) {
 }
 
 TEST(PaneLines, RecordsWhatChangedSinceItWasLastTaken) {
+  // clang-format off
   const TChangeCase cases[] = {
       {"inserts only", 3, [](TPaneLines& l) { l.Insert(0, "a\r\nb"); l.Insert(0, "c"); }, {3, 0, false}},
       {"deletes only", 5, [](TPaneLines& l) { DeleteBottom(l, 2); }, {0, 2, false}},
@@ -106,6 +107,7 @@ TEST(PaneLines, RecordsWhatChangedSinceItWasLastTaken) {
       {"whole stays whole", 3, [](TPaneLines& l) { l.Insert(2, "x"); l.Insert(0, "y"); DeleteBottom(l, 5); },
        {0, 0, true}},
   };
+  // clang-format on
   for (const TChangeCase& c : cases) {
     SCOPED_TRACE(c.Name);
     TPaneLines lines;
