@@ -14,9 +14,13 @@ int AesExpandKey(std::span<const std::uint8_t> key, TAesRoundKeys& encryptKeys, 
 
 // Every 16-byte block of in through the cipher (or the equivalent inverse cipher) into out.
 // in.size() is a multiple of 16 and equals out.size(); in and out are the same bytes or disjoint.
-void AesEncryptBlocks(const TAesRoundKeys& keys, int rounds, std::span<const std::uint8_t> in, std::span<std::uint8_t> out);
-void AesDecryptBlocks(const TAesRoundKeys& keys, int rounds, std::span<const std::uint8_t> in, std::span<std::uint8_t> out);
+void AesEncryptBlocks(const TAesRoundKeys& keys, int rounds, std::span<const std::uint8_t> in,
+                      std::span<std::uint8_t> out);
+void AesDecryptBlocks(const TAesRoundKeys& keys, int rounds, std::span<const std::uint8_t> in,
+                      std::span<std::uint8_t> out);
 
 // The same with the processor's AES instructions. Call only when CpuHasAesNi().
-void AesEncryptBlocksNi(const TAesRoundKeys& keys, int rounds, std::span<const std::uint8_t> in, std::span<std::uint8_t> out);
-void AesDecryptBlocksNi(const TAesRoundKeys& keys, int rounds, std::span<const std::uint8_t> in, std::span<std::uint8_t> out);
+void AesEncryptBlocksNi(const TAesRoundKeys& keys, int rounds, std::span<const std::uint8_t> in,
+                        std::span<std::uint8_t> out);
+void AesDecryptBlocksNi(const TAesRoundKeys& keys, int rounds, std::span<const std::uint8_t> in,
+                        std::span<std::uint8_t> out);

@@ -16,12 +16,10 @@ std::string PadOrCut(std::string_view s, std::size_t n, char fill);
 std::string XorBytes(std::string_view a, std::string_view b);
 
 // The bytes of a string as unsigned octets, for the routines that compute on them.
-inline std::span<const std::uint8_t> AsOctets(std::string_view s)
-{
+inline std::span<const std::uint8_t> AsOctets(std::string_view s) {
   return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
 }
 
-inline std::span<std::uint8_t> AsOctets(std::string& s)
-{
+inline std::span<std::uint8_t> AsOctets(std::string& s) {
   return {reinterpret_cast<std::uint8_t*>(s.data()), s.size()};
 }

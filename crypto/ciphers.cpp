@@ -13,8 +13,7 @@ namespace {
 
 // out[i] := a[i] xor b[i] for every byte of out; out may be a itself. Eight bytes at a time,
 // since bytes may alias anything and a byte loop would stay a byte loop.
-void Xor(std::span<std::uint8_t> out, std::span<const std::uint8_t> a, std::span<const std::uint8_t> b)
-{
+void Xor(std::span<std::uint8_t> out, std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) {
   std::size_t i = 0;
   for (; i + 8 <= out.size(); i += 8) {
     std::uint64_t x, y;
@@ -23,19 +22,16 @@ void Xor(std::span<std::uint8_t> out, std::span<const std::uint8_t> a, std::span
     x ^= y;
     std::memcpy(&out[i], &x, 8);
   }
-  for (; i < out.size(); ++i)
-    out[i] = a[i] ^ b[i];
+  for (; i < out.size(); ++i) out[i] = a[i] ^ b[i];
 }
 
 void XorInto(std::span<std::uint8_t> target, std::span<const std::uint8_t> with) { Xor(target, target, with); }
 
-void PassThrough(std::span<const std::uint8_t> in, std::span<std::uint8_t> out)
-{
-  if (in.data() != out.data())
-    std::copy(in.begin(), in.end(), out.begin());
+void PassThrough(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) {
+  if (in.data() != out.data()) std::copy(in.begin(), in.end(), out.begin());
 }
 
-} // namespace
+}  // namespace
 
 // ---- TBlockCipher ----
 
@@ -45,14 +41,12 @@ std::size_t TBlockCipher::BlockSize() const { return 8; }
 
 void TBlockCipher::LoadKey(std::string_view) {}
 
-void TBlockCipher::StartWithKey()
-{
+void TBlockCipher::StartWithKey() {
   FInitVector = EncryptBlock(std::string(BlockSize(), '\0'));
   Restart();
 }
 
-void TBlockCipher::SetInitVector(std::string_view iv)
-{
+void TBlockCipher::SetInitVector(std::string_view iv) {
   FInitVector = PadOrCut(iv, BlockSize(), '\0');
   Restart();
 }
@@ -63,62 +57,51 @@ std::string TBlockCipher::GetChainVector() const { return FChainVector; }
 
 std::span<std::uint8_t> TBlockCipher::Chain() { return AsOctets(FChainVector); }
 
-void TBlockCipher::IncrementCounter()
-{
+void TBlockCipher::IncrementCounter() {
   auto cv = Chain();
   for (std::size_t i = cv.size(); i-- > 0;)
-    if (++cv[i] != 0)
-      break;
+    if (++cv[i] != 0) break;
 }
 
-void TBlockCipher::EncryptBlocks(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) const
-{
+void TBlockCipher::EncryptBlocks(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) const {
   PassThrough(in, out);
 }
 
-void TBlockCipher::DecryptBlocks(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) const
-{
+void TBlockCipher::DecryptBlocks(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) const {
   PassThrough(in, out);
 }
 
-std::string TBlockCipher::EncryptBlock(std::string_view block) const
-{
+std::string TBlockCipher::EncryptBlock(std::string_view block) const {
   std::string result = PadOrCut(block, BlockSize(), '\0');
   EncryptBlocks(AsOctets(result), AsOctets(result));
   return result;
 }
 
-std::string TBlockCipher::DecryptBlock(std::string_view block) const
-{
+std::string TBlockCipher::DecryptBlock(std::string_view block) const {
   std::string result = PadOrCut(block, BlockSize(), '\0');
   DecryptBlocks(AsOctets(result), AsOctets(result));
   return result;
 }
 
-void TBlockCipher::PartialBlock(std::span<const std::uint8_t> in, std::span<std::uint8_t> out)
-{
-  if (in.empty())
-    return;
+void TBlockCipher::PartialBlock(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) {
+  if (in.empty()) return;
   auto cv = Chain();
   EncryptBlocks(cv, cv);
   Xor(out, in, cv);
 }
 
 template <typename WholeBlocks>
-std::string TBlockCipher::BlockModeFrame(std::string_view data, WholeBlocks wholeBlocks)
-{
+std::string TBlockCipher::BlockModeFrame(std::string_view data, WholeBlocks wholeBlocks) {
   const std::size_t bs = BlockSize(), whole = data.size() / bs * bs;
   std::string result(data.size(), '\0');
   auto in = AsOctets(data);
   auto out = AsOctets(result);
-  if (whole > 0)
-    wholeBlocks(in.first(whole), out.first(whole), Chain());
+  if (whole > 0) wholeBlocks(in.first(whole), out.first(whole), Chain());
   PartialBlock(in.subspan(whole), out.subspan(whole));
   return result;
 }
 
-std::string TBlockCipher::CbcEncrypt(std::string_view data)
-{
+std::string TBlockCipher::CbcEncrypt(std::string_view data) {
   return BlockModeFrame(data, [this](auto in, auto out, auto cv) {
     for (std::size_t at = 0; at < in.size(); at += cv.size()) {
       XorInto(cv, in.subspan(at, cv.size()));
@@ -128,8 +111,7 @@ std::string TBlockCipher::CbcEncrypt(std::string_view data)
   });
 }
 
-std::string TBlockCipher::CbcDecrypt(std::string_view data)
-{
+std::string TBlockCipher::CbcDecrypt(std::string_view data) {
   return BlockModeFrame(data, [this](auto in, auto out, auto cv) {
     const std::size_t bs = cv.size(), last = in.size() - bs;
     DecryptBlocks(in, out);
@@ -139,8 +121,7 @@ std::string TBlockCipher::CbcDecrypt(std::string_view data)
   });
 }
 
-std::string TBlockCipher::CfbEncrypt(std::string_view data)
-{
+std::string TBlockCipher::CfbEncrypt(std::string_view data) {
   return BlockModeFrame(data, [this](auto in, auto out, auto cv) {
     for (std::size_t at = 0; at < in.size(); at += cv.size()) {
       EncryptBlocks(cv, cv);
@@ -150,8 +131,7 @@ std::string TBlockCipher::CfbEncrypt(std::string_view data)
   });
 }
 
-std::string TBlockCipher::CfbDecrypt(std::string_view data)
-{
+std::string TBlockCipher::CfbDecrypt(std::string_view data) {
   return BlockModeFrame(data, [this](auto in, auto out, auto cv) {
     // The cipher inputs are CV and every ciphertext block but the last: encrypt them all at once.
     const std::size_t bs = cv.size(), last = in.size() - bs;
@@ -163,8 +143,7 @@ std::string TBlockCipher::CfbDecrypt(std::string_view data)
   });
 }
 
-std::string TBlockCipher::OfbEncrypt(std::string_view data)
-{
+std::string TBlockCipher::OfbEncrypt(std::string_view data) {
   return BlockModeFrame(data, [this](auto in, auto out, auto cv) {
     for (std::size_t at = 0; at < in.size(); at += cv.size()) {
       EncryptBlocks(cv, cv);
@@ -175,8 +154,7 @@ std::string TBlockCipher::OfbEncrypt(std::string_view data)
 
 std::string TBlockCipher::OfbDecrypt(std::string_view data) { return OfbEncrypt(data); }
 
-std::string TBlockCipher::CtrEncrypt(std::string_view data)
-{
+std::string TBlockCipher::CtrEncrypt(std::string_view data) {
   const std::size_t bs = BlockSize(), blocks = (data.size() + bs - 1) / bs;
   std::string result(data.size(), '\0');
   auto in = AsOctets(data);
@@ -196,8 +174,7 @@ std::string TBlockCipher::CtrEncrypt(std::string_view data)
 
 std::string TBlockCipher::CtrDecrypt(std::string_view data) { return CtrEncrypt(data); }
 
-std::string TBlockCipher::Cfb8(std::string_view data, bool encrypt)
-{
+std::string TBlockCipher::Cfb8(std::string_view data, bool encrypt) {
   const std::size_t bs = BlockSize();
   std::string result(data.size(), '\0');
   auto in = AsOctets(data);
@@ -220,36 +197,30 @@ std::string TBlockCipher::Cfb8Decrypt(std::string_view data) { return Cfb8(data,
 
 // ---- DES and triple DES ----
 
-TDesCipher::TDesCipher(std::string_view key)
-{
+TDesCipher::TDesCipher(std::string_view key) {
   LoadKey(key);
   StartWithKey();
 }
 
-void TDesCipher::LoadKey(std::string_view key)
-{
+void TDesCipher::LoadKey(std::string_view key) {
   const std::string k = PadOrCut(key, 8, '\0');
   FKeySchedule = BuildDesSchedule(AsOctets(k).first<8>());
 }
 
-void TDesCipher::EncryptBlocks(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) const
-{
+void TDesCipher::EncryptBlocks(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) const {
   DesBlocks({{FKeySchedule, false}}, in, out);
 }
 
-void TDesCipher::DecryptBlocks(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) const
-{
+void TDesCipher::DecryptBlocks(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) const {
   DesBlocks({{FKeySchedule, true}}, in, out);
 }
 
-T3DesCipher::T3DesCipher(std::string_view key)
-{
+T3DesCipher::T3DesCipher(std::string_view key) {
   LoadKey(key);
   StartWithKey();
 }
 
-void T3DesCipher::LoadKey(std::string_view key)
-{
+void T3DesCipher::LoadKey(std::string_view key) {
   const std::string k = PadOrCut(key, 24, '\0');
   const auto octets = AsOctets(k);
   FKeySchedule1 = BuildDesSchedule(octets.subspan<0, 8>());
@@ -257,28 +228,24 @@ void T3DesCipher::LoadKey(std::string_view key)
   FKeySchedule3 = key.size() > 16 ? BuildDesSchedule(octets.subspan<16, 8>()) : FKeySchedule1;
 }
 
-void T3DesCipher::EncryptBlocks(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) const
-{
+void T3DesCipher::EncryptBlocks(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) const {
   DesBlocks({{FKeySchedule1, false}, {FKeySchedule2, true}, {FKeySchedule3, false}}, in, out);
 }
 
-void T3DesCipher::DecryptBlocks(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) const
-{
+void T3DesCipher::DecryptBlocks(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) const {
   DesBlocks({{FKeySchedule3, true}, {FKeySchedule2, false}, {FKeySchedule1, true}}, in, out);
 }
 
 // ---- AES ----
 
-TAesCipher::TAesCipher(std::string_view key)
-{
+TAesCipher::TAesCipher(std::string_view key) {
   LoadKey(key);
   StartWithKey();
 }
 
 std::size_t TAesCipher::BlockSize() const { return 16; }
 
-void TAesCipher::LoadKey(std::string_view key)
-{
+void TAesCipher::LoadKey(std::string_view key) {
   const std::size_t length = std::min<std::size_t>(key.size(), 32);
   const std::size_t expanded = length <= 16 ? 16 : length <= 24 ? 24 : 32;
   const std::string k = PadOrCut(key, expanded, '\0');
@@ -286,16 +253,14 @@ void TAesCipher::LoadKey(std::string_view key)
   FUseAesNi = CpuHasAesNi();
 }
 
-void TAesCipher::EncryptBlocks(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) const
-{
+void TAesCipher::EncryptBlocks(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) const {
   if (FUseAesNi)
     AesEncryptBlocksNi(FEncryptKeys, FRounds, in, out);
   else
     AesEncryptBlocks(FEncryptKeys, FRounds, in, out);
 }
 
-void TAesCipher::DecryptBlocks(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) const
-{
+void TAesCipher::DecryptBlocks(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) const {
   if (FUseAesNi)
     AesDecryptBlocksNi(FDecryptKeys, FRounds, in, out);
   else

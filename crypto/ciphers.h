@@ -22,7 +22,7 @@
 // in CTR it is combined with the first r bytes of E(counter) and the counter steps on. Nothing
 // here reports an error: keys and IVs of any length are padded with zero bytes or cut.
 class TBlockCipher {
-public:
+ public:
   // A pass-through cipher of 8-byte blocks (EncryptBlock and DecryptBlock return their input);
   // its IV is the all-zero block.
   TBlockCipher();
@@ -62,7 +62,7 @@ public:
   std::string CtrEncrypt(std::string_view data);
   std::string CtrDecrypt(std::string_view data);
 
-protected:
+ protected:
   // Takes the key; the constructors of the ciphers call it. The pass-through cipher has none.
   virtual void LoadKey(std::string_view key);
   // IV := E(all-zero block); CV := IV. A cipher's constructor calls it after LoadKey.
@@ -73,7 +73,7 @@ protected:
   virtual void EncryptBlocks(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) const;
   virtual void DecryptBlocks(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) const;
 
-private:
+ private:
   // The frame of CBC, CFB and OFB: wholeBlocks(in, out, cv) does the whole blocks (there is at
   // least one) and leaves cv where the stream goes on; then the final partial block.
   template <typename WholeBlocks>
@@ -92,15 +92,15 @@ class TCustomDes : public TBlockCipher {};
 
 // Single DES, 8-byte blocks. The key is PadOrCut(key, 8, 0).
 class TDesCipher final : public TCustomDes {
-public:
+ public:
   explicit TDesCipher(std::string_view key);
 
-protected:
+ protected:
   void LoadKey(std::string_view key) override;
   void EncryptBlocks(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) const override;
   void DecryptBlocks(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) const override;
 
-private:
+ private:
   TDesSchedule FKeySchedule{};
 };
 
@@ -108,15 +108,15 @@ private:
 // PadOrCut(key, 24, 0) in three 8-byte parts; a key of 16 bytes or less reuses part one as part
 // three (two-key triple DES). Three equal parts give single DES.
 class T3DesCipher final : public TCustomDes {
-public:
+ public:
   explicit T3DesCipher(std::string_view key);
 
-protected:
+ protected:
   void LoadKey(std::string_view key) override;
   void EncryptBlocks(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) const override;
   void DecryptBlocks(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) const override;
 
-private:
+ private:
   TDesSchedule FKeySchedule1{};
   TDesSchedule FKeySchedule2{};
   TDesSchedule FKeySchedule3{};
@@ -127,19 +127,19 @@ private:
 // longer than 32 bytes is cut to its first 32. Uses the processor's AES instructions when it has
 // them; results are the same either way.
 class TAesCipher final : public TBlockCipher {
-public:
+ public:
   explicit TAesCipher(std::string_view key);
 
   std::size_t BlockSize() const override;
 
-protected:
+ protected:
   void LoadKey(std::string_view key) override;
   void EncryptBlocks(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) const override;
   void DecryptBlocks(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) const override;
 
-private:
+ private:
   std::int32_t FRounds = 0;  // 10, 12 or 14
   bool FUseAesNi = false;
-  TAesRoundKeys FEncryptKeys{}; // round key r in row r, bytes in block order
-  TAesRoundKeys FDecryptKeys{}; // rows 1 to FRounds - 1 through InvMixColumns (equivalent inverse cipher)
+  TAesRoundKeys FEncryptKeys{};  // round key r in row r, bytes in block order
+  TAesRoundKeys FDecryptKeys{};  // rows 1 to FRounds - 1 through InvMixColumns (equivalent inverse cipher)
 };

@@ -50,16 +50,15 @@ constexpr std::uint8_t kSBoxes[8][4][16] = {
 
 // FIPS 46-3: the permutation P of the round function, and the key schedule's PC-1, PC-2 and
 // left shifts. Bit 1 is the most significant.
-constexpr std::uint8_t kP[32] = {16, 7, 20, 21, 29, 12, 28, 17, 1, 15, 23, 26, 5, 18, 31, 10,
-                                 2, 8, 24, 14, 32, 27, 3, 9, 19, 13, 30, 6, 22, 11, 4, 25};
+constexpr std::uint8_t kP[32] = {16, 7, 20, 21, 29, 12, 28, 17, 1,  15, 23, 26, 5,  18, 31, 10,
+                                 2,  8, 24, 14, 32, 27, 3,  9,  19, 13, 30, 6,  22, 11, 4,  25};
 
-constexpr std::uint8_t kPc1[56] = {57, 49, 41, 33, 25, 17, 9, 1, 58, 50, 42, 34, 26, 18,
-                                   10, 2, 59, 51, 43, 35, 27, 19, 11, 3, 60, 52, 44, 36,
-                                   63, 55, 47, 39, 31, 23, 15, 7, 62, 54, 46, 38, 30, 22,
-                                   14, 6, 61, 53, 45, 37, 29, 21, 13, 5, 28, 20, 12, 4};
+constexpr std::uint8_t kPc1[56] = {57, 49, 41, 33, 25, 17, 9,  1,  58, 50, 42, 34, 26, 18, 10, 2,  59, 51, 43,
+                                   35, 27, 19, 11, 3,  60, 52, 44, 36, 63, 55, 47, 39, 31, 23, 15, 7,  62, 54,
+                                   46, 38, 30, 22, 14, 6,  61, 53, 45, 37, 29, 21, 13, 5,  28, 20, 12, 4};
 
-constexpr std::uint8_t kPc2[48] = {14, 17, 11, 24, 1, 5, 3, 28, 15, 6, 21, 10, 23, 19, 12, 4,
-                                   26, 8, 16, 7, 27, 20, 13, 2, 41, 52, 31, 37, 47, 55, 30, 40,
+constexpr std::uint8_t kPc2[48] = {14, 17, 11, 24, 1,  5,  3,  28, 15, 6,  21, 10, 23, 19, 12, 4,
+                                   26, 8,  16, 7,  27, 20, 13, 2,  41, 52, 31, 37, 47, 55, 30, 40,
                                    51, 45, 33, 48, 44, 49, 39, 56, 34, 53, 46, 42, 50, 36, 29, 32};
 
 constexpr std::uint8_t kShifts[16] = {1, 1, 2, 2, 2, 2, 2, 2, 1, 2, 2, 2, 2, 2, 2, 1};
@@ -68,8 +67,7 @@ constexpr std::uint8_t kShifts[16] = {1, 1, 2, 2, 2, 2, 2, 2, 1, 2, 2, 2, 2, 2, 
 // giving the round function's contribution in the rotated-by-one form.
 using TSpTables = std::array<std::array<std::uint32_t, 64>, 8>;
 
-constexpr TSpTables BuildSpTables()
-{
+constexpr TSpTables BuildSpTables() {
   TSpTables sp{};
   for (int n = 0; n < 8; ++n) {
     for (int v = 0; v < 64; ++v) {
@@ -77,8 +75,7 @@ constexpr TSpTables BuildSpTables()
       const int column = (v >> 1) & 15;
       const std::uint32_t before = std::uint32_t(kSBoxes[n][row][column]) << (28 - 4 * n);
       std::uint32_t after = 0;
-      for (int i = 0; i < 32; ++i)
-        after |= ((before >> (32 - kP[i])) & 1) << (31 - i);
+      for (int i = 0; i < 32; ++i) after |= ((before >> (32 - kP[i])) & 1) << (31 - i);
       sp[n][v] = std::rotl(after, 1);
     }
   }
@@ -87,16 +84,14 @@ constexpr TSpTables BuildSpTables()
 
 constexpr TSpTables kSp = BuildSpTables();
 
-inline void SwapMove(std::uint32_t& a, std::uint32_t& b, int shift, std::uint32_t mask)
-{
+inline void SwapMove(std::uint32_t& a, std::uint32_t& b, int shift, std::uint32_t mask) {
   const std::uint32_t t = ((a >> shift) ^ b) & mask;
   b ^= t;
   a ^= t << shift;
 }
 
 // IP, leaving both halves rotated left by one bit.
-inline void InitialPermutation(std::uint32_t& l, std::uint32_t& r)
-{
+inline void InitialPermutation(std::uint32_t& l, std::uint32_t& r) {
   SwapMove(l, r, 4, 0x0f0f0f0f);
   SwapMove(l, r, 16, 0x0000ffff);
   SwapMove(r, l, 2, 0x33333333);
@@ -109,8 +104,7 @@ inline void InitialPermutation(std::uint32_t& l, std::uint32_t& r)
 }
 
 // The inverse of InitialPermutation.
-inline void FinalPermutation(std::uint32_t& l, std::uint32_t& r)
-{
+inline void FinalPermutation(std::uint32_t& l, std::uint32_t& r) {
   l = std::rotr(l, 1);
   const std::uint32_t t = (l ^ r) & 0xaaaaaaaa;
   l ^= t;
@@ -122,8 +116,7 @@ inline void FinalPermutation(std::uint32_t& l, std::uint32_t& r)
   SwapMove(l, r, 4, 0x0f0f0f0f);
 }
 
-inline std::uint32_t RoundFunction(std::uint32_t r, std::uint32_t k0, std::uint32_t k1)
-{
+inline std::uint32_t RoundFunction(std::uint32_t r, std::uint32_t k0, std::uint32_t k1) {
   const std::uint32_t odd = std::rotr(r, 4) ^ k0;  // inputs of S1, S3, S5, S7
   const std::uint32_t even = r ^ k1;               // inputs of S2, S4, S6, S8
   return kSp[0][(odd >> 24) & 63] ^ kSp[2][(odd >> 16) & 63] ^ kSp[4][(odd >> 8) & 63] ^ kSp[6][odd & 63] ^
@@ -134,31 +127,25 @@ inline std::uint32_t RoundFunction(std::uint32_t r, std::uint32_t k0, std::uint3
 // processor), ending with the halves swapped: the result is the preoutput, ready for the final
 // permutation or for the next pass of triple DES.
 template <std::size_t N>
-inline void DesRounds(std::uint32_t (&l)[N], std::uint32_t (&r)[N], const TDesSchedule& ks, bool decrypt)
-{
+inline void DesRounds(std::uint32_t (&l)[N], std::uint32_t (&r)[N], const TDesSchedule& ks, bool decrypt) {
   for (int round = 0; round < 16; round += 2) {
     const int k = decrypt ? 2 * (15 - round) : 2 * round;
     const int next = decrypt ? k - 2 : k + 2;
-    for (std::size_t i = 0; i < N; ++i)
-      l[i] ^= RoundFunction(r[i], ks[k], ks[k + 1]);
-    for (std::size_t i = 0; i < N; ++i)
-      r[i] ^= RoundFunction(l[i], ks[next], ks[next + 1]);
+    for (std::size_t i = 0; i < N; ++i) l[i] ^= RoundFunction(r[i], ks[k], ks[k + 1]);
+    for (std::size_t i = 0; i < N; ++i) r[i] ^= RoundFunction(l[i], ks[next], ks[next + 1]);
   }
-  for (std::size_t i = 0; i < N; ++i)
-    std::swap(l[i], r[i]);
+  for (std::size_t i = 0; i < N; ++i) std::swap(l[i], r[i]);
 }
 
 template <std::size_t N>
-inline void DesLanes(std::initializer_list<TDesPass> passes, const std::uint8_t* in, std::uint8_t* out)
-{
+inline void DesLanes(std::initializer_list<TDesPass> passes, const std::uint8_t* in, std::uint8_t* out) {
   std::uint32_t l[N], r[N];
   for (std::size_t i = 0; i < N; ++i) {
     l[i] = LoadBe32(in + 8 * i);
     r[i] = LoadBe32(in + 8 * i + 4);
     InitialPermutation(l[i], r[i]);
   }
-  for (const TDesPass& pass : passes)
-    DesRounds<N>(l, r, pass.Schedule, pass.Decrypt);
+  for (const TDesPass& pass : passes) DesRounds<N>(l, r, pass.Schedule, pass.Decrypt);
   for (std::size_t i = 0; i < N; ++i) {
     FinalPermutation(l[i], r[i]);
     StoreBe32(out + 8 * i, l[i]);
@@ -166,10 +153,9 @@ inline void DesLanes(std::initializer_list<TDesPass> passes, const std::uint8_t*
   }
 }
 
-} // namespace
+}  // namespace
 
-TDesSchedule BuildDesSchedule(std::span<const std::uint8_t, 8> key)
-{
+TDesSchedule BuildDesSchedule(std::span<const std::uint8_t, 8> key) {
   auto keyBit = [&](int bit) { return (key[(bit - 1) / 8] >> (7 - (bit - 1) % 8)) & 1; };
   std::uint32_t c = 0, d = 0;  // 28 bits each
   for (int i = 0; i < 28; ++i) {
@@ -183,19 +169,15 @@ TDesSchedule BuildDesSchedule(std::span<const std::uint8_t, 8> key)
     d = ((d << s) | (d >> (28 - s))) & 0x0fffffff;
     const std::uint64_t cd = std::uint64_t(c) << 28 | d;
     std::uint32_t groups[8] = {};  // the six subkey bits of each S-box
-    for (int j = 0; j < 48; ++j)
-      groups[j / 6] = groups[j / 6] << 1 | std::uint32_t((cd >> (56 - kPc2[j])) & 1);
+    for (int j = 0; j < 48; ++j) groups[j / 6] = groups[j / 6] << 1 | std::uint32_t((cd >> (56 - kPc2[j])) & 1);
     schedule[2 * round] = groups[0] << 24 | groups[2] << 16 | groups[4] << 8 | groups[6];
     schedule[2 * round + 1] = groups[1] << 24 | groups[3] << 16 | groups[5] << 8 | groups[7];
   }
   return schedule;
 }
 
-void DesBlocks(std::initializer_list<TDesPass> passes, std::span<const std::uint8_t> in, std::span<std::uint8_t> out)
-{
+void DesBlocks(std::initializer_list<TDesPass> passes, std::span<const std::uint8_t> in, std::span<std::uint8_t> out) {
   std::size_t at = 0;
-  for (; at + 16 <= in.size(); at += 16)
-    DesLanes<2>(passes, &in[at], &out[at]);
-  for (; at + 8 <= in.size(); at += 8)
-    DesLanes<1>(passes, &in[at], &out[at]);
+  for (; at + 16 <= in.size(); at += 16) DesLanes<2>(passes, &in[at], &out[at]);
+  for (; at + 8 <= in.size(); at += 8) DesLanes<1>(passes, &in[at], &out[at]);
 }

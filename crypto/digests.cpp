@@ -1,8 +1,8 @@
 #include "crypto/digests.h"
 
+#include "crypto/byteorder.h"
 #include "crypto/bytes.h"
 #include "crypto/cpufeatures.h"
-#include "crypto/byteorder.h"
 #include "crypto/sha1ni.h"
 
 #include <algorithm>
@@ -14,21 +14,20 @@ namespace {
 // ---- MD5 (RFC 1321) ----
 
 constexpr std::array<std::uint32_t, 64> kMd5Sines = {
-  0xd76aa478, 0xe8c7b756, 0x242070db, 0xc1bdceee, 0xf57c0faf, 0x4787c62a, 0xa8304613, 0xfd469501,
-  0x698098d8, 0x8b44f7af, 0xffff5bb1, 0x895cd7be, 0x6b901122, 0xfd987193, 0xa679438e, 0x49b40821,
-  0xf61e2562, 0xc040b340, 0x265e5a51, 0xe9b6c7aa, 0xd62f105d, 0x02441453, 0xd8a1e681, 0xe7d3fbc8,
-  0x21e1cde6, 0xc33707d6, 0xf4d50d87, 0x455a14ed, 0xa9e3e905, 0xfcefa3f8, 0x676f02d9, 0x8d2a4c8a,
-  0xfffa3942, 0x8771f681, 0x6d9d6122, 0xfde5380c, 0xa4beea44, 0x4bdecfa9, 0xf6bb4b60, 0xbebfbc70,
-  0x289b7ec6, 0xeaa127fa, 0xd4ef3085, 0x04881d05, 0xd9d4d039, 0xe6db99e5, 0x1fa27cf8, 0xc4ac5665,
-  0xf4292244, 0x432aff97, 0xab9423a7, 0xfc93a039, 0x655b59c3, 0x8f0ccc92, 0xffeff47d, 0x85845dd1,
-  0x6fa87e4f, 0xfe2ce6e0, 0xa3014314, 0x4e0811a1, 0xf7537e82, 0xbd3af235, 0x2ad7d2bb, 0xeb86d391};
+    0xd76aa478, 0xe8c7b756, 0x242070db, 0xc1bdceee, 0xf57c0faf, 0x4787c62a, 0xa8304613, 0xfd469501,
+    0x698098d8, 0x8b44f7af, 0xffff5bb1, 0x895cd7be, 0x6b901122, 0xfd987193, 0xa679438e, 0x49b40821,
+    0xf61e2562, 0xc040b340, 0x265e5a51, 0xe9b6c7aa, 0xd62f105d, 0x02441453, 0xd8a1e681, 0xe7d3fbc8,
+    0x21e1cde6, 0xc33707d6, 0xf4d50d87, 0x455a14ed, 0xa9e3e905, 0xfcefa3f8, 0x676f02d9, 0x8d2a4c8a,
+    0xfffa3942, 0x8771f681, 0x6d9d6122, 0xfde5380c, 0xa4beea44, 0x4bdecfa9, 0xf6bb4b60, 0xbebfbc70,
+    0x289b7ec6, 0xeaa127fa, 0xd4ef3085, 0x04881d05, 0xd9d4d039, 0xe6db99e5, 0x1fa27cf8, 0xc4ac5665,
+    0xf4292244, 0x432aff97, 0xab9423a7, 0xfc93a039, 0x655b59c3, 0x8f0ccc92, 0xffeff47d, 0x85845dd1,
+    0x6fa87e4f, 0xfe2ce6e0, 0xa3014314, 0x4e0811a1, 0xf7537e82, 0xbd3af235, 0x2ad7d2bb, 0xeb86d391};
 
 constexpr std::array<int, 16> kMd5Shifts = {7, 12, 17, 22, 5, 9, 14, 20, 4, 11, 16, 23, 6, 10, 15, 21};
 
 // Step I of the 64: the roles of A, B, C, D rotate one word per step, so the words never move.
 template <int I>
-inline void Md5Step(std::array<std::uint32_t, 4>& v, const std::array<std::uint32_t, 16>& x)
-{
+inline void Md5Step(std::array<std::uint32_t, 4>& v, const std::array<std::uint32_t, 16>& x) {
   constexpr int a = (64 - I) % 4, b = (65 - I) % 4, c = (66 - I) % 4, d = (67 - I) % 4;
   constexpr int round = I / 16;
   constexpr int word = round == 0 ? I : round == 1 ? (5 * I + 1) % 16 : round == 2 ? (3 * I + 5) % 16 : (7 * I) % 16;
@@ -48,19 +47,17 @@ inline void Md5Step(std::array<std::uint32_t, 4>& v, const std::array<std::uint3
 }
 
 template <std::size_t... I>
-inline void Md5Steps(std::array<std::uint32_t, 4>& v, const std::array<std::uint32_t, 16>& x, std::index_sequence<I...>)
-{
+inline void Md5Steps(std::array<std::uint32_t, 4>& v, const std::array<std::uint32_t, 16>& x,
+                     std::index_sequence<I...>) {
   (Md5Step<I>(v, x), ...);
 }
 
 // ---- SHA-1 (FIPS 180-4) ----
 
 template <int T>
-inline void Sha1Step(std::array<std::uint32_t, 5>& v, std::array<std::uint32_t, 16>& w)
-{
+inline void Sha1Step(std::array<std::uint32_t, 5>& v, std::array<std::uint32_t, 16>& w) {
   constexpr int a = (5 - T % 5) % 5, b = (6 - T % 5) % 5, c = (7 - T % 5) % 5, d = (8 - T % 5) % 5, e = (9 - T % 5) % 5;
-  if constexpr (T >= 16)
-    w[T & 15] = std::rotl(w[(T - 3) & 15] ^ w[(T - 8) & 15] ^ w[(T - 14) & 15] ^ w[T & 15], 1);
+  if constexpr (T >= 16) w[T & 15] = std::rotl(w[(T - 3) & 15] ^ w[(T - 8) & 15] ^ w[(T - 14) & 15] ^ w[T & 15], 1);
   std::uint32_t f, k;
   if constexpr (T < 20) {
     f = v[d] ^ (v[b] & (v[c] ^ v[d]));
@@ -80,27 +77,22 @@ inline void Sha1Step(std::array<std::uint32_t, 5>& v, std::array<std::uint32_t, 
 }
 
 template <std::size_t... T>
-inline void Sha1Steps(std::array<std::uint32_t, 5>& v, std::array<std::uint32_t, 16>& w, std::index_sequence<T...>)
-{
+inline void Sha1Steps(std::array<std::uint32_t, 5>& v, std::array<std::uint32_t, 16>& w, std::index_sequence<T...>) {
   (Sha1Step<T>(v, w), ...);
 }
 
-void Sha1BlocksPortable(std::array<std::uint32_t, 5>& hash, std::span<const std::uint8_t> blocks)
-{
+void Sha1BlocksPortable(std::array<std::uint32_t, 5>& hash, std::span<const std::uint8_t> blocks) {
   for (std::size_t at = 0; at + 64 <= blocks.size(); at += 64) {
     std::array<std::uint32_t, 16> w;
-    for (int i = 0; i < 16; ++i)
-      w[i] = LoadBe32(&blocks[at + 4 * i]);
+    for (int i = 0; i < 16; ++i) w[i] = LoadBe32(&blocks[at + 4 * i]);
     std::array<std::uint32_t, 5> v = hash;
     Sha1Steps(v, w, std::make_index_sequence<80>{});
-    for (int i = 0; i < 5; ++i)
-      hash[i] += v[i];
+    for (int i = 0; i < 5; ++i) hash[i] += v[i];
   }
 }
 
 // Whole 64-byte blocks straight from the input.
-void Sha1Blocks(std::array<std::uint32_t, 5>& hash, std::span<const std::uint8_t> blocks)
-{
+void Sha1Blocks(std::array<std::uint32_t, 5>& hash, std::span<const std::uint8_t> blocks) {
   if (CpuHasShaNi())
     Sha1BlocksShaNi(hash, blocks);
   else
@@ -116,23 +108,19 @@ constexpr std::size_t kStretchPiece = 4096;
 // Calls feed with consecutive pieces of the first `length` bytes of password (not empty)
 // repeated; their concatenation is that stream.
 template <typename Feed>
-void FeedRepeated(std::string_view password, std::int32_t length, Feed feed)
-{
-  if (length <= 0)
-    return;
+void FeedRepeated(std::string_view password, std::int32_t length, Feed feed) {
+  if (length <= 0) return;
   const std::size_t total = static_cast<std::size_t>(length);
   const std::size_t p = password.size();
   if (p >= kStretchPiece) {
-    for (std::size_t i = 0; i < total / p; ++i)
-      feed(password);
+    for (std::size_t i = 0; i < total / p; ++i) feed(password);
     feed(password.substr(0, total % p));
     return;
   }
   // Every piece of the stream starts somewhere in the first p bytes of this window, and a short
   // password costs as few feeds as a long one.
   std::string window;
-  while (window.size() < p + kStretchPiece)
-    window += password;
+  while (window.size() < p + kStretchPiece) window += password;
   const std::string_view view(window);
   for (std::size_t fed = 0; fed < total;) {
     const std::size_t n = std::min(kStretchPiece, total - fed);
@@ -141,19 +129,16 @@ void FeedRepeated(std::string_view password, std::int32_t length, Feed feed)
   }
 }
 
-} // namespace
+}  // namespace
 
 // ---- MD5 compression ----
 
-void Md5Compress(std::array<std::uint32_t, 4>& state, std::span<const std::uint8_t, 64> block)
-{
+void Md5Compress(std::array<std::uint32_t, 4>& state, std::span<const std::uint8_t, 64> block) {
   std::array<std::uint32_t, 16> x;
-  for (int i = 0; i < 16; ++i)
-    x[i] = LoadLe32(&block[4 * i]);
+  for (int i = 0; i < 16; ++i) x[i] = LoadLe32(&block[4 * i]);
   std::array<std::uint32_t, 4> v = state;
   Md5Steps(v, x, std::make_index_sequence<64>{});
-  for (int i = 0; i < 4; ++i)
-    state[i] += v[i];
+  for (int i = 0; i < 4; ++i) state[i] += v[i];
 }
 
 // ---- The framing both digests share ----
@@ -165,20 +150,17 @@ namespace {
 // input, the rest is kept. Returns the new fill.
 template <class TBlocks>
 std::size_t FeedBlocks(std::array<std::uint8_t, 64>& buffer, std::size_t fill, std::span<const std::uint8_t> in,
-                       TBlocks blocks)
-{
+                       TBlocks blocks) {
   if (fill > 0) {
     const std::size_t take = std::min(64 - fill, in.size());
     std::copy_n(in.begin(), take, buffer.begin() + fill);
     in = in.subspan(take);
     fill += take;
-    if (fill < 64)
-      return fill;
+    if (fill < 64) return fill;
     blocks(std::span<const std::uint8_t>(buffer));
   }
   const std::size_t whole = in.size() / 64 * 64;
-  if (whole > 0)
-    blocks(in.first(whole));
+  if (whole > 0) blocks(in.first(whole));
   std::copy(in.begin() + whole, in.end(), buffer.begin());
   return in.size() - whole;
 }
@@ -186,8 +168,7 @@ std::size_t FeedBlocks(std::array<std::uint8_t, 64>& buffer, std::size_t fill, s
 // The padding: 0x80, zeros, and the bit count in the last eight bytes of the last block, in the
 // digest's byte order (StoreCount writes it). The buffer is left zeroed: it held the input.
 template <class TBlocks, class TStoreCount>
-void FinishBlocks(std::array<std::uint8_t, 64>& buffer, std::size_t fill, TStoreCount storeCount, TBlocks blocks)
-{
+void FinishBlocks(std::array<std::uint8_t, 64>& buffer, std::size_t fill, TStoreCount storeCount, TBlocks blocks) {
   buffer[fill] = 0x80;
   std::fill(buffer.begin() + fill + 1, buffer.end(), 0);
   if (fill >= 56) {
@@ -203,25 +184,21 @@ void FinishBlocks(std::array<std::uint8_t, 64>& buffer, std::size_t fill, TStore
 
 // ---- MD5 context ----
 
-void MdStart(TMdContext& context)
-{
+void MdStart(TMdContext& context) {
   context.State = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476};
   context.BitCount = 0;
   context.Buffer.fill(0);
 }
 
-void MdFeed(TMdContext& context, std::string_view data, TMdCompress compress)
-{
+void MdFeed(TMdContext& context, std::string_view data, TMdCompress compress) {
   const std::size_t fill = (context.BitCount >> 3) & 63;
   context.BitCount += std::uint64_t(data.size()) << 3;
   FeedBlocks(context.Buffer, fill, AsOctets(data), [&](std::span<const std::uint8_t> blocks) {
-    for (; !blocks.empty(); blocks = blocks.subspan(64))
-      compress(context.State, blocks.first<64>());
+    for (; !blocks.empty(); blocks = blocks.subspan(64)) compress(context.State, blocks.first<64>());
   });
 }
 
-std::string MdFinish(TMdContext& context, TMdCompress compress)
-{
+std::string MdFinish(TMdContext& context, TMdCompress compress) {
   FinishBlocks(
       context.Buffer, (context.BitCount >> 3) & 63,
       [&](std::uint8_t* at) {
@@ -230,31 +207,27 @@ std::string MdFinish(TMdContext& context, TMdCompress compress)
       },
       [&](std::span<const std::uint8_t> block) { compress(context.State, block.first<64>()); });
   std::string digest(16, '\0');
-  for (int i = 0; i < 4; ++i)
-    StoreLe32(reinterpret_cast<std::uint8_t*>(&digest[4 * i]), context.State[i]);
+  for (int i = 0; i < 4; ++i) StoreLe32(reinterpret_cast<std::uint8_t*>(&digest[4 * i]), context.State[i]);
   return digest;
 }
 
 // ---- SHA-1 context ----
 
-void Sha1Start(TSha1Context& context)
-{
+void Sha1Start(TSha1Context& context) {
   context.BitCount = 0;
   context.Buffer.fill(0);
   context.Fill = 0;
   context.Hash = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476, 0xc3d2e1f0};
 }
 
-void Sha1Feed(TSha1Context& context, std::string_view data)
-{
+void Sha1Feed(TSha1Context& context, std::string_view data) {
   context.BitCount += std::uint64_t(data.size()) << 3;
-  context.Fill = static_cast<std::uint32_t>(FeedBlocks(
-      context.Buffer, context.Fill, AsOctets(data),
-      [&](std::span<const std::uint8_t> blocks) { Sha1Blocks(context.Hash, blocks); }));
+  context.Fill = static_cast<std::uint32_t>(
+      FeedBlocks(context.Buffer, context.Fill, AsOctets(data),
+                 [&](std::span<const std::uint8_t> blocks) { Sha1Blocks(context.Hash, blocks); }));
 }
 
-std::string Sha1Finish(TSha1Context& context)
-{
+std::string Sha1Finish(TSha1Context& context) {
   FinishBlocks(
       context.Buffer, context.Fill,
       [&](std::uint8_t* at) {
@@ -264,43 +237,36 @@ std::string Sha1Finish(TSha1Context& context)
       [&](std::span<const std::uint8_t> block) { Sha1Blocks(context.Hash, block); });
   context.Fill = 0;
   std::string digest(20, '\0');
-  for (int i = 0; i < 5; ++i)
-    StoreBe32(reinterpret_cast<std::uint8_t*>(&digest[4 * i]), context.Hash[i]);
+  for (int i = 0; i < 5; ++i) StoreBe32(reinterpret_cast<std::uint8_t*>(&digest[4 * i]), context.Hash[i]);
   return digest;
 }
 
 // ---- One-shot digests and the stretch ----
 
-std::string DigestMd5(std::string_view data)
-{
+std::string DigestMd5(std::string_view data) {
   TMdContext context;
   MdStart(context);
   MdFeed(context, data, Md5Compress);
   return MdFinish(context, Md5Compress);
 }
 
-std::string DigestSha1(std::string_view data)
-{
+std::string DigestSha1(std::string_view data) {
   TSha1Context context;
   Sha1Start(context);
   Sha1Feed(context, data);
   return Sha1Finish(context);
 }
 
-std::string StretchDigestMd5(std::string_view password, std::int32_t length)
-{
-  if (password.empty())
-    return {};
+std::string StretchDigestMd5(std::string_view password, std::int32_t length) {
+  if (password.empty()) return {};
   TMdContext context;
   MdStart(context);
   FeedRepeated(password, length, [&](std::string_view piece) { MdFeed(context, piece, Md5Compress); });
   return MdFinish(context, Md5Compress);
 }
 
-std::string StretchDigestSha1(std::string_view password, std::int32_t length)
-{
-  if (password.empty())
-    return {};
+std::string StretchDigestSha1(std::string_view password, std::int32_t length) {
+  if (password.empty()) return {};
   TSha1Context context;
   Sha1Start(context);
   FeedRepeated(password, length, [&](std::string_view piece) { Sha1Feed(context, piece); });

@@ -28,9 +28,9 @@ std::string StretchDigestSha1(std::string_view password, std::int32_t length);
 // The running MD5 computation. MdStart, any number of MdFeed calls and MdFinish give the digest
 // of all bytes fed, in order.
 struct TMdContext {
-  std::array<std::uint32_t, 4> State;  // the chaining words A, B, C, D
-  std::uint64_t BitCount;              // bits fed so far
-  std::array<std::uint8_t, 64> Buffer; // the input not yet compressed, BitCount / 8 % 64 bytes
+  std::array<std::uint32_t, 4> State;   // the chaining words A, B, C, D
+  std::uint64_t BitCount;               // bits fed so far
+  std::array<std::uint8_t, 64> Buffer;  // the input not yet compressed, BitCount / 8 % 64 bytes
 };
 
 // Compresses one 64-byte block, read as 16 little-endian words, into the chaining words.
@@ -45,10 +45,10 @@ std::string MdFinish(TMdContext& context, TMdCompress compress);
 
 // The running SHA-1 computation, used like TMdContext.
 struct TSha1Context {
-  std::uint64_t BitCount;              // bits fed so far
-  std::array<std::uint8_t, 64> Buffer; // the input not yet compressed
-  std::uint32_t Fill;                  // bytes waiting in Buffer, 0 to 63
-  std::array<std::uint32_t, 5> Hash;   // H0 to H4
+  std::uint64_t BitCount;               // bits fed so far
+  std::array<std::uint8_t, 64> Buffer;  // the input not yet compressed
+  std::uint32_t Fill;                   // bytes waiting in Buffer, 0 to 63
+  std::array<std::uint32_t, 5> Hash;    // H0 to H4
 };
 
 void Sha1Start(TSha1Context& context);

@@ -10,8 +10,7 @@ constexpr std::size_t BlockSize = 64;  // MD5 and SHA-1 alike
 using TDigest = std::string (*)(std::string_view);
 
 // H(K xor opad, H(K xor ipad, data)).
-std::string Hmac(TDigest digest, std::string_view key, std::string_view data)
-{
+std::string Hmac(TDigest digest, std::string_view key, std::string_view data) {
   const std::string blockKey = PadOrCut(key.size() > BlockSize ? digest(key) : std::string(key), BlockSize, 0);
   std::string inner = XorBytes(blockKey, std::string(BlockSize, '\x36'));
   inner.append(data);
@@ -20,7 +19,7 @@ std::string Hmac(TDigest digest, std::string_view key, std::string_view data)
   return digest(outer);
 }
 
-} // namespace
+}  // namespace
 
 std::string HmacMd5(std::string_view key, std::string_view data) { return Hmac(DigestMd5, key, data); }
 

@@ -13,8 +13,7 @@ namespace {
 // Four rounds per group; group G uses message words 4G to 4G+3, kept in m[G % 4]. From group 4 on
 // the schedule is formed in place: W(G) = msg2(msg1(W(G-4), W(G-3)) xor W(G-2), W(G-1)).
 template <int G>
-DOVRANE_SHA_TARGET inline void Sha1Group(__m128i& abcd, __m128i& previous, __m128i& e, __m128i (&m)[4])
-{
+DOVRANE_SHA_TARGET inline void Sha1Group(__m128i& abcd, __m128i& previous, __m128i& e, __m128i (&m)[4]) {
   if constexpr (G >= 4) {
     m[G % 4] = _mm_sha1msg1_epu32(m[G % 4], m[(G + 1) % 4]);
     m[G % 4] = _mm_xor_si128(m[G % 4], m[(G + 2) % 4]);
@@ -31,15 +30,13 @@ DOVRANE_SHA_TARGET inline void Sha1Group(__m128i& abcd, __m128i& previous, __m12
 
 template <std::size_t... G>
 DOVRANE_SHA_TARGET inline void Sha1Groups(__m128i& abcd, __m128i& previous, __m128i& e, __m128i (&m)[4],
-                                          std::index_sequence<G...>)
-{
+                                          std::index_sequence<G...>) {
   (Sha1Group<G>(abcd, previous, e, m), ...);
 }
 
-} // namespace
+}  // namespace
 
-DOVRANE_SHA_TARGET void Sha1BlocksShaNi(std::array<std::uint32_t, 5>& hash, std::span<const std::uint8_t> blocks)
-{
+DOVRANE_SHA_TARGET void Sha1BlocksShaNi(std::array<std::uint32_t, 5>& hash, std::span<const std::uint8_t> blocks) {
   const __m128i byteSwap = _mm_set_epi64x(0x0001020304050607LL, 0x08090a0b0c0d0e0fLL);
   __m128i abcd = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(hash.data())), 0x1b);
   __m128i e0 = _mm_set_epi32(static_cast<int>(hash[4]), 0, 0, 0);

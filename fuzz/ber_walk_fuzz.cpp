@@ -44,7 +44,12 @@ void Walk(std::string_view data, int depth) {
     }
     if (pos < before + 2) std::abort();
     switch (item.Tag) {
-      case 0x01: case 0x02: case 0x0A: case 0x41: case 0x42: case 0x43:
+      case 0x01:
+      case 0x02:
+      case 0x0A:
+      case 0x41:
+      case 0x42:
+      case 0x43:
         // (an item whose content does not fit has an empty text)
         if (!text.empty() && std::to_string(StrToIntDef(text, 0)) != text) std::abort();
         break;

@@ -22,8 +22,7 @@ constexpr size_t AuthCodeLength = 12;
 // password read as msgAuthenticationParameters (their first occurrence as an OCTET STRING).
 void Sign(std::string& message, const TSNMPRec& settings) {
   TSNMPRec reader;  // no password: fails at the check, having read the USM parameters
-  if (reader.ParseMessage(message) || reader.Flags == TV3Flags::NoAuthNoPriv ||
-      reader.AuthKey.size() != AuthCodeLength)
+  if (reader.ParseMessage(message) || reader.Flags == TV3Flags::NoAuthNoPriv || reader.AuthKey.size() != AuthCodeLength)
     return;
   const size_t item = message.find(std::string("\x04\x0C", 2) + reader.AuthKey);
   if (item == std::string::npos) return;

@@ -122,7 +122,9 @@ enum class TTextRule { Octets, Signed, Unsigned, None, Oid, Ip };
 constexpr TTextRule RuleOfTag(uint8_t tag) {
   if (tag & 0x20) return TTextRule::Octets;  // constructed: the content, to be walked again
   switch (tag) {
-    case 0x01: case 0x02: case 0x0A:
+    case 0x01:
+    case 0x02:
+    case 0x0A:
       return TTextRule::Signed;
     case 0x05:
       return TTextRule::None;
@@ -130,7 +132,9 @@ constexpr TTextRule RuleOfTag(uint8_t tag) {
       return TTextRule::Oid;
     case 0x40:
       return TTextRule::Ip;
-    case 0x41: case 0x42: case 0x43:
+    case 0x41:
+    case 0x42:
+    case 0x43:
       return TTextRule::Unsigned;
     default:  // OCTET STRING, Opaque and every tag without a rule of its own
       return TTextRule::Octets;
@@ -228,9 +232,7 @@ inline TBerSpan LocateItem(std::string_view data, int32_t pos) {
 
 }  // namespace
 
-int32_t ReadBerLength(std::string_view data, int32_t& pos) {
-  return static_cast<int32_t>(LengthAt(data, pos));
-}
+int32_t ReadBerLength(std::string_view data, int32_t& pos) { return static_cast<int32_t>(LengthAt(data, pos)); }
 
 int32_t ReadOidSubId(std::string_view data, int32_t& pos) {
   // Positions below 1 wrap to offsets past the end, read as zero, and wrap back.

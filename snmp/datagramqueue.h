@@ -14,9 +14,9 @@
 // One datagram as it was taken off the socket.
 struct TDatagram {
   std::string Bytes;
-  std::string SenderIP;     // numeric text; empty when the system gave no sender
+  std::string SenderIP;  // numeric text; empty when the system gave no sender
   uint16_t SenderPort = 0;
-  bool Truncated = false;   // longer than the receive buffer: Bytes holds its first part
+  bool Truncated = false;  // longer than the receive buffer: Bytes holds its first part
 };
 
 // Thread-safe. Any number of threads may push; one takes. A full queue drops what is pushed and

@@ -61,7 +61,8 @@ void FillDatagram(TDatagram& datagram, const mmsghdr& message, const char* data)
 
 // The system's drop counter at the time the datagram was queued, when it came with one.
 bool DropCounterOf(const msghdr& header, uint32_t& counter) {
-  for (const cmsghdr* c = CMSG_FIRSTHDR(&header); c != nullptr; c = CMSG_NXTHDR(const_cast<msghdr*>(&header), const_cast<cmsghdr*>(c))) {
+  for (const cmsghdr* c = CMSG_FIRSTHDR(&header); c != nullptr;
+       c = CMSG_NXTHDR(const_cast<msghdr*>(&header), const_cast<cmsghdr*>(c))) {
     if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SO_RXQ_OVFL) {
       std::memcpy(&counter, CMSG_DATA(c), sizeof counter);
       return true;
@@ -74,7 +75,8 @@ bool DropCounterOf(const msghdr& header, uint32_t& counter) {
 bool SocketDropCounter(int socket, uint32_t& counter) {
   std::array<uint32_t, SK_MEMINFO_VARS> meminfo{};
   socklen_t len = sizeof meminfo;
-  if (getsockopt(socket, SOL_SOCKET, SO_MEMINFO, meminfo.data(), &len) != 0 || len <= SK_MEMINFO_DROPS * sizeof(uint32_t))
+  if (getsockopt(socket, SOL_SOCKET, SO_MEMINFO, meminfo.data(), &len) != 0 ||
+      len <= SK_MEMINFO_DROPS * sizeof(uint32_t))
     return false;
   counter = meminfo[SK_MEMINFO_DROPS];
   return true;
@@ -141,4 +143,3 @@ void TDatagramReader::Run() {
     }
   }
 }
-

@@ -65,7 +65,7 @@ class TKeyCache {
   // A localised key, or with an empty EngineId in FStretched, a stretched password.
   struct TEntry {
     TV3Auth Digest = TV3Auth::AuthMD5;
-    std::string Password;   // empty while the entry is unused
+    std::string Password;  // empty while the entry is unused
     std::string EngineId;
     std::string Key;
     std::string Extension;  // Key localised once more; empty until triple DES asks for it

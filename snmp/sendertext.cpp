@@ -25,5 +25,6 @@ void SetSender(TDatagram& Datagram, const sockaddr* Sender, socklen_t Length) {
   }
   char host[NI_MAXHOST];
   if (getnameinfo(Sender, Length, host, sizeof host, nullptr, 0, NI_NUMERICHOST | NI_NUMERICSERV) == 0) text = host;
-  if (Sender->sa_family == AF_INET6) Datagram.SenderPort = ntohs(reinterpret_cast<const sockaddr_in6*>(Sender)->sin6_port);
+  if (Sender->sa_family == AF_INET6)
+    Datagram.SenderPort = ntohs(reinterpret_cast<const sockaddr_in6*>(Sender)->sin6_port);
 }

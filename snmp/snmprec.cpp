@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int32_t TrapPdu = 0xA4;     // the SNMPv1 Trap-PDU
+constexpr int32_t TrapPdu = 0xA4;  // the SNMPv1 Trap-PDU
 constexpr int32_t OctetString = 0x04;
 constexpr int32_t UserSecurityModel = 3;
 constexpr size_t AuthCodeLength = 12;  // HMAC-MD5-96 and HMAC-SHA-96
@@ -97,7 +97,8 @@ void TSNMPRec::Reset() {
 
 TSNMPMibList::TSNMPMibList(const TSNMPMibList& Other) {
   FItems.reserve(Other.size());
-  for (const TSNMPMib& mib : Other) FItems.push_back({FOctets.Keep(mib.ObjectId), FOctets.Keep(mib.ValueText), mib.ValueTag});
+  for (const TSNMPMib& mib : Other)
+    FItems.push_back({FOctets.Keep(mib.ObjectId), FOctets.Keep(mib.ValueText), mib.ValueTag});
 }
 
 TSNMPMibList& TSNMPMibList::operator=(const TSNMPMibList& Other) {
@@ -139,9 +140,7 @@ bool TSNMPRec::ParseMessage(const std::string& message) {
     walk.Read(flags);  // msgFlags
     const uint8_t f = flags.empty() ? 0 : static_cast<uint8_t>(flags[0]);
     FlagReportable = (f & 0x04) != 0;
-    Flags = (f & 0x03) == 1 ? TV3Flags::AuthNoPriv
-            : (f & 0x03) == 3 ? TV3Flags::AuthPriv
-                              : TV3Flags::NoAuthNoPriv;
+    Flags = (f & 0x03) == 1 ? TV3Flags::AuthNoPriv : (f & 0x03) == 3 ? TV3Flags::AuthPriv : TV3Flags::NoAuthNoPriv;
     const int32_t model = walk.ReadInt();  // msgSecurityModel
 
     const int32_t paramsPos = walk.Pos;
@@ -165,8 +164,7 @@ bool TSNMPRec::ParseMessage(const std::string& message) {
     }
 
     // A message that asks for authentication is decoded only once its code is checked.
-    if (Flags != TV3Flags::NoAuthNoPriv && (!usmRead || !VerifyAuthentication(message, authPos)))
-      return false;
+    if (Flags != TV3Flags::NoAuthNoPriv && (!usmRead || !VerifyAuthentication(message, authPos))) return false;
 
     // An encrypted scoped PDU is decrypted in place; padding after it stays and the
     // bound keeps the walk inside the new message.

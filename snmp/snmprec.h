@@ -66,7 +66,7 @@ class TSNMPRec {
   int32_t ErrorIndex = 0;   // also max-repetitions of a GetBulkRequest
   std::string Community = "public";
   TSNMPMibList BindingList;
-  int32_t MaxSize = 1472;   // msgMaxSize of the last SNMPv3 message
+  int32_t MaxSize = 1472;  // msgMaxSize of the last SNMPv3 message
   TV3Flags Flags = TV3Flags::NoAuthNoPriv;
   bool FlagReportable = false;
   std::string ContextEngineID;
@@ -77,8 +77,8 @@ class TSNMPRec {
   int32_t AuthEngineTime = 0;
   uint32_t AuthEngineTimeStamp = 0;  // MillisecondTick when the engine time was read
   std::string UserName;
-  std::string Password;  // user setting: authentication password
-  std::string AuthKey;   // msgAuthenticationParameters as received
+  std::string Password;                 // user setting: authentication password
+  std::string AuthKey;                  // msgAuthenticationParameters as received
   TV3Priv PrivMode = TV3Priv::PrivDES;  // user setting
   std::string PrivPassword;             // user setting: privacy password
   std::string PrivKey;                  // localised privacy key of the last decryption

@@ -52,7 +52,7 @@ std::optional<uint16_t> ServicePort(const std::string& Name) {
 }
 
 bool SendDatagram(TSystemSocket Socket, const std::string& Data, const sockaddr* Address, int AddressLength) {
-  const int sent = sendto(static_cast<SOCKET>(Socket), Data.data(), static_cast<int>(Data.size()), 0, Address,
-                          AddressLength);
+  const int sent =
+      sendto(static_cast<SOCKET>(Socket), Data.data(), static_cast<int>(Data.size()), 0, Address, AddressLength);
   return sent == static_cast<int>(Data.size());
 }

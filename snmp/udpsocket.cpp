@@ -64,7 +64,8 @@ void TSocketBase::Bind(const std::string& ip, const std::string& port) {
     return;
   }
 
-  const int family = (FSocket == NoSystemSocket && Family == TSocketFamily::SF_Any) ? FamilyOfLiteral(ip) : FamilyOf(Family);
+  const int family =
+      (FSocket == NoSystemSocket && Family == TSocketFamily::SF_Any) ? FamilyOfLiteral(ip) : FamilyOf(Family);
   const std::string service = NumericPort(port);
   if (service.empty()) {
     FLastError = FLastBindError = WSATYPE_NOT_FOUND;
@@ -158,9 +159,7 @@ void TSocketBase::StopReceiving() {
   FQueue.Close();
 }
 
-TDatagramLoss TSocketBase::Loss() const {
-  return {FReader ? FReader->SystemDropCount() : 0, FQueue.DroppedCount()};
-}
+TDatagramLoss TSocketBase::Loss() const { return {FReader ? FReader->SystemDropCount() : 0, FQueue.DroppedCount()}; }
 
 std::string TSocketBase::GetRemoteSinIP() const { return FRemoteIP; }
 

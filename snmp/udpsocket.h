@@ -111,7 +111,7 @@ class TSocketBase {
   std::string FRemoteIP;  // sender of the datagram last received
   int FRemotePort = 0;
   TDatagramQueue FQueue;
-  TDatagram FTaken;  // the datagram last received
+  TDatagram FTaken;                          // the datagram last received
   std::unique_ptr<TDatagramReader> FReader;  // after FQueue, which it fills: destroyed first
 };
 

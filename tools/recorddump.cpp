@@ -15,9 +15,7 @@ constexpr const char* kPrivNames[] = {"PrivDES", "Priv3DES", "PrivAES"};
 
 class TDumpWriter {
  public:
-  void Line(std::string_view name, std::string_view value) {
-    Out.append(name).append(": ").append(value) += '\n';
-  }
+  void Line(std::string_view name, std::string_view value) { Out.append(name).append(": ").append(value) += '\n'; }
   void Bytes(std::string_view name, std::string_view value) { Line(name, EscapeBytes(value)); }
   void Number(std::string_view name, int32_t value) { Line(name, std::to_string(value)); }
   void Secret(std::string_view name, const std::string& value) { Line(name, value.empty() ? "" : "<set>"); }
@@ -83,8 +81,8 @@ std::string DumpRecord(const TSNMPRec& r, bool result) {
   w.Number("OldTrapSpec", r.OldTrapSpec);
   w.Number("OldTrapTimeTicks", r.OldTrapTimeTicks);
   for (const TSNMPMib& mib : r.BindingList) {
-    w.Line("Binding", EscapeBytes(mib.ObjectId) + ' ' + std::to_string(mib.ValueTag) + ' ' +
-                          EscapeBytes(mib.ValueText));
+    w.Line("Binding",
+           EscapeBytes(mib.ObjectId) + ' ' + std::to_string(mib.ValueTag) + ' ' + EscapeBytes(mib.ValueText));
   }
   w.Out += '\n';
   return w.Out;

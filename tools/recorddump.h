@@ -15,4 +15,3 @@ std::string EscapeBytes(std::string_view bytes);
 // not), one "Binding: <ObjectId> <ValueTag> <ValueText>" line per binding, then an empty
 // line.
 std::string DumpRecord(const TSNMPRec& record, bool result);
-

@@ -49,14 +49,21 @@ TOptions ParseOptions(int argc, char** argv) {
     } else if (arg == "--auth" || arg == "--priv") {
       if (i + 1 >= argc) Fail(arg + " needs a value");
       const std::string value = argv[++i];
-      if (arg == "--auth" && value == "md5") options.Auth = TV3Auth::AuthMD5;
-      else if (arg == "--auth" && value == "sha1") options.Auth = TV3Auth::AuthSHA1;
-      else if (arg == "--priv" && value == "des") options.Priv = TV3Priv::PrivDES;
-      else if (arg == "--priv" && value == "3des") options.Priv = TV3Priv::Priv3DES;
-      else if (arg == "--priv" && value == "aes") options.Priv = TV3Priv::PrivAES;
-      else Fail("unknown " + arg + " value: " + value);
+      if (arg == "--auth" && value == "md5")
+        options.Auth = TV3Auth::AuthMD5;
+      else if (arg == "--auth" && value == "sha1")
+        options.Auth = TV3Auth::AuthSHA1;
+      else if (arg == "--priv" && value == "des")
+        options.Priv = TV3Priv::PrivDES;
+      else if (arg == "--priv" && value == "3des")
+        options.Priv = TV3Priv::Priv3DES;
+      else if (arg == "--priv" && value == "aes")
+        options.Priv = TV3Priv::PrivAES;
+      else
+        Fail("unknown " + arg + " value: " + value);
     } else {
-      Fail("unknown option: " + arg + " (usage: snmpdecode [--raw] [--auth md5|sha1] "
+      Fail("unknown option: " + arg +
+           " (usage: snmpdecode [--raw] [--auth md5|sha1] "
            "[--priv des|3des|aes] [FILE...])");
     }
   }

@@ -9,15 +9,15 @@
 #include <filesystem>
 #include <optional>
 
-#include "app/version/QueryVersion.h"
+#include "app/core/lossreport.h"
+#include "app/core/pollcycle.h"
+#include "app/core/trapjson.h"
+#include "app/core/trapreceiver.h"
 #include "app/system/codepage1252.h"
 #include "app/system/executable.h"
 #include "app/system/logplace.h"
-#include "app/core/lossreport.h"
-#include "app/core/trapjson.h"
-#include "app/core/pollcycle.h"
 #include "app/system/stoprequest.h"
-#include "app/core/trapreceiver.h"
+#include "app/version/QueryVersion.h"
 #include "snmp/netutil.h"
 #include "snmp/snmpsend.h"
 
@@ -71,7 +71,8 @@ class TBindReporter {
     if (state == 0)
       std::fprintf(stderr, "dovrane: listening on UDP port %s\n", FPort.c_str());
     else
-      std::fprintf(stderr, "dovrane: UDP port %s: %s, retrying\n", FPort.c_str(), TSocketBase::GetErrorDesc(state).c_str());
+      std::fprintf(stderr, "dovrane: UDP port %s: %s, retrying\n", FPort.c_str(),
+                   TSocketBase::GetErrorDesc(state).c_str());
   }
 
  private:
@@ -224,8 +225,7 @@ int RunConsole(const TConsoleOptions& Options) {
   while (!output.Failed() && !stopRequest.WaitUntil(timer.Due())) {
     runCycle();
     bindReporter.Report(snmp.Sock());
-    if (const auto line = lossReporter.Report(snmp.Sock().Loss(), std::chrono::steady_clock::now()))
-      Say(*line);
+    if (const auto line = lossReporter.Report(snmp.Sock().Loss(), std::chrono::steady_clock::now())) Say(*line);
   }
 
   // Traps that had arrived when the signal came are still shown and logged.
@@ -242,7 +242,8 @@ int RunConsole(const TConsoleOptions& Options) {
       status = 1;  // records lost weigh more than output lost
     }
   }
-  if (cycle.LogRecordsDropped() > 0) Say(CountText(cycle.LogRecordsDropped(), "record") + " not kept for " + logFile.Path());
+  if (cycle.LogRecordsDropped() > 0)
+    Say(CountText(cycle.LogRecordsDropped(), "record") + " not kept for " + logFile.Path());
   Say(ShownText(cycle.ShownCount(), snmp.Sock().Loss().Total(), true));
   return status;
 }

@@ -6,10 +6,10 @@
 
 // Settings of a run, from the command line.
 struct TConsoleOptions {
-  std::string Port = "162";   // UDP port to listen on (every local IPv4 address)
-  bool LogToFile = false;     // start with "Log to File" on
-  std::string LogFile;        // --log-file, made absolute; empty: the program chooses (logplace.h)
-  bool Json = false;          // the console prints each trap as a line of JSON
+  std::string Port = "162";  // UDP port to listen on (every local IPv4 address)
+  bool LogToFile = false;    // start with "Log to File" on
+  std::string LogFile;       // --log-file, made absolute; empty: the program chooses (logplace.h)
+  bool Json = false;         // the console prints each trap as a line of JSON
 };
 
 // What the command line asks for.

@@ -58,22 +58,33 @@ std::string DefaultForm(std::string_view objectId, std::string_view value) { ret
 
 std::string VelmoraForm(std::string_view objectId, std::string_view value) {
   switch (LastArcOf(objectId)) {
-    case 1: return SerialForm(value);
-    case 2: return Joined({"Name: ", value});
-    case 3: return Joined({"Message: ", value});
-    case 4: return Joined({"Channel: ", value});
-    case 5: return Joined({"Temperature: ", value, "C"});
-    case 6: return Joined({"Memory: ", value, "%"});
-    default: return DefaultForm(objectId, value);
+    case 1:
+      return SerialForm(value);
+    case 2:
+      return Joined({"Name: ", value});
+    case 3:
+      return Joined({"Message: ", value});
+    case 4:
+      return Joined({"Channel: ", value});
+    case 5:
+      return Joined({"Temperature: ", value, "C"});
+    case 6:
+      return Joined({"Memory: ", value, "%"});
+    default:
+      return DefaultForm(objectId, value);
   }
 }
 
 std::string CastrelForm(std::string_view objectId, std::string_view value) {
   switch (LastArcOf(objectId)) {
-    case 1: return SerialForm(value);
-    case 2: return Joined({"Name: ", value});
-    case 3: return ConnectedForm(value);
-    default: return DefaultForm(objectId, value);
+    case 1:
+      return SerialForm(value);
+    case 2:
+      return Joined({"Name: ", value});
+    case 3:
+      return ConnectedForm(value);
+    default:
+      return DefaultForm(objectId, value);
   }
 }
 

@@ -24,8 +24,8 @@ void TPaneLines::Insert(int32_t Index, const std::string& S) {
   else
     FChange.Whole = true;
   FTextLength += S.size() + LineBreakLength;
-  FLines.insert(FLines.begin() + static_cast<std::ptrdiff_t>(at),
-                std::make_move_iterator(pieces.begin()), std::make_move_iterator(pieces.end()));
+  FLines.insert(FLines.begin() + static_cast<std::ptrdiff_t>(at), std::make_move_iterator(pieces.begin()),
+                std::make_move_iterator(pieces.end()));
   Changed();
 }
 

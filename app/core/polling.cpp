@@ -16,8 +16,7 @@ constexpr std::chrono::milliseconds WindowReceiveBudget{50};
 
 TWindowPolling::TWindowPolling(const TMainWindowSettings& Settings, TPaneLines& Lines, TCycleTimer& Timer,
                                std::function<bool()> LogToFile)
-    : FLogFile(Settings.LogFile),
-      FCycle(FReceiver, Lines, Timer, FLogQueue, FLogFile, FClock, std::move(LogToFile)) {
+    : FLogFile(Settings.LogFile), FCycle(FReceiver, Lines, Timer, FLogQueue, FLogFile, FClock, std::move(LogToFile)) {
   FSnmp.TargetPort = Settings.TrapPort;
   FSnmp.Timeout = 1;
   if (!Settings.TrapInterface.empty()) FSnmp.IPInterface = Settings.TrapInterface;

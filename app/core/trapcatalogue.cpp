@@ -92,8 +92,7 @@ const char* NameOf(const std::array<TCodeName, N>& table, int32_t code) {
 
 std::string SpecificText(int32_t code) { return "Specific:" + std::to_string(code); }
 
-std::vector<std::string> RawDescription(std::vector<std::string> columns, const std::string& enterprise,
-                                        int32_t code) {
+std::vector<std::string> RawDescription(std::vector<std::string> columns, const std::string& enterprise, int32_t code) {
   columns.push_back("OID:" + enterprise + " ");
   columns.push_back(SpecificText(code));
   return columns;

@@ -5,9 +5,9 @@
 
 #include "app/core/bindingbudget.h"
 #include "app/core/bindingtext.h"
+#include "app/core/trapcatalogue.h"
 #include "app/system/codepage1252.h"
 #include "app/system/localtime.h"
-#include "app/core/trapcatalogue.h"
 
 namespace {
 

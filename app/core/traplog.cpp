@@ -101,7 +101,8 @@ void WriteRecords(TAppendFile& file, TLogQueue& queue, std::string_view before) 
   while (!queue.empty()) {
     chunk.assign(before);
     size_t records = 0;
-    while (records < queue.size() && (records == 0 || chunk.size() + queue[records].size() + LineEnd.size() <= WriteChunk)) {
+    while (records < queue.size() &&
+           (records == 0 || chunk.size() + queue[records].size() + LineEnd.size() <= WriteChunk)) {
       chunk += queue[records];
       chunk += LineEnd;
       ++records;

@@ -76,8 +76,8 @@ inline constexpr uint64_t MaxTornRecord = uint64_t{16} << 20;
 
 // How the end of an existing log is mended before records are appended to it.
 struct TLogTailMend {
-  uint64_t CutTo = 0;          // the length the file keeps; its size when nothing is cut
-  std::string_view Before;     // written before the first record: "", "\n" or "\r\n"
+  uint64_t CutTo = 0;       // the length the file keeps; its size when nothing is cut
+  std::string_view Before;  // written before the first record: "", "\n" or "\r\n"
   bool operator==(const TLogTailMend&) const = default;
 };
 

@@ -55,7 +55,8 @@ std::string TAppendFile::ReadAt(uint64_t Offset, size_t Length) const {
   std::string data(Length, '\0');
   size_t got = 0;
   while (got < Length) {
-    const ssize_t n = ::pread(static_cast<int>(FHandle), data.data() + got, Length - got, static_cast<off_t>(Offset + got));
+    const ssize_t n =
+        ::pread(static_cast<int>(FHandle), data.data() + got, Length - got, static_cast<off_t>(Offset + got));
     if (n == 0) break;
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) RaiseIOError(errno, "Cannot read", FPath);

@@ -12,9 +12,9 @@ namespace {
 // The system's text for an error code, without the line end it comes with.
 std::string SystemErrorText(DWORD code) {
   char* text = nullptr;
-  const DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                     FORMAT_MESSAGE_IGNORE_INSERTS,
-                                 nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+  const DWORD n =
+      FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                     nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
   std::string message = n > 0 ? std::string(text, n) : "error " + std::to_string(code);
   if (text != nullptr) LocalFree(text);
   while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' '))
@@ -43,8 +43,8 @@ void CreateFolders(const std::string& path) {
 HANDLE Open(const std::string& path, DWORD access, DWORD disposition) {
   // Write access besides appending, so that a cut-short record can be cut off again; every write
   // still goes to the end (see Write). Others may read and rename it (rotation) while it is open.
-  return CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                     disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  return CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, disposition,
+                     FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 }  // namespace
@@ -55,7 +55,8 @@ TAppendFile::TAppendFile(std::string Path) : FPath(std::move(Path)) {
     file = Open(FPath, GENERIC_WRITE, OPEN_EXISTING);
     FReadable = false;
   }
-  if (file == INVALID_HANDLE_VALUE && (GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND)) {
+  if (file == INVALID_HANDLE_VALUE &&
+      (GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND)) {
     CreateFolders(FPath);
     file = Open(FPath, GENERIC_READ | GENERIC_WRITE, CREATE_NEW);
     if (file == INVALID_HANDLE_VALUE) RaiseIOError(GetLastError(), "Cannot create", FPath);
@@ -103,7 +104,8 @@ size_t TAppendFile::Write(const char* Data, size_t Length) {
   atEnd.OffsetHigh = 0xFFFFFFFF;
   DWORD written = 0;
   const DWORD length = static_cast<DWORD>(std::min<size_t>(Length, 1u << 30));
-  if (!WriteFile(Handle(FHandle), Data, length, &written, &atEnd)) RaiseIOError(GetLastError(), "Cannot write to", FPath);
+  if (!WriteFile(Handle(FHandle), Data, length, &written, &atEnd))
+    RaiseIOError(GetLastError(), "Cannot write to", FPath);
   if (written == 0) RaiseIOError(ERROR_WRITE_FAULT, "Cannot write to", FPath);
   return written;
 }

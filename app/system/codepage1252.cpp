@@ -16,9 +16,7 @@ constexpr std::array<char16_t, 32> HighRow = {
 
 }  // namespace
 
-char16_t Cp1252ToUnicode(unsigned char Octet) {
-  return Octet >= 0x80 && Octet < 0xA0 ? HighRow[Octet - 0x80] : Octet;
-}
+char16_t Cp1252ToUnicode(unsigned char Octet) { return Octet >= 0x80 && Octet < 0xA0 ? HighRow[Octet - 0x80] : Octet; }
 
 bool Cp1252Defined(unsigned char Octet) {
   return Octet != 0x81 && Octet != 0x8D && Octet != 0x8F && Octet != 0x90 && Octet != 0x9D;

@@ -1,5 +1,5 @@
-#include "app/system/codepage1252.h"
 #include "app/system/localtime.h"
+#include "app/system/codepage1252.h"
 
 namespace {
 

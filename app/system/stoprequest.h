@@ -1,6 +1,6 @@
 // The user's request to end the console: Ctrl+C, SIGTERM from a service manager, or SIGHUP when
-// the terminal goes; on Windows Ctrl+C, Ctrl+Break or the console window closing. The request waits while a cycle runs and is
-// seen at the next wait, so a cycle is never cut off half-way.
+// the terminal goes; on Windows Ctrl+C, Ctrl+Break or the console window closing. The request waits while a cycle runs
+// and is seen at the next wait, so a cycle is never cut off half-way.
 #pragma once
 
 #include <chrono>

@@ -22,13 +22,14 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
 }
 
 void TApplication::ShowException(const std::string& message) {
-  if (FErrors.Add(message)) QMetaObject::invokeMethod(this, [this] { ShowWaitingErrors(); }, Qt::QueuedConnection);
+  if (FErrors.Add(message))
+    QMetaObject::invokeMethod(
+        this, [this] { ShowWaitingErrors(); }, Qt::QueuedConnection);
 }
 
 void TApplication::ShowWaitingErrors() {
   FErrors.ShowWaiting([this](const std::string& text) {
-    QMessageBox box(QMessageBox::Critical, applicationName(), QString::fromUtf8(text), QMessageBox::Ok,
-                    activeWindow());
+    QMessageBox box(QMessageBox::Critical, applicationName(), QString::fromUtf8(text), QMessageBox::Ok, activeWindow());
     box.setTextFormat(Qt::PlainText);  // a message may quote a path holding '<' or '&'
     box.exec();
   });

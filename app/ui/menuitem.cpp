@@ -1,7 +1,6 @@
 #include "menuitem.h"
 
-TMenuItem::TMenuItem(const char* name, QAction* action, QObject* parent)
-    : QAction(parent), FAction(action) {
+TMenuItem::TMenuItem(const char* name, QAction* action, QObject* parent) : QAction(parent), FAction(action) {
   setObjectName(QString::fromLatin1(name));
   Follow();
   connect(FAction, &QAction::changed, this, &TMenuItem::Follow);

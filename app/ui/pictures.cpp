@@ -135,9 +135,11 @@ QPixmap AboutBanner(qreal devicePixelRatio) {
   const qreal taglineLeft = nameLeft + QFontMetricsF(name).horizontalAdvance(QStringLiteral("Dovrane")) + 6;
   p.setFont(name);
   p.setPen(QColor(0x1F, 0x4E, 0x8C));
-  p.drawText(QRectF(nameLeft, 0, taglineLeft - nameLeft, 23), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Dovrane"));
+  p.drawText(QRectF(nameLeft, 0, taglineLeft - nameLeft, 23), Qt::AlignLeft | Qt::AlignVCenter,
+             QStringLiteral("Dovrane"));
   p.setFont(tagline);
   p.setPen(QColor(0x55, 0x5B, 0x66));
-  p.drawText(QRectF(taglineLeft, 2, 202 - taglineLeft, 23), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("trap viewer"));
+  p.drawText(QRectF(taglineLeft, 2, 202 - taglineLeft, 23), Qt::AlignLeft | Qt::AlignVCenter,
+             QStringLiteral("trap viewer"));
   return pm;
 }

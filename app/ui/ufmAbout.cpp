@@ -13,9 +13,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/window/contacts.h"
 #include "app/ui/ansitext.h"
 #include "app/ui/pictures.h"
+#include "app/window/contacts.h"
 
 namespace {
 
@@ -93,7 +93,8 @@ TfmAbout::TfmAbout(std::string ExePath, QWidget* parent) : QDialog(parent), FExe
 
   Memo1 = PlainLabel("Memo1", Panel1);
   memVersion = PlainLabel("memVersion", Panel1);
-  Memo1->setPlainText(QStringLiteral("Web:\t%1\nEmail:\t%2").arg(QLatin1String(kWebAddress), QLatin1String(kEmailAddress)));
+  Memo1->setPlainText(
+      QStringLiteral("Web:\t%1\nEmail:\t%2").arg(QLatin1String(kWebAddress), QLatin1String(kEmailAddress)));
 
   OKButton = new QPushButton(QStringLiteral("OK"), this);
   OKButton->setObjectName(QStringLiteral("OKButton"));

@@ -33,8 +33,7 @@ QAction* NewAction(QObject* list, const char* name, const QString& caption, cons
 
 }  // namespace
 
-TfmMain::TfmMain(TMainWindowSettings Settings, QWidget* parent)
-    : QMainWindow(parent), FSettings(std::move(Settings)) {
+TfmMain::TfmMain(TMainWindowSettings Settings, QWidget* parent) : QMainWindow(parent), FSettings(std::move(Settings)) {
   setObjectName(QStringLiteral("fmMain"));
   setWindowTitle(QStringLiteral("Dovrane"));
   resize(657, 506);

@@ -29,9 +29,7 @@ class TBoundedFile {
     FSize = (FFile && end > 0) ? static_cast<uint64_t>(end) : 0;
   }
 
-  bool Contains(uint64_t Offset, uint64_t Length) const {
-    return Offset <= FSize && Length <= FSize - Offset;
-  }
+  bool Contains(uint64_t Offset, uint64_t Length) const { return Offset <= FSize && Length <= FSize - Offset; }
 
   bool Read(uint64_t Offset, char* Out, size_t Length) {
     if (!Contains(Offset, Length)) return false;
@@ -76,8 +74,10 @@ std::optional<std::string> ReadElfSection(std::istream& File, std::string_view N
   TBoundedFile file(File);
   std::array<char, HeaderSize> header{};
   if (!file.Read(0, header.data(), header.size())) return std::nullopt;
-  if (std::string_view(header.data(), 4) != "\x7F" "ELF" || header[4] != ElfClass64 ||
-      header[5] != ElfDataLittleEndian) {
+  if (std::string_view(header.data(), 4) !=
+          "\x7F"
+          "ELF" ||
+      header[4] != ElfClass64 || header[5] != ElfDataLittleEndian) {
     return std::nullopt;
   }
   const uint64_t tableOffset = LittleEndian(header, 40, 8);

@@ -34,10 +34,10 @@ std::string FixedFileInfo(const TVersionBlockContent& Content) {
   std::string out;
   const auto high = [](const TFourPartVersion& V) { return uint32_t{V.Major} << 16 | V.Minor; };
   const auto low = [](const TFourPartVersion& V) { return uint32_t{V.Release} << 16 | V.Build; };
-  for (uint32_t field : {FixedInfoSignature, FixedInfoStructVersion, high(Content.FileVersion),
-                         low(Content.FileVersion), high(Content.ProductVersion),
-                         low(Content.ProductVersion), FileFlagsMask, uint32_t{0}, FileOsNtWindows32,
-                         FileTypeApplication, uint32_t{0}, uint32_t{0}, uint32_t{0}}) {
+  for (uint32_t field :
+       {FixedInfoSignature, FixedInfoStructVersion, high(Content.FileVersion), low(Content.FileVersion),
+        high(Content.ProductVersion), low(Content.ProductVersion), FileFlagsMask, uint32_t{0}, FileOsNtWindows32,
+        FileTypeApplication, uint32_t{0}, uint32_t{0}, uint32_t{0}}) {
     AppendDword(out, field);
   }
   return out;
@@ -45,14 +45,13 @@ std::string FixedFileInfo(const TVersionBlockContent& Content) {
 
 std::string TextNode(std::u16string_view Key, std::u16string_view Value) {
   const std::u16string withZero = std::u16string(Value) + u'\0';
-  return VersionNode(Key, static_cast<uint16_t>(withZero.size()), VersionTextValue,
-                     Utf16Bytes(withZero), {});
+  return VersionNode(Key, static_cast<uint16_t>(withZero.size()), VersionTextValue, Utf16Bytes(withZero), {});
 }
 
 }  // namespace
 
-std::string VersionNode(std::u16string_view Key, uint16_t ValueLength, uint16_t Type,
-                        std::string_view Value, const std::vector<std::string>& Children) {
+std::string VersionNode(std::u16string_view Key, uint16_t ValueLength, uint16_t Type, std::string_view Value,
+                        const std::vector<std::string>& Children) {
   std::string body = Utf16Bytes(Key);
   AppendWord(body, 0);
   // The header is six bytes, so the key starts two bytes short of a 32-bit boundary.
@@ -87,11 +86,10 @@ std::string BuildVersionBlock(const TVersionBlockContent& Content) {
       AppendWord(pairs, t.Language);
       AppendWord(pairs, t.CodePage);
     }
-    const std::string translation = VersionNode(u"Translation", static_cast<uint16_t>(pairs.size()),
-                                                VersionBinaryValue, pairs, {});
+    const std::string translation =
+        VersionNode(u"Translation", static_cast<uint16_t>(pairs.size()), VersionBinaryValue, pairs, {});
     children.push_back(VersionNode(u"VarFileInfo", 0, VersionTextValue, {}, {translation}));
   }
   const std::string fixed = FixedFileInfo(Content);
-  return VersionNode(u"VS_VERSION_INFO", static_cast<uint16_t>(fixed.size()), VersionBinaryValue,
-                     fixed, children);
+  return VersionNode(u"VS_VERSION_INFO", static_cast<uint16_t>(fixed.size()), VersionBinaryValue, fixed, children);
 }

@@ -48,8 +48,8 @@ constexpr uint16_t VersionTextValue = 1;
 // boundary, the value, padding, then the children (each child already a whole node; the padding
 // between children is added here). wLength counts everything up to the end of the last child.
 // ValueLength is stored as given: words for text values, bytes for binary ones.
-std::string VersionNode(std::u16string_view Key, uint16_t ValueLength, uint16_t Type,
-                        std::string_view Value, const std::vector<std::string>& Children);
+std::string VersionNode(std::u16string_view Key, uint16_t ValueLength, uint16_t Type, std::string_view Value,
+                        const std::vector<std::string>& Children);
 
 // A whole VS_VERSIONINFO block: the fixed file information (file and product versions, an
 // application for 32-bit Windows), "StringFileInfo" with the tables in order, and "VarFileInfo"

@@ -24,8 +24,8 @@ uint32_t GetFileVersionInfoSizeA(const std::string& FileName, uint32_t& Handle);
 int32_t GetFileVersionInfoA(const std::string& FileName, uint32_t Handle, uint32_t Length, void* Data);
 
 // Looks up SubBlock in a buffer filled by GetFileVersionInfoA (the root node's wLength tells where
-// the block ends and the room for texts begins, as on Windows; the buffer has no other size). SubBlock is a path of keys
-// separated by backslashes, compared without regard to ASCII case:
+// the block ends and the room for texts begins, as on Windows; the buffer has no other size). SubBlock is a path of
+// keys separated by backslashes, compared without regard to ASCII case:
 //   "\"                                  the fixed file information (binary)
 //   "\VarFileInfo\Translation"           the language and code page pairs (binary)
 //   "\StringFileInfo\<table>\<key>"      a string value

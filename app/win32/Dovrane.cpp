@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "app/console/console.h"
-#include "app/window/errorboxtext.h"
 #include "app/system/executable.h"
 #include "app/system/logplace.h"
 #include "app/system/processsignals.h"
@@ -20,6 +19,7 @@
 #include "app/win32/ufmAbout.h"
 #include "app/win32/ufmMain.h"
 #include "app/win32/widetext.h"
+#include "app/window/errorboxtext.h"
 
 namespace {
 
@@ -50,7 +50,9 @@ TCommandLine ParseArguments() {
   return ParseCommandLine(args);
 }
 
-bool Usable(HANDLE Handle) { return Handle && Handle != INVALID_HANDLE_VALUE && GetFileType(Handle) != FILE_TYPE_UNKNOWN; }
+bool Usable(HANDLE Handle) {
+  return Handle && Handle != INVALID_HANDLE_VALUE && GetFileType(Handle) != FILE_TYPE_UNKNOWN;
+}
 
 // A program of the window subsystem started from a console has no console of its own: it joins
 // the one it was started from, so that Ctrl+C and Ctrl+Break there reach it, and what it prints

@@ -4,9 +4,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/window/displaytext.h"
 #include "app/core/pollcycle.h"
 #include "app/win32/widetext.h"
+#include "app/window/displaytext.h"
 
 namespace {
 

@@ -67,7 +67,8 @@ void DrawClear(HDC Dc) {
 void GlassPath(HDC Dc) {
   BeginPath(Dc);
   MoveToEx(Dc, 5, 10, nullptr);
-  const POINT curves[] = {{5, 8}, {2, 7}, {2, 5}, {2, 2}, {4, 0}, {8, 0}, {11, 0}, {13, 2}, {13, 5}, {13, 7}, {10, 8}, {10, 10}};
+  const POINT curves[] = {{5, 8},  {2, 7},  {2, 5},  {2, 2},  {4, 0},  {8, 0},
+                          {11, 0}, {13, 2}, {13, 5}, {13, 7}, {10, 8}, {10, 10}};
   PolyBezierTo(Dc, curves, 12);
   CloseFigure(Dc);
   EndPath(Dc);

@@ -4,12 +4,12 @@
 #include <stdexcept>
 #include <utility>
 
-#include "app/window/contacts.h"
-#include "app/window/displaytext.h"
 #include "app/win32/application.h"
 #include "app/win32/pictures.h"
 #include "app/win32/widetext.h"
 #include "app/win32/windowclasses.h"
+#include "app/window/contacts.h"
+#include "app/window/displaytext.h"
 
 namespace {
 
@@ -58,7 +58,8 @@ int ContactsTabStop(HWND Memo, HFONT Font) {
 TfmAbout::TfmAbout(std::string ExePath, HWND Owner) : FExePath(std::move(ExePath)) {
   FFont = NewFont(L"Tahoma", kFontHeight);
   const SIZE outer = OuterSize();
-  CreateHandle(kAboutBoxClass, nullptr, nullptr, kBoxExStyle, L"About", kBoxStyle, CentredOnScreen(outer), outer, Owner);
+  CreateHandle(kAboutBoxClass, nullptr, nullptr, kBoxExStyle, L"About", kBoxStyle, CentredOnScreen(outer), outer,
+               Owner);
   Panel1 = AddControl(L"STATIC", WS_CHILD | WS_VISIBLE | SS_ETCHEDFRAME, kPanel, kPanelId);
   Image1 = AddControl(L"STATIC", WS_CHILD | WS_VISIBLE | SS_OWNERDRAW, OnPanel(kImage), kImageId);
   Memo1 = AddControl(L"EDIT", kPlainLabel, OnPanel(kContacts), kContactsId);
@@ -68,7 +69,8 @@ TfmAbout::TfmAbout(std::string ExePath, HWND Owner) : FExePath(std::move(ExePath
 
   const int tabStop = ContactsTabStop(Memo1, FFont.get());
   SendMessageW(Memo1, EM_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&tabStop));
-  SetWindowTextW(Memo1, (L"Web:\t" + SystemToWide(kWebAddress) + L"\r\nEmail:\t" + SystemToWide(kEmailAddress)).c_str());
+  SetWindowTextW(Memo1,
+                 (L"Web:\t" + SystemToWide(kWebAddress) + L"\r\nEmail:\t" + SystemToWide(kEmailAddress)).c_str());
 
   FormCreate();
 }

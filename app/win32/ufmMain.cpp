@@ -4,7 +4,6 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "app/window/displaytext.h"
 #include "app/win32/application.h"
 #include "app/win32/cycletimer.h"
 #include "app/win32/panememo.h"
@@ -12,6 +11,7 @@
 #include "app/win32/ufmAbout.h"
 #include "app/win32/widetext.h"
 #include "app/win32/windowclasses.h"
+#include "app/window/displaytext.h"
 
 namespace {
 
@@ -125,11 +125,11 @@ void TfmMain::CreateMenus() {
 
 void TfmMain::CreateToolBar() {
   // Placed by Layout at its fixed height rather than sized by itself to its buttons.
-  ToolBar1 = CreateWindowExW(0, TOOLBARCLASSNAMEW, nullptr,
-                             WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_TOOLTIPS | CCS_NORESIZE |
-                                 CCS_NOPARENTALIGN | CCS_NODIVIDER,
-                             0, 0, 0, kToolBarHeight, FWindow, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kToolBarId)),
-                             GetModuleHandleW(nullptr), nullptr);
+  ToolBar1 = CreateWindowExW(
+      0, TOOLBARCLASSNAMEW, nullptr,
+      WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_TOOLTIPS | CCS_NORESIZE | CCS_NOPARENTALIGN | CCS_NODIVIDER, 0, 0,
+      0, kToolBarHeight, FWindow, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kToolBarId)), GetModuleHandleW(nullptr),
+      nullptr);
   if (!ToolBar1) throw std::runtime_error("Cannot create the tool bar");
   SendMessageW(ToolBar1, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
   SendMessageW(ToolBar1, TB_SETBITMAPSIZE, 0, MAKELPARAM(kPictureSize, kPictureSize));
@@ -148,9 +148,9 @@ void TfmMain::CreateToolBar() {
 }
 
 void TfmMain::CreateStatusBar() {
-  StatusBar1 = CreateWindowExW(0, STATUSCLASSNAMEW, nullptr, WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0, 0, FWindow,
-                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(kStatusId)), GetModuleHandleW(nullptr),
-                               nullptr);
+  StatusBar1 =
+      CreateWindowExW(0, STATUSCLASSNAMEW, nullptr, WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0, 0, FWindow,
+                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(kStatusId)), GetModuleHandleW(nullptr), nullptr);
   if (!StatusBar1) throw std::runtime_error("Cannot create the status bar");
   SendMessageW(StatusBar1, WM_SETFONT, reinterpret_cast<WPARAM>(FFont.get()), FALSE);
 }

@@ -33,7 +33,8 @@ void SetChildFonts(HWND Parent, HFONT Font) {
 POINT CentredOnScreen(SIZE OuterSize) {
   RECT area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
   SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
-  return {area.left + (area.right - area.left - OuterSize.cx) / 2, area.top + (area.bottom - area.top - OuterSize.cy) / 2};
+  return {area.left + (area.right - area.left - OuterSize.cx) / 2,
+          area.top + (area.bottom - area.top - OuterSize.cy) / 2};
 }
 
 TWindow::~TWindow() { DestroyHandle(); }

@@ -7,9 +7,9 @@
 #include "app/core/pollcycle.h"
 
 struct TMainWindowSettings {
-  std::string LogFile;             // the log file (the program: see logplace.h)
-  std::string TrapPort = "162";    // the port the receiver binds
-  std::string TrapInterface;       // the address it binds; empty keeps the receiver's own default
-  bool LogToFile = false;          // start with "Log to File" ticked (--log)
+  std::string LogFile;           // the log file (the program: see logplace.h)
+  std::string TrapPort = "162";  // the port the receiver binds
+  std::string TrapInterface;     // the address it binds; empty keeps the receiver's own default
+  bool LogToFile = false;        // start with "Log to File" ticked (--log)
   std::chrono::milliseconds CycleInterval = TCycleTimer::Interval;  // the pause between two polls
 };

@@ -8,12 +8,12 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "app/system/logplace.h"
-#include "app/core/bindingtext.h"
 #include "app/console/console.h"
+#include "app/core/bindingtext.h"
 #include "app/core/pollcycle.h"
-#include "app/core/trapjson.h"
 #include "app/core/trapcatalogue.h"
+#include "app/core/trapjson.h"
+#include "app/system/logplace.h"
 #include "snmp/snmpsend.h"
 #include "support/awaitingreceiver.h"
 #include "support/loopback_sender.h"
@@ -32,10 +32,10 @@ const std::string& SampleEntry() {
 
 // A typical trap: three bindings.
 const std::string& SampleTrap() {
-  static const std::string trap = trap_builder::V1Trap(
-      "1.3.6.1.4.1.8743.1.3", 2,
-      {{"1.3.6.1.2.1.1.1.0", "Front office"}, {"1.3.6.1.4.1.8743.1.3.2.3", "Mains lost"},
-       {"1.3.6.1.2.1.1.5.0", "velmora-ups-07"}});
+  static const std::string trap = trap_builder::V1Trap("1.3.6.1.4.1.8743.1.3", 2,
+                                                       {{"1.3.6.1.2.1.1.1.0", "Front office"},
+                                                        {"1.3.6.1.4.1.8743.1.3.2.3", "Mains lost"},
+                                                        {"1.3.6.1.2.1.1.5.0", "velmora-ups-07"}});
   return trap;
 }
 

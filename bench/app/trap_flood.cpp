@@ -155,7 +155,8 @@ int main(int argc, char** argv) {
   std::uint64_t limit = 1;
   for (std::size_t i = 0; i < std::min(width, MaxDigits); ++i) limit *= 10;
   if (width < MinDigits || width > MaxDigits || options.Count > limit) {
-    std::fprintf(stderr, "trap_flood: the %zu digits after the marker cannot number %llu datagrams (%zu to %zu digits)\n",
+    std::fprintf(stderr,
+                 "trap_flood: the %zu digits after the marker cannot number %llu datagrams (%zu to %zu digits)\n",
                  width, static_cast<unsigned long long>(options.Count), MinDigits, MaxDigits);
     return 2;
   }
@@ -186,14 +187,15 @@ int main(int argc, char** argv) {
   }
 
   const auto start = Clock::now();
-  const auto cap = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.MaxSeconds));
+  const auto cap =
+      start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.MaxSeconds));
   std::uint64_t sent = 0;
   std::string stoppedBy;
   while (sent < options.Count && stoppedBy.empty()) {
     if (options.Rate != 0) {
       // Due times come from the count sent so far, so a late wake-up is made up by the next batches.
-      const auto due = start + std::chrono::duration_cast<Clock::duration>(
-                                   std::chrono::duration<double>(static_cast<double>(sent) / static_cast<double>(options.Rate)));
+      const auto due = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
+                                   static_cast<double>(sent) / static_cast<double>(options.Rate)));
       std::this_thread::sleep_until(std::min(due, cap));
     }
     if (Clock::now() >= cap) {
@@ -229,7 +231,8 @@ int main(int argc, char** argv) {
   close(fd);
 
   std::printf("trap_flood: sent %llu of %llu in %.3f s (%.0f/s)\n", static_cast<unsigned long long>(sent),
-              static_cast<unsigned long long>(options.Count), seconds, seconds > 0 ? static_cast<double>(sent) / seconds : 0.0);
+              static_cast<unsigned long long>(options.Count), seconds,
+              seconds > 0 ? static_cast<double>(sent) / seconds : 0.0);
   if (!stoppedBy.empty()) {
     std::fprintf(stderr, "trap_flood: stopped early by %s\n", stoppedBy.c_str());
     return 1;

@@ -22,45 +22,37 @@
 
 namespace {
 
-std::string RandomBytes(std::size_t n, unsigned seed)
-{
+std::string RandomBytes(std::size_t n, unsigned seed) {
   std::mt19937 random(seed);
   std::string s(n, '\0');
-  for (char& c : s)
-    c = static_cast<char>(random());
+  for (char& c : s) c = static_cast<char>(random());
   return s;
 }
 
 const unsigned char* Octets(const std::string& s) { return reinterpret_cast<const unsigned char*>(s.data()); }
 
-void Require(bool ok, const char* what)
-{
-  if (!ok)
-    throw std::runtime_error(std::string("OpenSSL: ") + what);
+void Require(bool ok, const char* what) {
+  if (!ok) throw std::runtime_error(std::string("OpenSSL: ") + what);
 }
 
 // ---- Digests ----
 
 template <std::string (*Digest)(std::string_view)>
-void OurDigest(benchmark::State& state, std::size_t size, bool portable)
-{
+void OurDigest(benchmark::State& state, std::size_t size, bool portable) {
   UsePortableCryptoOnly(portable);
   const std::string data = RandomBytes(size, 1);
-  for (auto _ : state)
-    benchmark::DoNotOptimize(Digest(data));
+  for (auto _ : state) benchmark::DoNotOptimize(Digest(data));
   state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(size));
   UsePortableCryptoOnly(false);
 }
 
 // A fetched OpenSSL digest and one context, reused by every iteration.
 class TOpenSslDigest {
-public:
-  explicit TOpenSslDigest(const char* name) : FMd(EVP_MD_fetch(nullptr, name, nullptr)), FCtx(EVP_MD_CTX_new())
-  {
+ public:
+  explicit TOpenSslDigest(const char* name) : FMd(EVP_MD_fetch(nullptr, name, nullptr)), FCtx(EVP_MD_CTX_new()) {
     Require(FMd != nullptr && FCtx != nullptr, name);
   }
-  ~TOpenSslDigest()
-  {
+  ~TOpenSslDigest() {
     EVP_MD_CTX_free(FCtx);
     EVP_MD_free(FMd);
   }
@@ -69,21 +61,19 @@ public:
 
   void Start() { EVP_DigestInit_ex2(FCtx, FMd, nullptr); }
   void Feed(const void* data, std::size_t size) { EVP_DigestUpdate(FCtx, data, size); }
-  void Finish()
-  {
+  void Finish() {
     unsigned char out[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     EVP_DigestFinal_ex(FCtx, out, &length);
     benchmark::DoNotOptimize(out);
   }
 
-private:
+ private:
   EVP_MD* FMd;
   EVP_MD_CTX* FCtx;
 };
 
-void OpenSslDigest(benchmark::State& state, const char* name, std::size_t size)
-{
+void OpenSslDigest(benchmark::State& state, const char* name, std::size_t size) {
   const std::string data = RandomBytes(size, 1);
   TOpenSslDigest digest(name);
   for (auto _ : state) {
@@ -97,16 +87,13 @@ void OpenSslDigest(benchmark::State& state, const char* name, std::size_t size)
 // ---- The 1048576-byte stretch ----
 
 template <std::string (*Stretch)(std::string_view, std::int32_t)>
-void OurStretch(benchmark::State& state, std::size_t passwordLength)
-{
+void OurStretch(benchmark::State& state, std::size_t passwordLength) {
   const std::string password = RandomBytes(passwordLength, 2);
-  for (auto _ : state)
-    benchmark::DoNotOptimize(Stretch(password, 1048576));
+  for (auto _ : state) benchmark::DoNotOptimize(Stretch(password, 1048576));
 }
 
 // RFC 3414 A.2.1 as written there: the stream built 64 bytes at a time and fed to the digest.
-void OpenSslStretch(benchmark::State& state, const char* name, std::size_t passwordLength)
-{
+void OpenSslStretch(benchmark::State& state, const char* name, std::size_t passwordLength) {
   const std::string password = RandomBytes(passwordLength, 2);
   TOpenSslDigest digest(name);
   for (auto _ : state) {
@@ -114,8 +101,7 @@ void OpenSslStretch(benchmark::State& state, const char* name, std::size_t passw
     unsigned char chunk[64];
     std::size_t index = 0;
     for (std::size_t count = 0; count < 1048576; count += 64) {
-      for (unsigned char& c : chunk)
-        c = static_cast<unsigned char>(password[index++ % password.size()]);
+      for (unsigned char& c : chunk) c = static_cast<unsigned char>(password[index++ % password.size()]);
       digest.Feed(chunk, 64);
     }
     digest.Finish();
@@ -127,8 +113,7 @@ void OpenSslStretch(benchmark::State& state, const char* name, std::size_t passw
 constexpr std::size_t kMessage = 1024;
 
 template <typename Cipher>
-void OurDecrypt(benchmark::State& state, std::size_t keyLength, bool cfb, bool portable)
-{
+void OurDecrypt(benchmark::State& state, std::size_t keyLength, bool cfb, bool portable) {
   UsePortableCryptoOnly(portable);
   Cipher cipher(RandomBytes(keyLength, 3));
   const std::string iv = RandomBytes(cipher.BlockSize(), 4);
@@ -141,8 +126,7 @@ void OurDecrypt(benchmark::State& state, std::size_t keyLength, bool cfb, bool p
   UsePortableCryptoOnly(false);
 }
 
-void OpenSslDecrypt(benchmark::State& state, const char* name, std::size_t keyLength)
-{
+void OpenSslDecrypt(benchmark::State& state, const char* name, std::size_t keyLength) {
   EVP_CIPHER* cipher = EVP_CIPHER_fetch(nullptr, name, nullptr);
   EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
   Require(cipher && ctx, name);
@@ -167,13 +151,12 @@ void OpenSslDecrypt(benchmark::State& state, const char* name, std::size_t keyLe
 
 struct TRatio {
   std::string Label;
-  std::string Numerator;    // the ratio is CPU time(Numerator) / CPU time(Denominator)
+  std::string Numerator;  // the ratio is CPU time(Numerator) / CPU time(Denominator)
   std::string Denominator;
   std::string Meaning;
 };
 
-std::vector<TRatio> RegisterAll()
-{
+std::vector<TRatio> RegisterAll() {
   std::vector<TRatio> ratios;
   auto add = [](const std::string& name, std::function<void(benchmark::State&)> fn) {
     benchmark::RegisterBenchmark(name.c_str(), [fn](benchmark::State& s) { fn(s); });
@@ -187,8 +170,12 @@ std::vector<TRatio> RegisterAll()
 
   for (std::size_t size : {std::size_t(64), std::size_t(8192)}) {
     const std::string n = std::to_string(size);
-    versus("MD5/" + n, [=](auto& s) { OurDigest<DigestMd5>(s, size, false); }, [=](auto& s) { OpenSslDigest(s, "MD5", size); });
-    versus("SHA1/" + n, [=](auto& s) { OurDigest<DigestSha1>(s, size, false); }, [=](auto& s) { OpenSslDigest(s, "SHA1", size); });
+    versus(
+        "MD5/" + n, [=](auto& s) { OurDigest<DigestMd5>(s, size, false); },
+        [=](auto& s) { OpenSslDigest(s, "MD5", size); });
+    versus(
+        "SHA1/" + n, [=](auto& s) { OurDigest<DigestSha1>(s, size, false); },
+        [=](auto& s) { OpenSslDigest(s, "SHA1", size); });
   }
   add("SHA1/8192/ours-portable", [](auto& s) { OurDigest<DigestSha1>(s, 8192, true); });
   ratios.push_back({"SHA1/8192 portable", "SHA1/8192/openssl", "SHA1/8192/ours-portable", "portable code / OpenSSL"});
@@ -197,9 +184,8 @@ std::vector<TRatio> RegisterAll()
     const std::string d = digest;
     const bool md5 = d == "MD5";
     for (std::size_t length : {std::size_t(8), std::size_t(1)}) {
-      add("Stretch" + d + "/password" + std::to_string(length) + "/ours", [=](auto& s) {
-        md5 ? OurStretch<StretchDigestMd5>(s, length) : OurStretch<StretchDigestSha1>(s, length);
-      });
+      add("Stretch" + d + "/password" + std::to_string(length) + "/ours",
+          [=](auto& s) { md5 ? OurStretch<StretchDigestMd5>(s, length) : OurStretch<StretchDigestSha1>(s, length); });
       add("Stretch" + d + "/password" + std::to_string(length) + "/openssl-rfc-loop",
           [=](auto& s) { OpenSslStretch(s, digest, length); });
     }
@@ -209,12 +195,15 @@ std::vector<TRatio> RegisterAll()
                       "Stretch" + d + "/password8/ours", "our speed / OpenSSL fed the RFC's 64-byte chunks"});
   }
 
-  versus("DES-CBC-decrypt/1024", [](auto& s) { OurDecrypt<TDesCipher>(s, 8, false, false); },
-         [](auto& s) { OpenSslDecrypt(s, "DES-CBC", 8); });
-  versus("3DES-CBC-decrypt/1024", [](auto& s) { OurDecrypt<T3DesCipher>(s, 24, false, false); },
-         [](auto& s) { OpenSslDecrypt(s, "DES-EDE3-CBC", 24); });
-  versus("AES128-CFB-decrypt/1024", [](auto& s) { OurDecrypt<TAesCipher>(s, 16, true, false); },
-         [](auto& s) { OpenSslDecrypt(s, "AES-128-CFB", 16); });
+  versus(
+      "DES-CBC-decrypt/1024", [](auto& s) { OurDecrypt<TDesCipher>(s, 8, false, false); },
+      [](auto& s) { OpenSslDecrypt(s, "DES-CBC", 8); });
+  versus(
+      "3DES-CBC-decrypt/1024", [](auto& s) { OurDecrypt<T3DesCipher>(s, 24, false, false); },
+      [](auto& s) { OpenSslDecrypt(s, "DES-EDE3-CBC", 24); });
+  versus(
+      "AES128-CFB-decrypt/1024", [](auto& s) { OurDecrypt<TAesCipher>(s, 16, true, false); },
+      [](auto& s) { OpenSslDecrypt(s, "AES-128-CFB", 16); });
   add("AES128-CFB-decrypt/1024/ours-portable", [](auto& s) { OurDecrypt<TAesCipher>(s, 16, true, true); });
   ratios.push_back({"AES128-CFB-decrypt/1024 portable", "AES128-CFB-decrypt/1024/openssl",
                     "AES128-CFB-decrypt/1024/ours-portable", "portable code / OpenSSL"});
@@ -224,44 +213,39 @@ std::vector<TRatio> RegisterAll()
 // Keeps each benchmark's CPU time per iteration (on a shared machine the wall clock also counts
 // time spent waiting for a core): the median when repeated, else the one run.
 class TRatioReporter : public benchmark::ConsoleReporter {
-public:
+ public:
   // Colours only on a terminal, so that saved output stays plain text.
   TRatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
 
   std::map<std::string, double> Times;
 
-  void ReportRuns(const std::vector<Run>& runs) override
-  {
+  void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
       const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
-      if (median || single)
-        Times[run.run_name.function_name] = run.GetAdjustedCPUTime();
+      if (median || single) Times[run.run_name.function_name] = run.GetAdjustedCPUTime();
     }
     ConsoleReporter::ReportRuns(runs);
   }
 };
 
-} // namespace
+}  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
   if (!OSSL_PROVIDER_load(nullptr, "legacy") || !OSSL_PROVIDER_load(nullptr, "default")) {
     std::fprintf(stderr, "OpenSSL's legacy provider (DES) is not available\n");
     return 1;
   }
   const std::vector<TRatio> ratios = RegisterAll();
   benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv))
-    return 1;
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   TRatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\nRatios of CPU time (AES-NI %s, SHA extensions %s):\n", CpuHasAesNi() ? "used" : "absent",
               CpuHasShaNi() ? "used" : "absent");
   for (const TRatio& r : ratios) {
     const auto numerator = reporter.Times.find(r.Numerator), denominator = reporter.Times.find(r.Denominator);
-    if (numerator == reporter.Times.end() || denominator == reporter.Times.end())
-      continue;
+    if (numerator == reporter.Times.end() || denominator == reporter.Times.end()) continue;
     std::printf("  %-36s %6.2f   (%s)\n", r.Label.c_str(), numerator->second / denominator->second, r.Meaning.c_str());
   }
   benchmark::Shutdown();

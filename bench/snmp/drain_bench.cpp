@@ -12,15 +12,14 @@
 namespace {
 
 constexpr int kTraps = 100000;
-constexpr int kBatch = 5000;  // about 5 MiB of kernel buffers, well inside the socket's request
+constexpr int kBatch = 5000;       // about 5 MiB of kernel buffers, well inside the socket's request
 constexpr int32_t kWaitMs = 1000;  // only waited when a datagram is still in flight
 
 const std::string& SampleTrap() {
-  static const std::string trap =
-      trap_builder::V1Trap("1.3.6.1.4.1.8743.1.3", 2,
-                           {{"1.3.6.1.4.1.8743.1.1.1.0", "Mains lost"},
-                            {"1.3.6.1.4.1.8743.1.1.2.0", "UPS-7 rack B"},
-                            {"1.3.6.1.2.1.1.5.0", "velmora-ups-07"}});
+  static const std::string trap = trap_builder::V1Trap("1.3.6.1.4.1.8743.1.3", 2,
+                                                       {{"1.3.6.1.4.1.8743.1.1.1.0", "Mains lost"},
+                                                        {"1.3.6.1.4.1.8743.1.1.2.0", "UPS-7 rack B"},
+                                                        {"1.3.6.1.2.1.1.5.0", "velmora-ups-07"}});
   return trap;
 }
 

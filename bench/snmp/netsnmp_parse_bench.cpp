@@ -172,8 +172,7 @@ size_t CountVariables(const netsnmp_pdu* pdu) {
 
 bool TheirsDecodedRight(const netsnmp_pdu* pdu) {
   if (pdu->version != SNMP_VERSION_1 || pdu->command != SNMP_MSG_TRAP) return false;
-  if (pdu->community_len != std::strlen(kCommunity) ||
-      std::memcmp(pdu->community, kCommunity, pdu->community_len) != 0)
+  if (pdu->community_len != std::strlen(kCommunity) || std::memcmp(pdu->community, kCommunity, pdu->community_len) != 0)
     return false;
   if (!SameOid(pdu->enterprise, pdu->enterprise_length, kEnterprise)) return false;
   if (std::memcmp(pdu->agent_addr, kAgentAddr, sizeof kAgentAddr) != 0) return false;
@@ -187,8 +186,8 @@ bool TheirsDecodedRight(const netsnmp_pdu* pdu) {
   return SameOid(v0->name, v0->name_length, kSysDescr) && v0->type == ASN_OCTET_STR &&
          std::string(reinterpret_cast<const char*>(v0->val.string), v0->val_len) == kSysDescrValue &&
          SameOid(v1->name, v1->name_length, kVendorInteger) && v1->type == ASN_INTEGER &&
-         *v1->val.integer == kIntegerValue &&
-         SameOid(v2->name, v2->name_length, kIfPhysAddress) && v2->type == ASN_OCTET_STR &&
+         *v1->val.integer == kIntegerValue && SameOid(v2->name, v2->name_length, kIfPhysAddress) &&
+         v2->type == ASN_OCTET_STR &&
          std::string(reinterpret_cast<const char*>(v2->val.string), v2->val_len) == kPhysAddressValue;
 }
 

@@ -44,13 +44,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr auto kBindWait = std::chrono::seconds(10);    // the first cycle binds after about 1 s
-constexpr auto kDrainWait = std::chrono::seconds(20);   // after the last send, for the rest to be shown
+constexpr auto kBindWait = std::chrono::seconds(10);   // the first cycle binds after about 1 s
+constexpr auto kDrainWait = std::chrono::seconds(20);  // after the last send, for the rest to be shown
 // An idle window polls once a second: after this long with no new entry nothing is left waiting,
 // and what is missing was lost.
 constexpr auto kQuietWait = std::chrono::seconds(3);
 constexpr int kProbeIntervalMs = 10;
-constexpr int kMemorySampleTicks = 10;                  // one memory sample per 100 ms of probing
+constexpr int kMemorySampleTicks = 10;  // one memory sample per 100 ms of probing
 constexpr int64_t kMaxRate = 1000000;
 constexpr int64_t kMaxSeconds = 3600;
 
@@ -181,7 +181,8 @@ int main(int argc, char** argv) {
   QLocale::setDefault(QLocale::c());
 
   TTempFolder logFolder;
-  TfmMain window(TMainWindowSettings{TrapLogPathIn(logFolder.Path().string()), std::to_string(options.Port), "127.0.0.1"});
+  TfmMain window(
+      TMainWindowSettings{TrapLogPathIn(logFolder.Path().string()), std::to_string(options.Port), "127.0.0.1"});
   window.show();
   const TUdpSocket& sock = window.Snmp().Sock();
   if (!RunLoop(kProbeIntervalMs, kBindWait, [&] { return sock.IsBound(); })) {

@@ -31,8 +31,8 @@ class TSnmptrapPeer {
     argv.push_back("127.0.0.1:" + std::to_string(Port));
     argv.insert(argv.end(), Pdu.begin(), Pdu.end());
     const std::string home = FHome.Path().string();
-    const std::vector<std::string> env = {"MIBS=", "MIBDIRS=/dev/null", "HOME=" + home,
-                                          "SNMPCONFPATH=" + home, "SNMP_PERSISTENT_DIR=" + home};
+    const std::vector<std::string> env = {"MIBS=", "MIBDIRS=/dev/null", "HOME=" + home, "SNMPCONFPATH=" + home,
+                                          "SNMP_PERSISTENT_DIR=" + home};
     const std::string output = FHome / "output.txt";
     TChildProcess child(argv, env, output, output);
     const auto status = child.Wait(kEventWait);

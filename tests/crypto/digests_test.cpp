@@ -20,22 +20,21 @@ struct TDigestVector {
 // SHA-1: FIPS 180-2 appendix A ("abc", the 448-bit message, one million "a"); SHA-1 of the empty
 // message from NIST's published examples.
 const TDigestVector kDigestVectors[] = {
-  {"", "d41d8cd98f00b204e9800998ecf8427e", "da39a3ee5e6b4b0d3255bfef95601890afd80709"},
-  {"a", "0cc175b9c0f1b6a831c399e269772661", ""},
-  {"abc", "900150983cd24fb0d6963f7d28e17f72", "a9993e364706816aba3e25717850c26c9cd0d89d"},
-  {"message digest", "f96b697d7cb7938d525a2f31aaf161d0", ""},
-  {"abcdefghijklmnopqrstuvwxyz", "c3fcd3d76192e4007dfb496cca67e13b", ""},
-  {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789", "d174ab98d277d9f5a5611c2c9f419d9f", ""},
-  {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
-   "57edf4a22be3c955ac49da2e2107b67a", ""},
-  {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq", "", "84983e441c3bd26ebaae4aa1f95129e5e54670f1"},
-  {std::string(1000000, 'a'), "7707d6ae4e027c70eea2a935c2296f21", "34aa973cd4c4daa4f61eeb2bdbad27316534016f"},
+    {"", "d41d8cd98f00b204e9800998ecf8427e", "da39a3ee5e6b4b0d3255bfef95601890afd80709"},
+    {"a", "0cc175b9c0f1b6a831c399e269772661", ""},
+    {"abc", "900150983cd24fb0d6963f7d28e17f72", "a9993e364706816aba3e25717850c26c9cd0d89d"},
+    {"message digest", "f96b697d7cb7938d525a2f31aaf161d0", ""},
+    {"abcdefghijklmnopqrstuvwxyz", "c3fcd3d76192e4007dfb496cca67e13b", ""},
+    {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789", "d174ab98d277d9f5a5611c2c9f419d9f", ""},
+    {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
+     "57edf4a22be3c955ac49da2e2107b67a", ""},
+    {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq", "", "84983e441c3bd26ebaae4aa1f95129e5e54670f1"},
+    {std::string(1000000, 'a'), "7707d6ae4e027c70eea2a935c2296f21", "34aa973cd4c4daa4f61eeb2bdbad27316534016f"},
 };
 
 class DigestTest : public TEachImplementation {};
 
-TEST_P(DigestTest, PublishedVectors)
-{
+TEST_P(DigestTest, PublishedVectors) {
   for (const auto& v : kDigestVectors) {
     SCOPED_TRACE(v.Input.substr(0, 40));
     if (!v.Md5.empty()) {
@@ -49,8 +48,7 @@ TEST_P(DigestTest, PublishedVectors)
 
 // Every length from 0 to 300 (one to five blocks), random contents with zero bytes among them,
 // against OpenSSL.
-TEST_P(DigestTest, EveryLengthMatchesOpenSsl)
-{
+TEST_P(DigestTest, EveryLengthMatchesOpenSsl) {
   std::mt19937 random(1321);
   for (std::size_t n = 0; n <= 300; ++n) {
     SCOPED_TRACE(n);
@@ -62,8 +60,7 @@ TEST_P(DigestTest, EveryLengthMatchesOpenSsl)
 
 // The lengths around the padding boundary (the length field fits after the 0x80 byte up to 55
 // bytes, and needs a second block from 56), fed whole and cut in two at every position.
-TEST_P(DigestTest, PaddingBoundaries)
-{
+TEST_P(DigestTest, PaddingBoundaries) {
   std::mt19937 random(56);
   for (std::size_t n : {55, 56, 63, 64, 65, 119, 120, 127, 128, 129}) {
     const std::string data = RandomBytes(random, n);
@@ -85,8 +82,7 @@ TEST_P(DigestTest, PaddingBoundaries)
 }
 
 // The running contexts give the digest of everything fed, however it was cut.
-TEST_P(DigestTest, PiecesGiveTheDigestOfTheWhole)
-{
+TEST_P(DigestTest, PiecesGiveTheDigestOfTheWhole) {
   std::mt19937 random(180);
   for (int trial = 0; trial < 200; ++trial) {
     const std::string data = RandomBytes(random, random() % 700);
@@ -108,8 +104,7 @@ TEST_P(DigestTest, PiecesGiveTheDigestOfTheWhole)
 
 // RFC 3414, appendix A.3.1 and A.3.2: "maplesyrup" stretched to 1048576 bytes (Ku), and the key
 // localised to engine ID 00000000 00000000 00000002 as digest(Ku + engine ID + Ku).
-TEST_P(DigestTest, Rfc3414PasswordToKey)
-{
+TEST_P(DigestTest, Rfc3414PasswordToKey) {
   const std::string engine = Unhex("000000000000000000000002");
   const std::string md5Ku = StretchDigestMd5("maplesyrup", 1048576);
   EXPECT_EQ(Hex(md5Ku), "9faf3283884e92834ebc9847d8edd963");
@@ -119,25 +114,22 @@ TEST_P(DigestTest, Rfc3414PasswordToKey)
   EXPECT_EQ(Hex(DigestSha1(shaKu + engine + shaKu)), "6695febc9288e36282235fc7151f128497b38f3f");
 }
 
-std::string Repeated(std::string_view password, std::size_t length)
-{
+std::string Repeated(std::string_view password, std::size_t length) {
   std::string stream;
-  while (stream.size() < length)
-    stream += password;
+  while (stream.size() < length) stream += password;
   return stream.substr(0, length);
 }
 
 // The stretch equals the digest of the stream written out: short passwords (one piece holds many
 // copies), a password that divides the length, one longer than the length, and passwords longer
 // than a feed piece.
-TEST_P(DigestTest, StretchEqualsDigestOfTheRepeatedStream)
-{
+TEST_P(DigestTest, StretchEqualsDigestOfTheRepeatedStream) {
   struct TCase {
     std::size_t PasswordLength;
     std::int32_t Length;
   };
-  const TCase cases[] = {{1, 1},    {1, 64},     {1, 4097},     {3, 1000},  {8, 65536}, {10, 4096 * 3 + 5},
-                         {63, 777}, {64, 64},    {65, 9000},    {100, 50},  {100, 100}, {4095, 20000},
+  const TCase cases[] = {{1, 1},       {1, 64},       {1, 4097},   {3, 1000},   {8, 65536}, {10, 4096 * 3 + 5},
+                         {63, 777},    {64, 64},      {65, 9000},  {100, 50},   {100, 100}, {4095, 20000},
                          {4096, 8192}, {5000, 12345}, {9000, 100}, {1, 1048576}};
   std::mt19937 random(3414);
   for (const auto& c : cases) {
@@ -149,8 +141,7 @@ TEST_P(DigestTest, StretchEqualsDigestOfTheRepeatedStream)
   }
 }
 
-TEST_P(DigestTest, StretchOfNothing)
-{
+TEST_P(DigestTest, StretchOfNothing) {
   // No password: no key, told apart from every digest by its length.
   EXPECT_EQ(StretchDigestMd5("", 1048576), "");
   EXPECT_EQ(StretchDigestSha1("", 1048576), "");
@@ -164,4 +155,4 @@ TEST_P(DigestTest, StretchOfNothing)
 
 DOVRANE_EACH_IMPLEMENTATION(DigestTest);
 
-} // namespace
+}  // namespace

@@ -15,32 +15,27 @@ const unsigned char* Octets(std::string_view s) { return reinterpret_cast<const 
 struct TProviders {
   OSSL_PROVIDER* Legacy = OSSL_PROVIDER_load(nullptr, "legacy");
   OSSL_PROVIDER* Default = OSSL_PROVIDER_load(nullptr, "default");
-  ~TProviders()
-  {
+  ~TProviders() {
     for (OSSL_PROVIDER* p : {Legacy, Default})
-      if (p != nullptr)
-        OSSL_PROVIDER_unload(p);
+      if (p != nullptr) OSSL_PROVIDER_unload(p);
   }
 };
 
-void LoadProviders()
-{
+void LoadProviders() {
   static const TProviders providers;
   if (providers.Legacy == nullptr || providers.Default == nullptr)
     throw std::runtime_error("OpenSSL providers not available");
 }
 
-} // namespace
+}  // namespace
 
 std::string OracleCipher(std::string_view name, bool encrypt, std::string_view key, std::string_view iv,
-                         std::string_view data)
-{
+                         std::string_view data) {
   LoadProviders();
-  std::unique_ptr<EVP_CIPHER, decltype(&EVP_CIPHER_free)> cipher(EVP_CIPHER_fetch(nullptr, std::string(name).c_str(), nullptr),
-                                                                 EVP_CIPHER_free);
+  std::unique_ptr<EVP_CIPHER, decltype(&EVP_CIPHER_free)> cipher(
+      EVP_CIPHER_fetch(nullptr, std::string(name).c_str(), nullptr), EVP_CIPHER_free);
   std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
-  if (!cipher || !ctx)
-    throw std::runtime_error("no OpenSSL cipher " + std::string(name));
+  if (!cipher || !ctx) throw std::runtime_error("no OpenSSL cipher " + std::string(name));
   if (key.size() != static_cast<std::size_t>(EVP_CIPHER_get_key_length(cipher.get())))
     throw std::invalid_argument("wrong key length for " + std::string(name));
   const unsigned char* ivBytes = EVP_CIPHER_get_iv_length(cipher.get()) > 0 ? Octets(iv) : nullptr;
@@ -56,8 +51,7 @@ std::string OracleCipher(std::string_view name, bool encrypt, std::string_view k
   return out;
 }
 
-std::string OracleDigest(std::string_view name, std::string_view data)
-{
+std::string OracleDigest(std::string_view name, std::string_view data) {
   LoadProviders();
   std::string out(EVP_MAX_MD_SIZE, '\0');
   std::size_t length = 0;

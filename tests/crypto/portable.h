@@ -9,13 +9,12 @@
 // Runs a suite once on the processor's instructions (when it has them) and once on the portable
 // code, which must give the same results.
 class TEachImplementation : public ::testing::TestWithParam<bool> {
-protected:
+ protected:
   void SetUp() override { UsePortableCryptoOnly(GetParam()); }
   void TearDown() override { UsePortableCryptoOnly(false); }
 };
 
-inline std::string ImplementationName(const ::testing::TestParamInfo<bool>& info)
-{
+inline std::string ImplementationName(const ::testing::TestParamInfo<bool>& info) {
   return info.param ? "Portable" : "Accelerated";
 }
 

@@ -136,12 +136,12 @@ TEST(ReadBerLength, DefiniteFormsAndOctetsPastTheEnd) {
   const NumberCase cases[] = {
       {"05", 5, 2},
       {"7F", 127, 2},
-      {"80", 0, 2},                           // indefinite form reads as 0
+      {"80", 0, 2},  // indefinite form reads as 0
       {"81 80", 128, 3},
       {"82 01 00", 256, 4},
-      {"84 FF FF FF FF", -1, 6},              // 32 bits, signed
-      {"85 01 02 03 04 05", 0x02030405, 7},   // only the last four octets count
-      {"82 01", 256, 4},                      // a missing octet reads as zero
+      {"84 FF FF FF FF", -1, 6},             // 32 bits, signed
+      {"85 01 02 03 04 05", 0x02030405, 7},  // only the last four octets count
+      {"82 01", 256, 4},                     // a missing octet reads as zero
       {"", 0, 2},
   };
   ExpectReads(ReadBerLength, cases);
@@ -149,11 +149,8 @@ TEST(ReadBerLength, DefiniteFormsAndOctetsPastTheEnd) {
 
 TEST(ReadOidSubId, Base128With32BitWrap) {
   const NumberCase cases[] = {
-      {"7F", 127, 2},
-      {"81 00", 128, 3},
-      {"8F FF FF FF 7F", -1, 6},
-      {"90 80 80 80 00", 0, 6},  // bits above 32 are lost
-      {"86", 768, 3},            // completed as if a zero octet followed
+      {"7F", 127, 2}, {"81 00", 128, 3}, {"8F FF FF FF 7F", -1, 6}, {"90 80 80 80 00", 0, 6},  // bits above 32 are lost
+      {"86", 768, 3},  // completed as if a zero octet followed
   };
   ExpectReads(ReadOidSubId, cases);
 }

@@ -53,7 +53,10 @@ TEST(DatagramQueue, WhatFindsEitherLimitReachedIsDroppedAndCountedAndRoomComesBa
   } cases[] = {
       {"count", 2, TDatagramQueue::DefaultMaxBytes, {"1", "2", "3", "4"}, {"1", "2"}},
       // A large datagram that does not fit does not keep smaller ones behind it out.
-      {"bytes", 100, 2 * small, {std::string(10, 'a'), std::string(1000, 'b'), std::string(10, 'c'), "d"},
+      {"bytes",
+       100,
+       2 * small,
+       {std::string(10, 'a'), std::string(1000, 'b'), std::string(10, 'c'), "d"},
        {std::string(10, 'a'), std::string(10, 'c')}},
   };
   for (const auto& c : cases) {

@@ -82,30 +82,28 @@ TEST(KeyCache, ExtendedKeyAskedFirstIsTheFreshOneAndLeavesTheKeyRight) {
     TKeyCache cache;
     EXPECT_EQ(cache.ExtendedKey(TKeyRole::Priv, digest, "maplesyrup", kEngines[1]),
               FreshExtendedKey(digest, "maplesyrup", kEngines[1]));
-    EXPECT_EQ(cache.Key(TKeyRole::Priv, digest, "maplesyrup", kEngines[1]), FreshKey(digest, "maplesyrup", kEngines[1]));
+    EXPECT_EQ(cache.Key(TKeyRole::Priv, digest, "maplesyrup", kEngines[1]),
+              FreshKey(digest, "maplesyrup", kEngines[1]));
   }
 }
 
 // Lookups, one after the other, into a cache of three, and the engines held after each.
 struct TEvictionStep {
   enum { Key, Extended, Look } Kind;
-  size_t Engine;        // index into kEngines
-  const char* Held;     // one character per engine of kEngines: '1' held, '0' not
+  size_t Engine;     // index into kEngines
+  const char* Held;  // one character per engine of kEngines: '1' held, '0' not
 };
 
 TEST(KeyCache, ANewEntryBeyondTheCapacityReplacesTheLeastRecentlyUsed) {
   const TEvictionStep steps[] = {
-      {TEvictionStep::Key, 0, "10000"},
-      {TEvictionStep::Key, 1, "11000"},
-      {TEvictionStep::Key, 2, "11100"},
-      {TEvictionStep::Key, 3, "01110"},       // 0 was the oldest
-      {TEvictionStep::Key, 1, "01110"},       // a hit changes nothing held
+      {TEvictionStep::Key, 0, "10000"},      {TEvictionStep::Key, 1, "11000"},
+      {TEvictionStep::Key, 2, "11100"},      {TEvictionStep::Key, 3, "01110"},  // 0 was the oldest
+      {TEvictionStep::Key, 1, "01110"},                                         // a hit changes nothing held
       {TEvictionStep::Key, 4, "01011"},       // 2 is now the oldest, 1 having been used
       {TEvictionStep::Extended, 3, "01011"},  // counts as a use of 3
       {TEvictionStep::Look, 1, "01011"},      // looking does not count as a use of 1
-      {TEvictionStep::Key, 0, "10011"},
-      {TEvictionStep::Key, 2, "10110"},
-      {TEvictionStep::Key, 1, "11100"},       // in the place of 3, which had an extension
+      {TEvictionStep::Key, 0, "10011"},      {TEvictionStep::Key, 2, "10110"},
+      {TEvictionStep::Key, 1, "11100"},  // in the place of 3, which had an extension
       {TEvictionStep::Extended, 1, "11100"},
   };
   TKeyCache cache(3);
@@ -151,7 +149,8 @@ TEST(KeyCache, AnotherPasswordForARoleDropsEveryKeyOfThePreviousOne) {
     TKeyCache cache;
     AskForAll(cache, role, "alphapass");
     ASSERT_TRUE(HoldsAnyOf(cache, "alphapass"));
-    EXPECT_EQ(cache.Key(role, TV3Auth::AuthMD5, "bravopass", kEngines[0]), FreshKey(TV3Auth::AuthMD5, "bravopass", kEngines[0]));
+    EXPECT_EQ(cache.Key(role, TV3Auth::AuthMD5, "bravopass", kEngines[0]),
+              FreshKey(TV3Auth::AuthMD5, "bravopass", kEngines[0]));
     EXPECT_FALSE(HoldsAnyOf(cache, "alphapass"));
     EXPECT_TRUE(cache.Holds(TV3Auth::AuthMD5, "bravopass", kEngines[0]));
   }

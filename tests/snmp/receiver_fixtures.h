@@ -80,4 +80,3 @@ class DrainedReceiver : public testing::Test {
   TLoopbackSender FSender;
   int FPort = 0;
 };
-

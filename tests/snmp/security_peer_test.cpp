@@ -77,8 +77,8 @@ class SecureTrapTest : public TBoundReceiverTest {
   // Receives the datagram a sender has just sent into Reply, set up with `security`.
   void Receive(const TSecurity& security) {
     FSnmp.Reply() = Settings(security);
-    ASSERT_TRUE(FSnmp.ReceiveTrap()) << "the trap did not arrive or did not decode; "
-                                     << FSnmp.Buffer.size() << " octets received";
+    ASSERT_TRUE(FSnmp.ReceiveTrap()) << "the trap did not arrive or did not decode; " << FSnmp.Buffer.size()
+                                     << " octets received";
   }
 
   // The received datagram decoded by a record whose settings differ from the sender's in one
@@ -120,16 +120,15 @@ class SnmptrapTest : public SecureTrapTest {
   }
 
   void Send(const TSecurity& security) {
-    std::vector<std::string> options = {"-v", "3", "-e", std::string("0x") + kEngineHex, "-E", "0x8000219C0A0B0C",
-                                        "-n", "traps", "-Z", "5,1234", "-u", kUser,
-                                        "-a", AuthName(security.Auth), "-A", kAuthPassword};
+    std::vector<std::string> options = {
+        "-v", "3",   "-e", std::string("0x") + kEngineHex, "-E", "0x8000219C0A0B0C", "-n", "traps", "-Z", "5,1234",
+        "-u", kUser, "-a", AuthName(security.Auth),        "-A", kAuthPassword};
     if (security.Flags == TV3Flags::AuthPriv) {
       options.insert(options.end(), {"-l", "authPriv", "-x", PrivName(security.Priv), "-X", kPrivPassword});
     } else {
       options.insert(options.end(), {"-l", "authNoPriv"});
     }
-    ASSERT_EQ(FPeer.SendWith(FPort, options,
-                             {"777", "1.3.6.1.4.1.8743.1.3.0.1", "1.3.6.1.4.1.8743.1.3.1.0", "i", "5"}),
+    ASSERT_EQ(FPeer.SendWith(FPort, options, {"777", "1.3.6.1.4.1.8743.1.3.0.1", "1.3.6.1.4.1.8743.1.3.1.0", "i", "5"}),
               "");
   }
 
@@ -165,14 +164,15 @@ TEST_P(SnmptrapSecurity, DecodesEveryFieldWithTheSendersSettingsOnly) {
   ExpectOnlyTheSendersSettingsDecode(security);
 }
 
-INSTANTIATE_TEST_SUITE_P(, SnmptrapSecurity,
-                         testing::Values(TSecurity{"AuthNoPrivMd5", TV3Flags::AuthNoPriv, TV3Auth::AuthMD5, TV3Priv::PrivDES},
-                                         TSecurity{"AuthNoPrivSha1", TV3Flags::AuthNoPriv, TV3Auth::AuthSHA1, TV3Priv::PrivDES},
-                                         TSecurity{"AuthPrivMd5Des", TV3Flags::AuthPriv, TV3Auth::AuthMD5, TV3Priv::PrivDES},
-                                         TSecurity{"AuthPrivSha1Des", TV3Flags::AuthPriv, TV3Auth::AuthSHA1, TV3Priv::PrivDES},
-                                         TSecurity{"AuthPrivMd5Aes", TV3Flags::AuthPriv, TV3Auth::AuthMD5, TV3Priv::PrivAES},
-                                         TSecurity{"AuthPrivSha1Aes", TV3Flags::AuthPriv, TV3Auth::AuthSHA1, TV3Priv::PrivAES}),
-                         [](const testing::TestParamInfo<TSecurity>& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(
+    , SnmptrapSecurity,
+    testing::Values(TSecurity{"AuthNoPrivMd5", TV3Flags::AuthNoPriv, TV3Auth::AuthMD5, TV3Priv::PrivDES},
+                    TSecurity{"AuthNoPrivSha1", TV3Flags::AuthNoPriv, TV3Auth::AuthSHA1, TV3Priv::PrivDES},
+                    TSecurity{"AuthPrivMd5Des", TV3Flags::AuthPriv, TV3Auth::AuthMD5, TV3Priv::PrivDES},
+                    TSecurity{"AuthPrivSha1Des", TV3Flags::AuthPriv, TV3Auth::AuthSHA1, TV3Priv::PrivDES},
+                    TSecurity{"AuthPrivMd5Aes", TV3Flags::AuthPriv, TV3Auth::AuthMD5, TV3Priv::PrivAES},
+                    TSecurity{"AuthPrivSha1Aes", TV3Flags::AuthPriv, TV3Auth::AuthSHA1, TV3Priv::PrivAES}),
+    [](const testing::TestParamInfo<TSecurity>& info) { return std::string(info.param.Name); });
 
 // Every single octet of an authenticated, encrypted trap changed, two ways each. No change may
 // be accepted, except one that clears the authentication bit of msgFlags: such a message no

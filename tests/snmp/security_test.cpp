@@ -150,7 +150,8 @@ std::string OracleExtendedKey(const std::string& key, TV3Auth auth) {
 std::string OracleEncrypt(const TDecryptCase& c, const std::string& plain) {
   const std::string localised = c.Auth == TV3Auth::AuthSHA1 ? kRfcSha1Key : kRfcMd5Key;
   if (c.Priv == TV3Priv::PrivAES) {
-    const std::string iv = (EncodeInt32BE(c.Boots) + EncodeInt32BE(c.Time) + c.Salt + std::string(8, '\0')).substr(0, 16);
+    const std::string iv =
+        (EncodeInt32BE(c.Boots) + EncodeInt32BE(c.Time) + c.Salt + std::string(8, '\0')).substr(0, 16);
     return OracleCipher("aes-128-cfb", true, localised.substr(0, 16), iv, plain);
   }
   const bool triple = c.Priv == TV3Priv::Priv3DES;
@@ -198,7 +199,8 @@ TEST_P(Decrypt, GivesOpenSslsPlaintextBackWithTheKeyInPrivKey) {
   EXPECT_EQ(rec.DecryptScopedPdu(OracleEncrypt(GetParam(), plain)), plain);
   // The whole key: with SHA-1 the last 8 octets of the triple-DES key take no part in decryption.
   const std::string& localised = GetParam().Auth == TV3Auth::AuthSHA1 ? kRfcSha1Key : kRfcMd5Key;
-  EXPECT_EQ(rec.PrivKey, GetParam().Priv == TV3Priv::Priv3DES ? OracleExtendedKey(localised, GetParam().Auth) : localised);
+  EXPECT_EQ(rec.PrivKey,
+            GetParam().Priv == TV3Priv::Priv3DES ? OracleExtendedKey(localised, GetParam().Auth) : localised);
 }
 
 TEST_P(Decrypt, EmptyDataGivesEmptyPlaintextAndStillDerivesTheKey) {

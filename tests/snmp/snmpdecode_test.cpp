@@ -24,8 +24,8 @@ struct TRun {
 // Runs snmpdecode through the shell with `args` (already quoted), without the password
 // variables of the caller's environment unless `env` sets them.
 TRun RunDecode(const std::string& args, const std::string& env = "") {
-  const std::string command = "env -u DOVRANE_AUTH_PASSWORD -u DOVRANE_PRIV_PASSWORD " + env + " '" +
-                              SNMPDECODE_PATH + "' " + args + " 2>/dev/null";
+  const std::string command = "env -u DOVRANE_AUTH_PASSWORD -u DOVRANE_PRIV_PASSWORD " + env + " '" + SNMPDECODE_PATH +
+                              "' " + args + " 2>/dev/null";
   TRun run;
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return run;
@@ -118,14 +118,11 @@ TEST(Snmpdecode, UnreadableInputOrBadOptionsExitWithTwoAndPrintNoRecord) {
   const fs::path data = TEST_DATA_DIR;
   const std::string good = Quoted(data / "v1-trap.hex");
   const std::string cases[] = {
-      "--auth sha256 " + good,
-      "--priv " ,
-      "--password x " + good,
-      good + " '" + (data / "no-such-file.hex").string() + "'",
+      "--auth sha256 " + good,    "--priv ",
+      "--password x " + good,     good + " '" + (data / "no-such-file.hex").string() + "'",
       "--raw --auth < /dev/null",
       good + " " + Quoted(data),  // a folder opens but cannot be read
-      "--raw " + Quoted(data),
-      "< " + Quoted(data),
+      "--raw " + Quoted(data),    "< " + Quoted(data),
   };
   for (const std::string& args : cases) {
     SCOPED_TRACE(args);

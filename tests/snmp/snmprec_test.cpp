@@ -195,7 +195,7 @@ TEST(ParseMessage, MsgFlagsAndSecurityModel) {
       {"04 01 00", "02 01 03", true, TV3Flags::NoAuthNoPriv, false, true},
       {"04 01 02", "02 01 03", true, TV3Flags::NoAuthNoPriv, false, true},  // priv without auth
       {"04 01 06", "02 01 03", true, TV3Flags::NoAuthNoPriv, true, true},
-      {"04 00", "02 01 03", true, TV3Flags::NoAuthNoPriv, false, true},     // empty msgFlags
+      {"04 00", "02 01 03", true, TV3Flags::NoAuthNoPriv, false, true},        // empty msgFlags
       {"04 02 00 01", "02 01 03", true, TV3Flags::NoAuthNoPriv, false, true},  // first octet counts
       {"04 01 FC", "02 01 03", true, TV3Flags::NoAuthNoPriv, true, true},
       {"04 01 01", "02 01 03", false, TV3Flags::AuthNoPriv, false, true},

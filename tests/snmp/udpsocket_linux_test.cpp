@@ -70,8 +70,8 @@ TEST(UdpSocket, ErrnoValuesMapToTheirWinsockCodes) {
 
 // The threads of this process.
 size_t ThreadCount() {
-  return static_cast<size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/task"),
-                                           std::filesystem::directory_iterator()));
+  return static_cast<size_t>(
+      std::distance(std::filesystem::directory_iterator("/proc/self/task"), std::filesystem::directory_iterator()));
 }
 
 TEST(UdpSocket, DestroyingASocketEndsTheThreadThatWaitsOnIt) {

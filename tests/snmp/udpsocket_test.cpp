@@ -39,15 +39,15 @@ TEST_P(BindFailure, IsRecordedNeverRaisedAndLeavesTheSocketUnbound) {
   EXPECT_EQ(sock.LastError(), WSAETIMEDOUT);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, BindFailure,
-    testing::Values(
-        // Host names are never resolved: only numeric address texts bind.
-        BindFailureCase{"HostName", "localhost", "0", WSAHOST_NOT_FOUND, "not a numeric address"},
-        BindFailureCase{"UnknownService", "127.0.0.1", "no-such-service", WSATYPE_NOT_FOUND, "unknown port"},
-        BindFailureCase{"PortOutOfRange", "127.0.0.1", "65536", WSATYPE_NOT_FOUND, "unknown port"},
-        BindFailureCase{"NegativePort", "127.0.0.1", "-1", WSATYPE_NOT_FOUND, "unknown port"}),
-    [](const testing::TestParamInfo<BindFailureCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Texts, BindFailure,
+                         testing::Values(
+                             // Host names are never resolved: only numeric address texts bind.
+                             BindFailureCase{"HostName", "localhost", "0", WSAHOST_NOT_FOUND, "not a numeric address"},
+                             BindFailureCase{"UnknownService", "127.0.0.1", "no-such-service", WSATYPE_NOT_FOUND,
+                                             "unknown port"},
+                             BindFailureCase{"PortOutOfRange", "127.0.0.1", "65536", WSATYPE_NOT_FOUND, "unknown port"},
+                             BindFailureCase{"NegativePort", "127.0.0.1", "-1", WSATYPE_NOT_FOUND, "unknown port"}),
+                         [](const testing::TestParamInfo<BindFailureCase>& info) { return info.param.name; });
 
 TEST(UdpSocket, WildcardWithPortZeroOnAFreshSocketBindsNothing) {
   TUdpSocket sock;

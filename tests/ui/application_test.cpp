@@ -71,7 +71,8 @@ TEST(ApplicationObject, EscapedExceptionsShowOneErrorBoxAtATime) {
   // A further box would be opened by what is still posted: deliver it all now.
   QCoreApplication::sendPostedEvents();
   QCoreApplication::processEvents();
-  EXPECT_EQ(shown, (std::vector<QString>{QStringLiteral("Disk full."), QStringLiteral("Cannot open /<b>x</b>/traps.log.")}));
+  EXPECT_EQ(shown,
+            (std::vector<QString>{QStringLiteral("Disk full."), QStringLiteral("Cannot open /<b>x</b>/traps.log.")}));
   EXPECT_EQ(mostBoxes, 1u);
 }
 

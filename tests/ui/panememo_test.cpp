@@ -67,7 +67,8 @@ TEST_F(PaneMemo, ShowsTheLinesAfterEveryKindOfChange) {
       {"an entry after those", [&] { Cycle(1, 2); }},
       {"cleared", [&] { lines.Clear(); }},
       {"an entry after the clear", [&] { Cycle(1, 0); }},
-      {"cleared with entries after it in one bracket", [&] {
+      {"cleared with entries after it in one bracket",
+       [&] {
          lines.BeginUpdate();
          lines.Clear();
          Cycle(2, 1);

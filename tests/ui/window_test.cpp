@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
 #include <QFontInfo>
@@ -11,9 +12,8 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
-#include <QStatusBar>
 #include <QScrollBar>
-#include <QAbstractTextDocumentLayout>
+#include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -26,8 +26,8 @@
 #include <string>
 #include <vector>
 
-#include "app/system/logplace.h"
 #include "app/core/traplog.h"
+#include "app/system/logplace.h"
 #include "app/ui/ansitext.h"
 #include "app/ui/application.h"
 #include "app/ui/panefont.h"
@@ -140,8 +140,11 @@ TEST(MainWindowLayout, MenusActionsAndToolBarAreThoseOfTheProgram) {
     const char* Caption;
     bool HasPicture;
   } actions[] = {
-      {window.actAbout, "&About", true},   {window.actExit, "E&xit", false}, {window.actClear, "Clear", true},
-      {window.actCopy, "Copy", true},      {window.actLogToFile, "Log to File", false},
+      {window.actAbout, "&About", true},
+      {window.actExit, "E&xit", false},
+      {window.actClear, "Clear", true},
+      {window.actCopy, "Copy", true},
+      {window.actLogToFile, "Log to File", false},
   };
   for (const auto& a : actions) {
     EXPECT_EQ(a.Action->text(), QString::fromLatin1(a.Caption));
@@ -206,7 +209,8 @@ TEST(MainWindowLayout, PicturesAreDrawnAtEverySize) {
   const struct {
     QIcon Picture;
     QRgb Mark;  // a colour the picture is known by
-  } pictures[] = {{CopyPicture(), qRgb(0xFF, 0xFF, 0xFF)}, {ClearPicture(), qRgb(0xE0, 0x22, 0x22)},
+  } pictures[] = {{CopyPicture(), qRgb(0xFF, 0xFF, 0xFF)},
+                  {ClearPicture(), qRgb(0xE0, 0x22, 0x22)},
                   {AboutPicture(), qRgb(0xF5, 0xC4, 0x00)}};
   for (const auto& p : pictures) {
     for (const int side : {16, 32, 48}) {
@@ -266,14 +270,14 @@ TEST_F(MainWindow, ClearCopyAndLogToFile) {
   window->actCopy->trigger();
   const QString copied = QApplication::clipboard()->text();
   EXPECT_EQ(copied, AnsiToUnicode(window->Memo1->Lines().Text()));
-  const QRegularExpression entry(QStringLiteral(
-      "^\\d\\d/\\d\\d/\\d\\d( \\d\\d:\\d\\d:\\d\\d)?\tTrap! \t127\\.0\\.0\\.1\tVelmora\tPowerfail\r\n"
-      "\tUpTime: [^\r\n]+\r\n"
-      "\t[^\r\n]*: F\u00e9\u001b\\[2Jt\r\n"
-      "\r\n"
-      "\\d\\d/\\d\\d/\\d\\d( \\d\\d:\\d\\d:\\d\\d)?\tTrap! \t127\\.0\\.0\\.1\tVelmora\tPowerfail\r\n"
-      "\tUpTime: [^\r\n]+\r\n"
-      "\r\n$"));
+  const QRegularExpression entry(
+      QStringLiteral("^\\d\\d/\\d\\d/\\d\\d( \\d\\d:\\d\\d:\\d\\d)?\tTrap! \t127\\.0\\.0\\.1\tVelmora\tPowerfail\r\n"
+                     "\tUpTime: [^\r\n]+\r\n"
+                     "\t[^\r\n]*: F\u00e9\u001b\\[2Jt\r\n"
+                     "\r\n"
+                     "\\d\\d/\\d\\d/\\d\\d( \\d\\d:\\d\\d:\\d\\d)?\tTrap! \t127\\.0\\.0\\.1\tVelmora\tPowerfail\r\n"
+                     "\tUpTime: [^\r\n]+\r\n"
+                     "\r\n$"));
   EXPECT_TRUE(entry.match(copied).hasMatch()) << copied.toStdString();
 
   // Clear empties the pane and leaves the log alone.
@@ -357,10 +361,12 @@ TEST_F(MainWindow, StatusBarTellsWhenTheLogIsWrittenAgain) {
   });
   closer.start(50);
   SendAndWait(PowerfailTrap());
-  const QString again = QString::fromStdString((logFolder / "traps.log").string()) + QStringLiteral(" is written again");
+  const QString again =
+      QString::fromStdString((logFolder / "traps.log").string()) + QStringLiteral(" is written again");
   EXPECT_TRUE(QTest::qWaitFor([&] { return window->statusBar()->currentMessage() == again; }, kDeadlineMs))
       << window->statusBar()->currentMessage().toStdString();
-  EXPECT_NE(ReadFile((logFolder / "traps.log").string()).find("\"Velmora\",\"Powerfail\",\"UpTime: "), std::string::npos);
+  EXPECT_NE(ReadFile((logFolder / "traps.log").string()).find("\"Velmora\",\"Powerfail\",\"UpTime: "),
+            std::string::npos);
 }
 
 TEST_F(MainWindow, AboutBoxIsModalWhilePollingGoesOn) {
@@ -422,7 +428,8 @@ TEST_F(MainWindow, StatusBarTellsWhetherThePortIsBoundAndCountsTraps) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return count->text() == QStringLiteral("2 traps shown"); }, kDeadlineMs));
 
   window->actLogToFile->trigger();
-  EXPECT_EQ(state->text(), listening + QStringLiteral("; logging to ") + QString::fromStdString(logFolder / "traps.log"));
+  EXPECT_EQ(state->text(),
+            listening + QStringLiteral("; logging to ") + QString::fromStdString(logFolder / "traps.log"));
   EXPECT_EQ(state->textFormat(), Qt::PlainText);
 }
 
@@ -496,9 +503,8 @@ void ExpectAboutLayoutInProportion(const TfmAbout& about) {
 
 TEST(AboutBox, ShowsTheShippedProgramsVersionAndTheFixedLayout) {
   TfmAbout about(DOVRANE_EXE);
-  EXPECT_EQ(about.memVersion->toPlainText(),
-            QStringLiteral("Dovrane\n" DOVRANE_VERSION "\n2014-01-24\n\n") + QChar(0xA9) +
-                QStringLiteral(" 2014 Velmora Castrel Networks"));
+  EXPECT_EQ(about.memVersion->toPlainText(), QStringLiteral("Dovrane\n" DOVRANE_VERSION "\n2014-01-24\n\n") +
+                                                 QChar(0xA9) + QStringLiteral(" 2014 Velmora Castrel Networks"));
   EXPECT_EQ(about.Memo1->toPlainText(),
             QStringLiteral("Web:\thttps://www.velmora-castrel.example\nEmail:\tsupport@velmora-castrel.example"));
   EXPECT_EQ(about.windowTitle(), QStringLiteral("About"));

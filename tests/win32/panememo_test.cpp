@@ -72,30 +72,38 @@ TEST(Win32PaneMemo, ShowsTheLinesAfterEveryKindOfChange) {
     std::vector<std::string> Shown;
   } steps[] = {
       {"first line", [](TPaneLines& l) { l.Insert(0, "one"); }, {"one"}},
-      {"two at the top", [](TPaneLines& l) {
+      {"two at the top",
+       [](TPaneLines& l) {
          l.BeginUpdate();
          l.Insert(0, "two");
          l.Insert(0, "three");
          l.EndUpdate();
-       }, {"three", "two", "one"}},
-      {"top added, bottom lost", [](TPaneLines& l) {
+       },
+       {"three", "two", "one"}},
+      {"top added, bottom lost",
+       [](TPaneLines& l) {
          l.BeginUpdate();
          l.Insert(0, "four");
          l.Delete(l.Count() - 1);
          l.EndUpdate();
-       }, {"four", "three", "two"}},
-      {"bottom lost", [](TPaneLines& l) {
+       },
+       {"four", "three", "two"}},
+      {"bottom lost",
+       [](TPaneLines& l) {
          l.BeginUpdate();
          l.Delete(l.Count() - 1);
          l.Delete(l.Count() - 1);
          l.EndUpdate();
-       }, {"four"}},
-      {"every old line lost, one new", [](TPaneLines& l) {
+       },
+       {"four"}},
+      {"every old line lost, one new",
+       [](TPaneLines& l) {
          l.BeginUpdate();
          l.Insert(0, "five");
          l.Delete(1);
          l.EndUpdate();
-       }, {"five"}},
+       },
+       {"five"}},
       {"inserted below the top", [](TPaneLines& l) { l.Insert(1, "middle"); }, {"five", "middle"}},
       {"an entry of two lines", [](TPaneLines& l) { l.Insert(0, "x\r\ny"); }, {"x", "y", "five", "middle"}},
       {"cleared", [](TPaneLines& l) { l.Clear(); }, {}},

@@ -30,16 +30,15 @@ TEST_P(VersionReader, ReadsTheFourTextsOfTable080904E4) {
   EXPECT_EQ(reader.LegalCopyright(), c.copyright);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Executables, VersionReader,
-    testing::Values(
-        VersionCase{"Shipped", DOVRANE_PROGRAM, "Dovrane", DOVRANE_VERSION, "2014-01-24",
-                    "\xA9 2014 Velmora Castrel Networks"},
-        // The defaults survive only when nothing could be read.
-        VersionCase{"NoResource", ExecutablePath(), "?", "?", "?", "\xA9 ?"},
-        VersionCase{"Missing", Beside("no-such-program.exe"), "?", "?", "?", "\xA9 ?"},
-        VersionCase{"OtherTable", Beside(DOVRANE_OTHER_TABLE), "", "", "", ""},
-        VersionCase{"NoFileDate", Beside(DOVRANE_NO_FILEDATE), "Other", "3.1.0.0", "", "\xA9 2020 Other"}),
-    [](const testing::TestParamInfo<VersionCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Executables, VersionReader,
+                         testing::Values(VersionCase{"Shipped", DOVRANE_PROGRAM, "Dovrane", DOVRANE_VERSION,
+                                                     "2014-01-24", "\xA9 2014 Velmora Castrel Networks"},
+                                         // The defaults survive only when nothing could be read.
+                                         VersionCase{"NoResource", ExecutablePath(), "?", "?", "?", "\xA9 ?"},
+                                         VersionCase{"Missing", Beside("no-such-program.exe"), "?", "?", "?", "\xA9 ?"},
+                                         VersionCase{"OtherTable", Beside(DOVRANE_OTHER_TABLE), "", "", "", ""},
+                                         VersionCase{"NoFileDate", Beside(DOVRANE_NO_FILEDATE), "Other", "3.1.0.0", "",
+                                                     "\xA9 2020 Other"}),
+                         [](const testing::TestParamInfo<VersionCase>& info) { return info.param.name; });
 
 }  // namespace

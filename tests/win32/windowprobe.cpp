@@ -39,7 +39,8 @@ std::string Utf8Lines(const std::wstring& Text) {
   for (size_t i = 0; i < Text.size(); ++i)
     if (!(Text[i] == L'\r' && i + 1 < Text.size() && Text[i + 1] == L'\n')) lines += Text[i];
   if (lines.empty()) return {};
-  const int size = WideCharToMultiByte(CP_UTF8, 0, lines.data(), static_cast<int>(lines.size()), nullptr, 0, nullptr, nullptr);
+  const int size =
+      WideCharToMultiByte(CP_UTF8, 0, lines.data(), static_cast<int>(lines.size()), nullptr, 0, nullptr, nullptr);
   std::string utf8(static_cast<size_t>(size), '\0');
   WideCharToMultiByte(CP_UTF8, 0, lines.data(), static_cast<int>(lines.size()), utf8.data(), size, nullptr, nullptr);
   return utf8;
@@ -89,8 +90,8 @@ int About() {
 // The tick from the menu where the system lends it, else from the window's property (Wine).
 int LogChecked(HWND Main) {
   const UINT state = GetMenuState(GetMenu(Main), kLogToFileCommand, MF_BYCOMMAND);
-  const bool ticked = state != static_cast<UINT>(-1) ? (state & MF_CHECKED) != 0
-                                                     : GetPropW(Main, kLogToFileProperty) != nullptr;
+  const bool ticked =
+      state != static_cast<UINT>(-1) ? (state & MF_CHECKED) != 0 : GetPropW(Main, kLogToFileProperty) != nullptr;
   Print(ticked ? "1" : "0");
   return 0;
 }

@@ -11,9 +11,9 @@
 #include <fstream>
 #include <regex>
 
-#include "app/system/logplace.h"
 #include "app/console/console.h"
 #include "app/core/traplog.h"
+#include "app/system/logplace.h"
 #include "snmp/udpsocket.h"
 #include "support/loopback_sender.h"
 #include "support/tempfolder.h"
@@ -98,7 +98,10 @@ TEST(FormatEntryForConsole, SplitsAtCrLfPrintsUtf8AndEscapesWhatActsOnATerminal)
       {"lone\rcr lone\nlf\r\r\n", "lone\\x0Dcr lone\\x0Alf\\x0D\n\n\n"},
       {"\x01\x1f\x20", "\\x01\\x1F \n\n"},
       // Code page 1252's letters and signs in the C1 row; its undefined octets, C1 controls.
-      {"\x9b" "2J\x80\x9f\xa0", "\xe2\x80\xba" "2J\xe2\x82\xac\xc5\xb8\xc2\xa0\n\n"},
+      {"\x9b"
+       "2J\x80\x9f\xa0",
+       "\xe2\x80\xba"
+       "2J\xe2\x82\xac\xc5\xb8\xc2\xa0\n\n"},
       {"\x81\x8d\x8f\x90\x9d]0;t\x07", "\\x81\\x8D\\x8F\\x90\\x9D]0;t\\x07\n\n"},
   };
   for (const auto& [entry, expected] : cases) EXPECT_EQ(FormatEntryForConsole(entry), expected) << entry;
@@ -223,9 +226,10 @@ TEST_F(ConsoleProgram, PrintsEachEntryEscapedAndLogsIt) {
 TEST_F(ConsoleProgram, HostileValueReadsBackFromTheLogAsOneField) {
   Start({"--log"});
   const std::string hostile = "xx\",\"Forged\tand \"more\"";
-  ASSERT_EQ(Peer.Send(Port, "1",
-                      {"1.3.6.1.4.1.8743.1.3", "127.0.0.1", "6", "3", "0", "1.3.6.1.4.1.8743.1.3.2.3", "x", Hex(hostile)}),
-            "");
+  ASSERT_EQ(
+      Peer.Send(Port, "1",
+                {"1.3.6.1.4.1.8743.1.3", "127.0.0.1", "6", "3", "0", "1.3.6.1.4.1.8743.1.3.2.3", "x", Hex(hostile)}),
+      "");
   ASSERT_TRUE(WaitUntil([&] { return fs::exists(Log) && ReadFile(Log).ends_with("\r\n"); })) << ReadFile(Err);
   ASSERT_TRUE(Stop()) << ReadFile(Err);
 
@@ -243,10 +247,13 @@ TEST_F(ConsoleProgram, HostileValueReadsBackFromTheLogAsOneField) {
 // device's octets.
 TEST_F(ConsoleProgram, NoOctetADeviceSendsActsOnATerminal) {
   Start({"--log"});
-  const std::string hostile = "\x1b[31m\x9b" "2J\x9d]0;title\x07 caf\xe9 \\x1B \\\x1b\r\n";
-  ASSERT_EQ(Peer.Send(Port, "1",
-                      {"1.3.6.1.4.1.8743.1.3", "127.0.0.1", "6", "3", "0", "1.3.6.1.4.1.8743.1.3.2.3", "x", Hex(hostile)}),
-            "");
+  const std::string hostile =
+      "\x1b[31m\x9b"
+      "2J\x9d]0;title\x07 caf\xe9 \\x1B \\\x1b\r\n";
+  ASSERT_EQ(
+      Peer.Send(Port, "1",
+                {"1.3.6.1.4.1.8743.1.3", "127.0.0.1", "6", "3", "0", "1.3.6.1.4.1.8743.1.3.2.3", "x", Hex(hostile)}),
+      "");
   ASSERT_TRUE(WaitUntil([&] { return fs::exists(Log) && ReadFile(Log).ends_with("\r\n"); })) << ReadFile(Err);
   ASSERT_TRUE(Stop()) << ReadFile(Err);
 
@@ -276,7 +283,7 @@ TEST_F(ConsoleProgram, JsonLinesReadBackFieldByField) {
   Start({"--json"});
   ASSERT_EQ(Peer.Send(Port, "1",
                       {"1.3.6.1.4.1.8743.1.3", "10.0.0.5", "6", "9", "3000000000",  //
-                       "1.3.6.1.4.1.8743.1.3.2.3", "x", "225C011B7F80E98109",        //
+                       "1.3.6.1.4.1.8743.1.3.2.3", "x", "225C011B7F80E98109",       //
                        "1.3.6.1.4.1.8743.1.3.2.6", "c", "4000000000"}),
             "");
   ASSERT_TRUE(WaitUntil([&] { return ReadFile(Out).ends_with("}\n"); })) << ReadFile(Err);
@@ -312,12 +319,13 @@ TEST_F(ConsoleProgram, LogFileOptionMakesItsFoldersOrReportsAndKeepsRecords) {
 
   const std::string locked = Folder / "locked";
   fs::create_directory(locked);  // nobody may write here, not even the program's owner
-  fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
-                              fs::perms::others_exec);
+  fs::permissions(locked,
+                  fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read | fs::perms::others_exec);
   Start({"--log", "--log-file", locked + "/traps.log"});
   ASSERT_EQ(Peer.Send(Port, "1", {"1.3.6.1.4.1.8743.1.3", "127.0.0.1", "6", "2", "0"}), "");
   ASSERT_TRUE(WaitUntil([&] {
-    return ReadFile(Err).find("dovrane: Cannot create " + locked + "/traps.log: Permission denied") != std::string::npos;
+    return ReadFile(Err).find("dovrane: Cannot create " + locked + "/traps.log: Permission denied") !=
+           std::string::npos;
   })) << ReadFile(Err);
   fs::permissions(locked, fs::perms::all);
   ASSERT_TRUE(WaitUntil([&] { return ReadFile(Err).find("is written again") != std::string::npos; })) << ReadFile(Err);
@@ -404,9 +412,10 @@ TEST_F(ConsoleProgram, RecordsKeptFromAFailedWriteOutAreWrittenBeforeTheEnd) {
   const auto status = Child->Wait(kEventWait);
   ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << ReadFile(Err);
   const std::string log = ReadFile(Log);
-  EXPECT_TRUE(log.starts_with("\"") && log.ends_with("\"Velmora\",\"Powerfail\"\r\n") &&
-              Occurrences(log, "\r\n") == 1) << log;
-  EXPECT_EQ(Occurrences(ReadFile(Err), "dovrane: " + Log + " ended in a torn record: its last 5 octets were removed\n"), 1u)
+  EXPECT_TRUE(log.starts_with("\"") && log.ends_with("\"Velmora\",\"Powerfail\"\r\n") && Occurrences(log, "\r\n") == 1)
+      << log;
+  EXPECT_EQ(Occurrences(ReadFile(Err), "dovrane: " + Log + " ended in a torn record: its last 5 octets were removed\n"),
+            1u)
       << ReadFile(Err);
 }
 
@@ -431,7 +440,8 @@ TEST_F(ConsoleProgram, TrapsWaitingAtTheEndAreStillShownAndLogged) {
     Start({"--log"});
     Child->Signal(SIGSTOP);
     const TLoopbackSender sender;
-    for (int32_t i = 1; i <= 5; ++i) ASSERT_TRUE(sender.Send(Port, trap_builder::V1Trap("1.3.6.1.4.1.8743.1.3", i, {})));
+    for (int32_t i = 1; i <= 5; ++i)
+      ASSERT_TRUE(sender.Send(Port, trap_builder::V1Trap("1.3.6.1.4.1.8743.1.3", i, {})));
     Child->Signal(sig);
     Child->Signal(SIGCONT);
     const auto status = Child->Wait(kEventWait);
@@ -566,8 +576,8 @@ size_t PeakResidentKiB(pid_t pid) {
 TEST_F(ConsoleProgram, NestedBindingsDoNotStallTheTrapsBehindThem) {
   Start({"--log"});
   const TLoopbackSender sender;
-  ASSERT_TRUE(sender.Send(Port, trap_builder::V1TrapWithBindingContent("1.3.6.1.4.1.8743.1.3", 1,
-                                                                       trap_builder::NestedSequences(16400))));
+  ASSERT_TRUE(sender.Send(
+      Port, trap_builder::V1TrapWithBindingContent("1.3.6.1.4.1.8743.1.3", 1, trap_builder::NestedSequences(16400))));
   ASSERT_EQ(Peer.Send(Port, "1", {"1.3.6.1.4.1.8743.1.2", "127.0.0.1", "6", "6", "0"}), "");
   // Generous for a loaded machine: a cycle runs at most a second after a trap arrives.
   EXPECT_TRUE(WaitUntil([&] { return ReadFile(Out).find("\tCastrel\tRunning\n") != std::string::npos; },
@@ -581,8 +591,8 @@ TEST_F(ConsoleProgram, NestedBindingsDoNotStallTheTrapsBehindThem) {
 
 TEST(ConsoleCommandLine, BadOptionExitsWithStatusTwoAndUsage) {
   TTempFolder folder;
-  for (const std::vector<std::string>& args : {std::vector<std::string>{"--port", "70000"},
-                                                std::vector<std::string>{"--console", "--bogus"}}) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--port", "70000"}, std::vector<std::string>{"--console", "--bogus"}}) {
     std::vector<std::string> argv = {DOVRANE_PROGRAM};
     argv.insert(argv.end(), args.begin(), args.end());
     TChildProcess child(argv, {"LC_ALL=C"}, folder / "out", folder / "err");

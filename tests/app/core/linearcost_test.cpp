@@ -10,10 +10,10 @@
 #include <cstdlib>
 #include <new>
 
-#include "app/system/logplace.h"
 #include "app/console/console.h"
 #include "app/core/pollcycle.h"
 #include "app/core/trapjson.h"
+#include "app/system/logplace.h"
 #include "snmp/snmpsend.h"
 #include "support/awaitingreceiver.h"
 #include "support/loopback_sender.h"
@@ -118,14 +118,15 @@ class TCycleUnderTest {
 
 std::string V2cTrapWithBindingContent(const std::string& content) {
   using namespace trap_builder;
-  return Tlv(0x30, Integer(1) + OctetString("public") +
-                       Tlv(0xA7, Integer(1) + Integer(0) + Integer(0) + Tlv(0x30, content)));
+  return Tlv(0x30,
+             Integer(1) + OctetString("public") + Tlv(0xA7, Integer(1) + Integer(0) + Integer(0) + Tlv(0x30, content)));
 }
 
 constexpr const char* Velmora = "1.3.6.1.4.1.8743.1.3";
 
 // 16,400 levels make a datagram of 65,478 octets, near the largest.
-const std::string kNestedV1Trap = trap_builder::V1TrapWithBindingContent(Velmora, 1, trap_builder::NestedSequences(16400));
+const std::string kNestedV1Trap =
+    trap_builder::V1TrapWithBindingContent(Velmora, 1, trap_builder::NestedSequences(16400));
 
 // What one octet may cost. A cycle that shows an ordinary trap allocates a few KiB; an octet of a
 // hostile datagram may become several octets of text in each of the entry, the record, the
@@ -158,7 +159,8 @@ TEST(LinearCost, NestedBindingsCostInProportionToTheirSize) {
 // what the pane keeps of its entry (at most its 131,072 characters).
 TEST(LinearCost, StorageAHugeDatagramGrewIsGivenBack) {
   std::setlocale(LC_TIME, "C");
-  const TCost cost = TCycleUnderTest().CostOf({kNestedV1Trap, trap_builder::V1Trap(Velmora, 2, {{"1.3.6.1.2.1.1.1.0", "x"}})});
+  const TCost cost =
+      TCycleUnderTest().CostOf({kNestedV1Trap, trap_builder::V1Trap(Velmora, 2, {{"1.3.6.1.2.1.1.1.0", "x"}})});
   EXPECT_EQ(cost.Shown, 2u);
   EXPECT_LE(cost.Held, 512 * 1024);
 }

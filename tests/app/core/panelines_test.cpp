@@ -39,7 +39,7 @@ TEST(PaneLines, DeleteRemovesLineWithItsBreakAndClearEmpties) {
   EXPECT_EQ(lines.Text(), "x\r\ny\r\n");
   lines.Delete(0);
   EXPECT_EQ(lines.Text(), "y\r\n");
-  lines.Delete(5);   // out of range: nothing
+  lines.Delete(5);  // out of range: nothing
   lines.Delete(-1);
   EXPECT_EQ(lines.Text(), "y\r\n");
   EXPECT_EQ(lines.TextLength(), 3u);

@@ -8,9 +8,9 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "app/system/logplace.h"
 #include "app/core/pollcycle.h"
 #include "app/core/trapjson.h"
+#include "app/system/logplace.h"
 #include "snmp/snmpsend.h"
 #include "support/awaitingreceiver.h"
 #include "support/loopback_sender.h"
@@ -117,7 +117,8 @@ TEST_F(PollCycle, EntriesNewestFirstAndLogRecordsInArrivalOrder) {
   const std::string a = std::string(DateTime) +
                         "\tTrap! \t10.0.0.5/127.0.0.1\tVelmora\tPowerfail\r\n\tUpTime: 00:02:03\r\n"
                         "\tName: Front office\r\n\tConnected: SRC LIVE ";
-  const std::string b = std::string(DateTime) + "\tTrap! \t127.0.0.1\tCastrel\tPowerfail\r\n\tUpTime: 347-05:20:00\r\n"
+  const std::string b = std::string(DateTime) +
+                        "\tTrap! \t127.0.0.1\tCastrel\tPowerfail\r\n\tUpTime: 347-05:20:00\r\n"
                         "\tSerial: 00-1A-2B-3C-4D-5E";
   const std::string c = std::string(DateTime) + "\tTrap! \t127.0.0.1\tCastrel-\tDestination connected";
   const std::string d = std::string(DateTime) +
@@ -221,13 +222,16 @@ TEST_F(PollCycle, BindingsAreShownWholeUpToABoundAndTheRestIsCounted) {
 
   TSNMPRec decoded;
   ASSERT_TRUE(decoded.ParseMessage(nested));
-  const auto size = [&](size_t i) { return decoded.BindingList[i].ObjectId.size() + decoded.BindingList[i].ValueText.size(); };
+  const auto size = [&](size_t i) {
+    return decoded.BindingList[i].ObjectId.size() + decoded.BindingList[i].ValueText.size();
+  };
   size_t shown = 0, octets = 0, leftOctets = 0;
   while (octets + size(shown) <= 4 * nested.size()) octets += size(shown++);
   for (size_t i = shown; i < decoded.BindingList.size(); ++i) leftOctets += size(i);
   const size_t left = decoded.BindingList.size() - shown;
   ASSERT_GT(left, 1000u);
-  const std::string lastLine = "\r\n\t[" + std::to_string(left) + " more bindings not shown: " + std::to_string(leftOctets) + " octets]";
+  const std::string lastLine =
+      "\r\n\t[" + std::to_string(left) + " more bindings not shown: " + std::to_string(leftOctets) + " octets]";
   EXPECT_TRUE(entries[1].ends_with(lastLine)) << entries[1].substr(entries[1].rfind('\t'));
   EXPECT_TRUE(jsons[1].ends_with("],\"bindings_not_shown\":" + std::to_string(left) + "}"));
   EXPECT_EQ(Occurrences(jsons[1], "{\"oid\":"), shown);
@@ -235,8 +239,7 @@ TEST_F(PollCycle, BindingsAreShownWholeUpToABoundAndTheRestIsCounted) {
 }
 
 TEST_F(PollCycle, ExceptionInTheLoopRestartsTimerAndKeepsQueuedRecords) {
-  for (const char* code : {"1", "2", "3"})
-    SendTrap("1", {"1.3.6.1.4.1.8743.1.3", "127.0.0.1", "6", code, "0"});
+  for (const char* code : {"1", "2", "3"}) SendTrap("1", {"1.3.6.1.4.1.8743.1.3", "127.0.0.1", "6", code, "0"});
   int shown = 0;
   Cycle.OnTrapShown = [&](const TShownTrap&) {
     if (++shown == 2) throw std::runtime_error("display failed");
@@ -316,7 +319,8 @@ TEST_F(BlockedLog, RecordTooLargeToKeepIsToldAsSuchAndDoesNotSilenceAFullQueue) 
   const std::string message(100, 'm');
   SendTrap("1", {"1.3.6.1.4.1.8743.1.3", "127.0.0.1", "6", "1", "0", "1.3.6.1.4.1.8743.1.3.2.3", "s", message});
   BlockedCycle.Run();  // nothing was kept, so nothing is written and nothing fails
-  const std::string large = "\"01/24/14 10:15:30\",\"Trap!\",\"127.0.0.1\",\"Velmora\",\"Running\",\"Message: " + message + "\"";
+  const std::string large =
+      "\"01/24/14 10:15:30\",\"Trap!\",\"127.0.0.1\",\"Velmora\",\"Running\",\"Message: " + message + "\"";
   EXPECT_EQ(Notices, std::vector<std::string>{Unwritable.Path() + ": a record of " + std::to_string(large.size()) +
                                               " octets was too large to keep"});
   SendTrap("1", {"1.3.6.1.4.1.8743.1.3", "127.0.0.1", "6", "2", "0"});
@@ -324,8 +328,8 @@ TEST_F(BlockedLog, RecordTooLargeToKeepIsToldAsSuchAndDoesNotSilenceAFullQueue) 
   SendTrap("1", {"1.3.6.1.4.1.8743.1.3", "127.0.0.1", "6", "3", "0"});
   EXPECT_THROW(BlockedCycle.Run(), EInOutError);
   ASSERT_EQ(Notices.size(), 2u);
-  EXPECT_EQ(Notices[1], Unwritable.Path() +
-                            " cannot be written and 1 record wait for it: newer records are not kept until it can");
+  EXPECT_EQ(Notices[1],
+            Unwritable.Path() + " cannot be written and 1 record wait for it: newer records are not kept until it can");
   Mend();
   BlockedCycle.Run();
   // Only the record the full queue refused was lost to the failure.
@@ -346,8 +350,9 @@ TEST_F(PollCycle, EachStretchOfAFullQueueIsTold) {
     Cycle.Run();
     EXPECT_EQ(notices.size(), static_cast<size_t>(stretch));
   }
-  EXPECT_EQ(notices.back(), LogFile.Path() + ": 1 record wait for it, as many as are kept: newer records are not "
-                                             "kept until they are written");
+  EXPECT_EQ(notices.back(), LogFile.Path() +
+                                ": 1 record wait for it, as many as are kept: newer records are not "
+                                "kept until they are written");
   EXPECT_EQ(Cycle.LogRecordsDropped(), 2u);
   const std::string running = "\"01/24/14 10:15:30\",\"Trap!\",\"127.0.0.1\",\"Velmora\",\"Running\"\r\n";
   EXPECT_EQ(LogText(), running + running);
@@ -367,9 +372,9 @@ TEST_F(PollCycle, UndecodableAndEmptyDatagramsDoNotEndTheLoop) {
 std::string CaptureSequencedTrap(const TSnmptrapPeer& peer) {
   TUdpSocket capture;
   capture.Bind("127.0.0.1", "0");
-  const std::string error = peer.Send(capture.GetLocalSinPort(), "1",
-                                      {"1.3.6.1.4.1.8743.1.3", "10.0.0.5", "6", "9", "100", "1.3.6.1.4.1.8743.1.3.2.3",
-                                       "s", "seq=000000"});
+  const std::string error =
+      peer.Send(capture.GetLocalSinPort(), "1",
+                {"1.3.6.1.4.1.8743.1.3", "10.0.0.5", "6", "9", "100", "1.3.6.1.4.1.8743.1.3.2.3", "s", "seq=000000"});
   if (!error.empty()) throw std::runtime_error(error);
   const std::string datagram = capture.RecvPacket(kEventWaitMs);
   if (capture.LastError() != 0) throw std::runtime_error("no datagram captured");

@@ -5,9 +5,9 @@
 
 #include "app/core/bindingtext.h"
 #include "app/core/datetimetext.h"
-#include "app/system/localtime.h"
 #include "app/core/trapcatalogue.h"
 #include "app/core/traplog.h"
+#include "app/system/localtime.h"
 
 namespace {
 
@@ -51,11 +51,18 @@ TEST(DescribeTrap, CatalogueFormsAndUnknownTraps) {
 
 TEST(FormatUpTime, HoursMinutesSecondsAndDays) {
   const std::pair<uint32_t, const char*> cases[] = {
-      {1, "00:00:00"},          {99, "00:00:00"},           {100, "00:00:01"},
-      {6000, "00:01:00"},       {360000, "01:00:00"},       {8639999, "23:59:59"},
-      {8640000, "1-00:00:00"},  {123456789, "14-06:56:07"}, {2147483647, "248-13:13:56"},
+      {1, "00:00:00"},
+      {99, "00:00:00"},
+      {100, "00:00:01"},
+      {6000, "00:01:00"},
+      {360000, "01:00:00"},
+      {8639999, "23:59:59"},
+      {8640000, "1-00:00:00"},
+      {123456789, "14-06:56:07"},
+      {2147483647, "248-13:13:56"},
       // TimeTicks are unsigned: a device up for more than 248 days
-      {2147483648u, "248-13:13:56"}, {4294967295u, "497-02:27:52"},
+      {2147483648u, "248-13:13:56"},
+      {4294967295u, "497-02:27:52"},
   };
   for (const auto& [ticks, expected] : cases) EXPECT_EQ(FormatUpTime(ticks), expected) << ticks;
 }
@@ -71,9 +78,9 @@ TEST(ShownValueText, UnsignedTypesShowTheirUnsignedValue) {
       {"-1", 0x43, "4294967295"},          // TimeTicks
       {"-2147483648", 0x42, "2147483648"},
       {"42", 0x42, "42"},
-      {"-5", 0x02, "-5"},                  // INTEGER is signed
-      {"-5", 0x04, "-5"},                  // a device's text is shown as it came
-      {"-0x10", 0x41, "-0x10"},            // only the decoder's own number texts are turned
+      {"-5", 0x02, "-5"},        // INTEGER is signed
+      {"-5", 0x04, "-5"},        // a device's text is shown as it came
+      {"-0x10", 0x41, "-0x10"},  // only the decoder's own number texts are turned
       {"-", 0x41, "-"},
   };
   for (const auto& c : cases) EXPECT_EQ(ShownValueText(c.Value, c.Tag), c.Shown) << c.Value << " " << c.Tag;
@@ -131,7 +138,7 @@ TEST(LastArcOf, AccumulatorAndConversion) {
       {"1.3.99999999999", -1},          // its ten characters exceed the 32-bit range
       {"1.3.2147483648", -1},           // outside the 32-bit range
       {"1.3.2147483647", 2147483647},
-      {"1.3.x10", 16},                  // the shared text-to-integer conversion reads hex
+      {"1.3.x10", 16},  // the shared text-to-integer conversion reads hex
       {"1.3.a", -1},
   };
   for (const auto& [oid, expected] : cases) EXPECT_EQ(LastArcOf(oid), expected) << oid;
@@ -165,7 +172,7 @@ TEST(QuoteForLog, ColumnsBecomeQuotedFields) {
        "\"d\",\"Trap!\",\"h\",\"Castrel\",\"Running\",\"Connected: SRC\",\"x\""},
       {"d\tTrap! \th\tCastrel\tRunning\r\n\tConnected: SRC ",
        "\"d\",\"Trap!\",\"h\",\"Castrel\",\"Running\",\"Connected: SRC \""},
-      {"a  \tb", "\"a \",\"b\""},  // one space per TAB
+      {"a  \tb", "\"a \",\"b\""},        // one space per TAB
       {"a\rb\nc", "\"a\\x0Db\\x0Ac\""},  // a device's CR and LF are not line breaks
       {"", "\"\""},
   };

@@ -13,8 +13,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/system/logplace.h"
 #include "app/core/traplog.h"
+#include "app/system/logplace.h"
 #include "support/tempfolder.h"
 #include "tests/app/core/flusherror.h"
 

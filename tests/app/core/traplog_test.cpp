@@ -7,8 +7,8 @@
 #include <random>
 #include <vector>
 
-#include "app/system/logplace.h"
 #include "app/core/traplog.h"
+#include "app/system/logplace.h"
 #include "support/tempfolder.h"
 #include "tests/app/core/flusherror.h"
 
@@ -29,15 +29,18 @@ std::string RecordOf(const std::string& Text) {
 TEST(QuoteForLog, ControlsAreEscapedAndBackslashesDoubledOnlyWhereTheyWouldReadAsAnEscape) {
   const std::pair<std::string, std::string> cases[] = {
       {"\x1b[31mred", "\\x1B[31mred"},
-      {"\x9b" "31m \x9d \xe9 \x80", "\x9b" "31m \x9d \xe9 \x80"},  // code page 1252 text
+      {"\x9b"
+       "31m \x9d \xe9 \x80",
+       "\x9b"
+       "31m \x9d \xe9 \x80"},  // code page 1252 text
       {"bell\x07 nul\x00 del\x7f"s, "bell\\x07 nul\\x00 del\\x7F"},
       {"cr\rlf\ncrlf\r\n", "cr\\x0Dlf\\x0Acrlf\\x0D\\x0A"},
       {"tab\tquote\"", "tab\tquote\"\""},
-      {"C:\\new\\x.txt \\", "C:\\new\\x.txt \\"},     // no escape to mistake them for
-      {"\\x1B typed", "\\\\x1B typed"},                   // a device's own "\x1B"
-      {"\\x1b \\xZZ \\x1", "\\x1b \\xZZ \\x1"},         // no escape: lower case, not hex, too short
-      {"\\\x1b", "\\\\\\x1B"},                          // a backslash before a control
-      {"\\\\", "\\\\\\"},                                // two: the first would start "\\"
+      {"C:\\new\\x.txt \\", "C:\\new\\x.txt \\"},  // no escape to mistake them for
+      {"\\x1B typed", "\\\\x1B typed"},            // a device's own "\x1B"
+      {"\\x1b \\xZZ \\x1", "\\x1b \\xZZ \\x1"},    // no escape: lower case, not hex, too short
+      {"\\\x1b", "\\\\\\x1B"},                     // a backslash before a control
+      {"\\\\", "\\\\\\"},                          // two: the first would start "\\"
       {"\\\\x41", "\\\\\\\\x41"},
   };
   for (const auto& [text, field] : cases) EXPECT_EQ(RecordOf(text), "\"" + field + "\"") << text;
@@ -81,7 +84,10 @@ std::vector<std::string> ReadRecord(const std::string& record) {
 // control but TAB, and reads back as exactly the columns' octets (less the one space before each
 // column break).
 TEST(QuoteForLog, EveryRecordReadsBackAsItsColumnsOctets) {
-  const std::string alphabet = "\\\\\\xxX0189ABFf\"\", \t\r\n\x1b\x7f\x07\x9b\x9d\xe9" "a"s + '\0';
+  const std::string alphabet =
+      "\\\\\\xxX0189ABFf\"\", \t\r\n\x1b\x7f\x07\x9b\x9d\xe9"
+      "a"s +
+      '\0';
   std::mt19937 random(2014);
   auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random); };
   for (int round = 0; round < 3000; ++round) {

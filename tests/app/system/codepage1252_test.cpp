@@ -11,9 +11,9 @@ TEST(Cp1252, OctetsAndCharactersMapBothWays) {
     char16_t Character;
   };
   const Case cases[] = {
-      {0x41, u'A'},    {0x80, 0x20AC},  // euro sign
-      {0x9F, 0x0178},  {0xA9, 0x00A9},  // Y with diaeresis; copyright sign
-      {0x81, 0x0081},  {0x00, 0x0000},  // undefined octet kept as its C1 control; NUL
+      {0x41, u'A'},   {0x80, 0x20AC},  // euro sign
+      {0x9F, 0x0178}, {0xA9, 0x00A9},  // Y with diaeresis; copyright sign
+      {0x81, 0x0081}, {0x00, 0x0000},  // undefined octet kept as its C1 control; NUL
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Cp1252ToUnicode(c.Octet), c.Character) << int(c.Octet);
@@ -30,11 +30,11 @@ TEST(Cp1252, TextForATerminalIsUtf8) {
 
 // What a terminal would act on, at the edges of the C0 row, DEL and the C1 row.
 TEST(Cp1252, ControlsATerminalActsOn) {
-  for (const char16_t c : {0x00, 0x0A, 0x0D, 0x1B, 0x1F, 0x7F, 0x80, 0x9B, 0x9F}) EXPECT_TRUE(ActsOnTerminal(c)) << int(c);
+  for (const char16_t c : {0x00, 0x0A, 0x0D, 0x1B, 0x1F, 0x7F, 0x80, 0x9B, 0x9F})
+    EXPECT_TRUE(ActsOnTerminal(c)) << int(c);
   for (const char16_t c : {0x09, 0x20, 0x7E, 0xA0, 0xE9, 0x203A}) EXPECT_FALSE(ActsOnTerminal(c)) << int(c);
   std::string escaped = "a";
   AppendHexEscape(escaped, 0x9D);
   AppendHexEscape(escaped, 0x0A);
   EXPECT_EQ(escaped, "a\\x9D\\x0A");
 }
-

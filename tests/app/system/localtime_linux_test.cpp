@@ -22,7 +22,11 @@ TEST(LocalTime, CLocaleGivesItsShortDateAndLongTime) {
 TEST(Cp1252, LocaleTextIsConvertedFromTheCtypeEncoding) {
   const std::string saved = std::setlocale(LC_CTYPE, nullptr);
   ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
-  EXPECT_EQ(LocaleTextToCp1252("d\xC3\xA9" "c. 10\xE6\x99\x82" "15"), "d\xE9" "c. 10?15");
+  EXPECT_EQ(LocaleTextToCp1252("d\xC3\xA9"
+                               "c. 10\xE6\x99\x82"
+                               "15"),
+            "d\xE9"
+            "c. 10?15");
   EXPECT_EQ(LocaleTextToCp1252("a\xE9z"), "a\xE9z");  // undecodable bytes are kept
   std::setlocale(LC_CTYPE, "C");
   EXPECT_EQ(LocaleTextToCp1252("12/15/26 \xE9"), "12/15/26 \xE9");

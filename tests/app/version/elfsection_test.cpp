@@ -42,7 +42,8 @@ TObjectLayout Layout(const std::string& image) {
   layout.Names = table + 64 * Field(image, 62, 2);
   for (size_t i = 0; i < layout.SectionCount; ++i) {
     const size_t header = table + 64 * i;
-    if (image.compare(Field(image, header + 24, 8), Field(image, header + 32, 8), Contents) == 0) layout.Version = header;
+    if (image.compare(Field(image, header + 24, 8), Field(image, header + 32, 8), Contents) == 0)
+      layout.Version = header;
   }
   return layout;
 }
@@ -108,11 +109,13 @@ TEST_F(ElfSection, HeadersPointingOutsideTheImageGiveNothing) {
 
 TEST_F(ElfSection, SizeQueryRefusesWhatIsNotARegularElfFile) {
   const std::string text = FFolder / "notes.txt";
-  WriteFile(text, "\x7F" "ELF but not really\n");
+  WriteFile(text,
+            "\x7F"
+            "ELF but not really\n");
   const std::string fifo = FFolder / "fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);  // opening it for reading would block
-  for (const std::string& path : {std::string(), FFolder / "missing", text, fifo, FFolder.Path().string(),
-                                  std::string("/dev/zero")}) {
+  for (const std::string& path :
+       {std::string(), FFolder / "missing", text, fifo, FFolder.Path().string(), std::string("/dev/zero")}) {
     uint32_t handle = 7;
     EXPECT_EQ(GetFileVersionInfoSizeA(path, handle), 0u) << path;
     EXPECT_EQ(handle, 0u);

@@ -31,11 +31,17 @@ TEST(VersionReader, ShippedBlockHoldsTheWholeResourceInOrder) {
   std::vector<char> info(size);
   ASSERT_NE(GetFileVersionInfoA(DOVRANE_PROGRAM, handle, size, info.data()), 0);
 
-  const std::pair<std::string, std::string> strings[] = {
-      {"CompanyName", "Velmora Castrel Networks"}, {"FileDescription", "Dovrane"}, {"FileVersion", DOVRANE_VERSION},
-      {"InternalName", ""}, {"LegalCopyright", "\xA9 2014 Velmora Castrel Networks"}, {"LegalTrademarks", ""},
-      {"OriginalFilename", ""}, {"ProductName", ""}, {"ProductVersion", "1.0.0.0"}, {"Comments", ""},
-      {"FileDate", "2014-01-24"}};
+  const std::pair<std::string, std::string> strings[] = {{"CompanyName", "Velmora Castrel Networks"},
+                                                         {"FileDescription", "Dovrane"},
+                                                         {"FileVersion", DOVRANE_VERSION},
+                                                         {"InternalName", ""},
+                                                         {"LegalCopyright", "\xA9 2014 Velmora Castrel Networks"},
+                                                         {"LegalTrademarks", ""},
+                                                         {"OriginalFilename", ""},
+                                                         {"ProductName", ""},
+                                                         {"ProductVersion", "1.0.0.0"},
+                                                         {"Comments", ""},
+                                                         {"FileDate", "2014-01-24"}};
   for (const auto& [key, value] : strings) {
     void* text = nullptr;
     uint32_t length = 0;
@@ -55,8 +61,9 @@ TEST(VersionReader, ShippedBlockHoldsTheWholeResourceInOrder) {
   void* value = nullptr;
   uint32_t length = 0;
   ASSERT_NE(VerQueryValueA(info.data(), "\\", value, length), 0);
-  EXPECT_EQ(std::string(static_cast<const char*>(value), 24),
-            D({0xFEEF04BD, 0x00010000, DOVRANE_VERSION_MS, DOVRANE_VERSION_LS, DOVRANE_VERSION_MS, DOVRANE_VERSION_LS}));
+  EXPECT_EQ(
+      std::string(static_cast<const char*>(value), 24),
+      D({0xFEEF04BD, 0x00010000, DOVRANE_VERSION_MS, DOVRANE_VERSION_LS, DOVRANE_VERSION_MS, DOVRANE_VERSION_LS}));
   ASSERT_NE(VerQueryValueA(info.data(), "\\VarFileInfo\\Translation", value, length), 0);
   EXPECT_EQ(std::string(static_cast<const char*>(value), length), W({0x0809, 0x04E4}));
 }

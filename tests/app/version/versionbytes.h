@@ -29,9 +29,7 @@ inline std::string Key(std::string_view ascii) {
 inline std::string Pad(size_t n) { return std::string(n, '\0'); }
 
 // Where the node whose key is Ascii starts (its header sits right before the key).
-inline size_t NodeOffset(const std::string& block, std::string_view ascii) {
-  return block.find(Key(ascii)) - 6;
-}
+inline size_t NodeOffset(const std::string& block, std::string_view ascii) { return block.find(Key(ascii)) - 6; }
 
 inline uint16_t WordAt(const std::string& bytes, size_t at) {
   return static_cast<uint16_t>(static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8);

@@ -31,8 +31,8 @@ inline std::string ExecutableWithVersion(const TTempFolder& folder, const std::s
   const std::string section = folder / (name + ".section");
   const std::string output = folder / name;
   WriteFile(section, contents);
-  RunObjcopy(std::string("--add-section ") + VersionSectionName + "='" + section + "' '" + ThisExecutable() +
-             "' '" + output + "'");
+  RunObjcopy(std::string("--add-section ") + VersionSectionName + "='" + section + "' '" + ThisExecutable() + "' '" +
+             output + "'");
   return output;
 }
 
@@ -41,7 +41,7 @@ inline std::string ObjectWithVersion(const TTempFolder& folder, const std::strin
   const std::string input = folder / "contents.bin";
   const std::string output = folder / "small.o";
   WriteFile(input, contents);
-  RunObjcopy("-I binary -O elf64-x86-64 --rename-section .data=" + std::string(VersionSectionName) + " '" +
-             input + "' '" + output + "'");
+  RunObjcopy("-I binary -O elf64-x86-64 --rename-section .data=" + std::string(VersionSectionName) + " '" + input +
+             "' '" + output + "'");
   return output;
 }

@@ -5,8 +5,8 @@
 #include <optional>
 #include <vector>
 
-#include "app/version/versionblock.h"
 #include "app/version/elfsection.h"
+#include "app/version/versionblock.h"
 #include "app/version/versioninfo.h"
 #include "versionbytes.h"
 
@@ -55,8 +55,7 @@ class TLoadedBlock {
 };
 
 TEST(VersionBlock, LayoutIsVsVersionInfo) {
-  const TVersionBlockContent content{
-      {2, 0, 1, 5}, {1, 2, 3, 4}, {{u"080904E4", {{u"A", u"b"}}}}, {{0x0809, 0x04E4}}};
+  const TVersionBlockContent content{{2, 0, 1, 5}, {1, 2, 3, 4}, {{u"080904E4", {{u"A", u"b"}}}}, {{0x0809, 0x04E4}}};
   const std::string expected =
       W({236, 52, 0}) + Key("VS_VERSION_INFO") + Pad(2) +  // root: wLength, wValueLength, wType (binary)
       D({0xFEEF04BD, 0x00010000,                           // signature, structure version 1.0
@@ -64,12 +63,13 @@ TEST(VersionBlock, LayoutIsVsVersionInfo) {
          0x00010002, 0x00030004,                           // product version 1.2 . 3.4
          0x3F, 0, 0x00040004, 1, 0,                        // flags mask, flags, VOS_NT_WINDOWS32, VFT_APP, subtype
          0, 0}) +                                          // file date
-      W({76, 0, 1}) + Key("StringFileInfo") +              // 36 bytes: already aligned
-      W({40, 0, 1}) + Key("080904E4") +                    // string table
-      W({16, 2, 1}) + Key("A") + Pad(2) + W({'b', 0}) +    // one string, value counted in words with its zero
-      W({68, 0, 1}) + Key("VarFileInfo") + Pad(2) +        //
-      W({36, 4, 0}) + Key("Translation") + Pad(2) +        // value counted in bytes
-      W({0x0809, 0x04E4});                                 // English (United Kingdom), code page 1252
+      W({76, 0, 1}) +
+      Key("StringFileInfo") +                            // 36 bytes: already aligned
+      W({40, 0, 1}) + Key("080904E4") +                  // string table
+      W({16, 2, 1}) + Key("A") + Pad(2) + W({'b', 0}) +  // one string, value counted in words with its zero
+      W({68, 0, 1}) + Key("VarFileInfo") + Pad(2) +      //
+      W({36, 4, 0}) + Key("Translation") + Pad(2) +      // value counted in bytes
+      W({0x0809, 0x04E4});                               // English (United Kingdom), code page 1252
   EXPECT_EQ(BuildVersionBlock(content), expected);
 }
 
@@ -79,11 +79,12 @@ TEST(VersionBlock, RefusesNodesLongerThanSixteenBits) {
 }
 
 TVersionBlockContent TwoTables() {
-  return {{2, 0, 1, 5},
-          {1, 0, 0, 0},
-          {{u"080904E4", {{u"FileVersion", u"2.0.1.5"}, {u"InternalName", u""}, {u"LegalCopyright", u"\u00A9 2014 Maker"}}},
-           {u"040904B0", {{u"FileVersion", u"9.9"}}}},
-          {{0x0809, 0x04E4}}};
+  return {
+      {2, 0, 1, 5},
+      {1, 0, 0, 0},
+      {{u"080904E4", {{u"FileVersion", u"2.0.1.5"}, {u"InternalName", u""}, {u"LegalCopyright", u"\u00A9 2014 Maker"}}},
+       {u"040904B0", {{u"FileVersion", u"9.9"}}}},
+      {{0x0809, 0x04E4}}};
 }
 
 TEST(VerQueryValue, FindsStringsByPath) {
@@ -112,7 +113,7 @@ TEST(VerQueryValue, GivesFixedInfoAndTranslationAsBinary) {
   const auto fixed = block.Binary("\\");
   ASSERT_TRUE(fixed);
   EXPECT_EQ(*fixed, D({0xFEEF04BD, 0x00010000, 0x00020000, 0x00010005, 0x00010000, 0,  // versions 2.0.1.5, 1.0.0.0
-                        0x3F, 0, 0x00040004, 1, 0, 0, 0}));
+                       0x3F, 0, 0x00040004, 1, 0, 0, 0}));
   EXPECT_EQ(block.Binary("\\VarFileInfo\\Translation"), W({0x0809, 0x04E4}));
   EXPECT_EQ(block.Binary("\\VarFileInfo"), std::nullopt);  // a node without a value
 }
@@ -123,11 +124,11 @@ TEST(VerQueryValue, ConvertsTextToCodePage1252) {
     std::string Expected;
   } cases[] = {
       {u"caf\u00E9 \u00FF", "caf\xE9 \xFF"},
-      {u"\u20AC\u201A\u2122\u0178", "\x80\x82\x99\x9F"},  // the octets 0x80..0x9F that 1252 fills
+      {u"\u20AC\u201A\u2122\u0178", "\x80\x82\x99\x9F"},            // the octets 0x80..0x9F that 1252 fills
       {u"\u0081\u008D\u008F\u0090\u009D", "\x81\x8D\x8F\x90\x9D"},  // the five it leaves undefined
       {u"\u0080\u0100\u4E2D", "???"},
-      {u"\U0001F600!", "?!"},            // a surrogate pair is one character
-      {u"\xD800x\xDC00", "?x?"},         // lone surrogates
+      {u"\U0001F600!", "?!"},             // a surrogate pair is one character
+      {u"\xD800x\xDC00", "?x?"},          // lone surrogates
       {std::u16string(u"a\0b", 3), "a"},  // the text ends at its first zero
   };
   for (const auto& c : cases) {

@@ -22,7 +22,7 @@ TEST(ErrorBox, PeriodIsAppendedOnlyAfterACharacterThatSortsAfterIt) {
       {"Error -", "Error -"},        // '-' too
       {"Path /", "Path /."},         // '/' sorts after '.'
       {"Error 5", "Error 5."},
-      {"caf\xE9", "caf\xE9."},       // octets of 0x80 and above sort after '.'
+      {"caf\xE9", "caf\xE9."},  // octets of 0x80 and above sort after '.'
   };
   for (const auto& c : cases) EXPECT_EQ(ErrorBoxText(c.Message), c.Shown) << c.Message;
 }
