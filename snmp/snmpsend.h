@@ -21,6 +21,7 @@ class TSNMPSend : public TNetClient {
   bool ReceiveTrap();
 
   TUdpSocket& Sock() { return FSock; }
+  const TUdpSocket& Sock() const { return FSock; }
   TSNMPRec& Query() { return FQuery; }
   TSNMPRec& Reply() { return FReply; }
   // Sender of the last datagram; "0.0.0.0" while a receive is under way and after a failed one.

@@ -63,21 +63,15 @@ class TEntryOutput {
 // Tells on standard error whether the trap port is bound, once per change.
 class TBindReporter {
  public:
-  explicit TBindReporter(std::string port) : FPort(std::move(port)) {}
-  void Report(TSocketBase& sock) {
-    const int state = sock.IsBound() ? 0 : sock.LastBindError();
+  void Report(const TPolling& Polling) {
+    std::string state = Polling.PortState();
     if (state == FReported) return;
-    FReported = state;
-    if (state == 0)
-      std::fprintf(stderr, "dovrane: listening on UDP port %s\n", FPort.c_str());
-    else
-      std::fprintf(stderr, "dovrane: UDP port %s: %s, retrying\n", FPort.c_str(),
-                   TSocketBase::GetErrorDesc(state).c_str());
+    Say(state);
+    FReported = std::move(state);
   }
 
  private:
-  std::string FPort;
-  int FReported = -1;
+  std::string FReported;
 };
 
 }  // namespace
@@ -189,24 +183,25 @@ std::string FormatEntryForConsole(const std::string& Entry) {
   return out;
 }
 
+TPollingSettings PollingSettings(const TConsoleOptions& Options) {
+  return {ChooseLogPath(Options.LogFile, ExecutableFolder()), Options.Port, "", Options.LogToFile};
+}
+
 int RunConsole(const TConsoleOptions& Options) {
   TStopRequest stopRequest;
-  TSNMPSend snmp;
-  snmp.TargetPort = Options.Port;
-  snmp.Timeout = 1;
-  TSnmpTrapReceiver receiver(snmp);
-  TPaneLines lines;
+  TPaneLines lines;  // what the cycle shows, kept to the pane's limit; the console prints it as it comes
   TConsoleTimer timer;
-  TLogQueue logQueue;
-  const TTrapLogFile logFile(ChooseLogPath(Options.LogFile, ExecutableFolder()));
-  TSystemClock clock;
-  TPollCycle cycle(receiver, lines, timer, logQueue, logFile, clock, [&Options] { return Options.LogToFile; });
+  TPolling polling(PollingSettings(Options), lines, timer, [&Options] { return Options.LogToFile; });
+  TPollCycle& cycle = polling.Cycle();
+  TUdpSocket& sock = polling.Snmp().Sock();
+  const TTrapLogFile& logFile = polling.LogFile();
+  TLogQueue& logQueue = polling.LogQueue();
   TEntryOutput output;
   cycle.OnTrapShown = [&Options, &output](const TShownTrap& shown) {
     output.Write(Options.Json ? TrapJson(shown) + "\n" : FormatEntryForConsole(shown.Entry.Text()));
   };
   cycle.OnLogNotice = [](const std::string& text) { Say(text); };
-  TBindReporter bindReporter(Options.Port);
+  TBindReporter bindReporter;
   TLossReporter lossReporter;
 
   std::string lastError;
@@ -224,13 +219,13 @@ int RunConsole(const TConsoleOptions& Options) {
   // Output that can no longer be written ends the console as a stop request does.
   while (!output.Failed() && !stopRequest.WaitUntil(timer.Due())) {
     runCycle();
-    bindReporter.Report(snmp.Sock());
-    if (const auto line = lossReporter.Report(snmp.Sock().Loss(), std::chrono::steady_clock::now())) Say(*line);
+    bindReporter.Report(polling);
+    if (const auto line = lossReporter.Report(sock.Loss(), std::chrono::steady_clock::now())) Say(*line);
   }
 
   // Traps that had arrived when the signal came are still shown and logged.
-  snmp.Sock().StopReceiving();
-  while (snmp.Sock().QueuedCount() > 0) runCycle();
+  sock.StopReceiving();
+  while (sock.QueuedCount() > 0) runCycle();
   int status = output.Failed() ? 3 : 0;
   // Records left by a failed write-out get one last chance.
   if (Options.LogToFile && !logQueue.empty()) {
@@ -244,7 +239,7 @@ int RunConsole(const TConsoleOptions& Options) {
   }
   if (cycle.LogRecordsDropped() > 0)
     Say(CountText(cycle.LogRecordsDropped(), "record") + " not kept for " + logFile.Path());
-  Say(ShownText(cycle.ShownCount(), snmp.Sock().Loss().Total(), true));
+  Say(ShownText(cycle.ShownCount(), sock.Loss().Total(), true));
   return status;
 }
 

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "app/core/polling.h"
+
 // Settings of a run, from the command line.
 struct TConsoleOptions {
   std::string Port = "162";  // UDP port to listen on (every local IPv4 address)
@@ -20,6 +22,10 @@ struct TCommandLine {
   TConsoleOptions Options;
   std::string Error;  // one line, for BadUsage
 };
+
+// The polling's settings for a run: its port, the log file (--log-file, or as logplace.h chooses)
+// and whether logging starts on. Every front end takes them from here.
+TPollingSettings PollingSettings(const TConsoleOptions& Options);
 
 // Parses the arguments after the program name: --console, --json (with --console only), --port N
 // (1..65535), --log, --log-file PATH (not empty, not a folder), --help, --version. No arguments

@@ -5,6 +5,7 @@
 #include "app/core/bindingbudget.h"
 #include "app/core/bindingtext.h"
 #include "app/core/lossreport.h"
+#include "app/core/scopeexit.h"
 #include "app/core/trapcatalogue.h"
 
 TPollCycle::TPollCycle(TTrapReceiver& Receiver, TPaneLines& Lines, TCycleTimer& Timer, TLogQueue& LogQueue,
@@ -77,77 +78,67 @@ void TPollCycle::QueueLogRecord(std::string Record) {
 // Writes the queued records out, and once writing works again after a failure, says so, with
 // the number of records that could not be kept meanwhile.
 void TPollCycle::WriteOutLog() {
-  try {
-    FLogFile.FlushLogQueue(FLogQueue, [this](const std::string& Text) { Notice(Text); });
-  } catch (...) {
-    FLogFailing = true;
-    throw;
-  }
-  FLogQueueFullTold = false;  // the queue has drained
-  if (!FLogFailing) return;
+  const bool wasFailing = std::exchange(FLogFailing, true);  // stays set when the write-out throws
+  FLogFile.FlushLogQueue(FLogQueue, [this](const std::string& Text) { Notice(Text); });
   FLogFailing = false;
+  FLogQueueFullTold = false;  // the queue has drained
+  if (!wasFailing) return;
   const uint64_t notKept = FLogQueue.TakeNotKept();
   Notice(FLogFile.Path() + " is written again" +
          (notKept == 0 ? "" : "; " + CountText(notKept, "record") + " lost while it could not be written"));
 }
 
-void TPollCycle::Run() {
+bool TPollCycle::ShowWaitingTraps() {
   bool updating = false;
-  auto beginUpdateOnce = [&] {
+  const auto beginUpdateOnce = [&] {
     if (!updating) {
       FLines.BeginUpdate();
       updating = true;
     }
   };
-  // The pane is trimmed and its update bracket closed whether or not the receive loop fails.
-  auto trimPane = [&] {
+  // The pane is trimmed and its update bracket closed however the receive loop ends.
+  const TScopeExit trimPane([&] {
     while (FLines.TextLength() > PaneLimit) {
       beginUpdateOnce();
       FLines.Delete(FLines.Count() - 1);
     }
     if (updating) FLines.EndUpdate();
-  };
+  });
 
+  const auto deadline = FClock.Monotonic() + FReceiveBudget;
+  for (TReceiveOutcome outcome = FReceiver.ReceiveTrap(); outcome != TReceiveOutcome::NothingWaiting;
+       outcome = FReceiver.ReceiveTrap()) {
+    if (outcome == TReceiveOutcome::Received && FReceiver.OldTrapEnterprise().starts_with(EnterprisePrefix)) {
+      const std::tm now = FClock.Now();
+      const TDisplayEntry entry = BuildEntry(FReceiver, FDateTimes.TextOf(now));
+      beginUpdateOnce();
+      FLines.Insert(0, entry.Text() + "\r\n");
+      // With logging off the record would only be discarded at the end of the cycle: it is not
+      // made (within one cycle the tick mark cannot change).
+      if (FLogToFile()) QueueLogRecord(QuoteForLog(entry));
+      ++FShownCount;
+      if (OnTrapShown) OnTrapShown({entry, FReceiver, now});
+    }
+    // A trap storm must not hold the caller for long: the rest waits for the next cycle, which is
+    // asked for at once.
+    if (FClock.Monotonic() >= deadline) return true;
+  }
+  return false;
+}
+
+void TPollCycle::Run() {
   FTimer.SetEnabled(false);
   bool budgetSpent = false;
-  try {
-    try {
-      const auto deadline = FClock.Monotonic() + FReceiveBudget;
-      for (TReceiveOutcome outcome = FReceiver.ReceiveTrap(); outcome != TReceiveOutcome::NothingWaiting;
-           outcome = FReceiver.ReceiveTrap()) {
-        if (outcome == TReceiveOutcome::Received && FReceiver.OldTrapEnterprise().starts_with(EnterprisePrefix)) {
-          const std::tm now = FClock.Now();
-          const TDisplayEntry entry = BuildEntry(FReceiver, FDateTimes.TextOf(now));
-          beginUpdateOnce();
-          FLines.Insert(0, entry.Text() + "\r\n");
-          // With logging off the record would only be discarded at the end of the cycle: it is not
-          // made (within one cycle the tick mark cannot change).
-          if (FLogToFile()) QueueLogRecord(QuoteForLog(entry));
-          ++FShownCount;
-          if (OnTrapShown) OnTrapShown({entry, FReceiver, now});
-        }
-        // A trap storm must not hold the caller for long: the rest waits for the next cycle,
-        // which is asked for at once.
-        if (FClock.Monotonic() >= deadline) {
-          budgetSpent = true;
-          break;
-        }
-      }
-    } catch (...) {
-      trimPane();
-      throw;
-    }
-    trimPane();
+  {
+    // The timer runs again however the cycle ends.
+    const TScopeExit restartTimer([this] { FTimer.SetEnabled(true); });
+    budgetSpent = ShowWaitingTraps();
     if (!FLogQueue.empty()) {
       if (FLogToFile())
         WriteOutLog();
       else
         FLogQueue.clear();
     }
-  } catch (...) {
-    FTimer.SetEnabled(true);
-    throw;
   }
-  FTimer.SetEnabled(true);
   if (budgetSpent) FTimer.RunNextCycleAtOnce();
 }

@@ -75,6 +75,8 @@ class TPollCycle {
   std::function<void(const std::string& Text)> OnLogNotice;
 
  private:
+  // The receive loop, with the pane's update bracket and trim; true when it ended for the budget.
+  bool ShowWaitingTraps();
   void QueueLogRecord(std::string Record);
   void WriteOutLog();
   void Notice(const std::string& Text) const;

@@ -1,5 +1,6 @@
-// The polling behind the main window of either system: the receiver on the trap port, the log queue
-// and file, and the cycle that puts the traps into the window's pane.
+// The polling behind every front end (the console, the Qt window, the Win32 window): the receiver
+// on the trap port, the log queue and file, the clock, and the cycle that puts the traps into the
+// front end's pane. A new front end, or a new setting, is made here once.
 #pragma once
 
 #include <functional>
@@ -10,31 +11,36 @@
 #include "app/core/pollcycle.h"
 #include "app/core/traplog.h"
 #include "app/core/trapreceiver.h"
-#include "app/window/windowsettings.h"
 #include "snmp/snmpsend.h"
 
-class TWindowPolling {
+// What the command line sets (the program: PollingSettings in app/console/console.h), and tests
+// change.
+struct TPollingSettings {
+  std::string LogFile;           // the log file (see logplace.h)
+  std::string TrapPort = "162";  // the port the receiver binds
+  std::string TrapInterface;     // the address it binds; empty keeps the receiver's own default
+  bool LogToFile = false;        // start with logging on (--log)
+};
+
+class TPolling {
  public:
   // The receiver is set to the settings' port and interface and waits a millisecond for a reply;
-  // the first cycle binds it. Lines is the pane's, Timer the window's, LogToFile reads the tick mark
-  // of "Log to File".
-  TWindowPolling(const TMainWindowSettings& Settings, TPaneLines& Lines, TCycleTimer& Timer,
-                 std::function<bool()> LogToFile);
-  TWindowPolling(const TWindowPolling&) = delete;
-  TWindowPolling& operator=(const TWindowPolling&) = delete;
+  // the first cycle binds it. Lines is the front end's pane, Timer its timer, LogToFile tells
+  // whether logging is on.
+  TPolling(const TPollingSettings& Settings, TPaneLines& Lines, TCycleTimer& Timer, std::function<bool()> LogToFile);
+  TPolling(const TPolling&) = delete;
+  TPolling& operator=(const TPolling&) = delete;
 
   TSNMPSend& Snmp() { return FSnmp; }
   TPollCycle& Cycle() { return FCycle; }
+  TLogQueue& LogQueue() { return FLogQueue; }
+  const TTrapLogFile& LogFile() const { return FLogFile; }
 
-  // The window's tick handler: one cycle, then Then (the status follows every cycle, also one
-  // that ends with an exception, which passes on after it).
-  void RunCycle(const std::function<void()>& Then);
-
-  // The status bar's texts. The port state: "Listening on UDP port N" once bound, "UDP port PORT:
-  // <reason>, retrying" after a failed bind, "Opening UDP port PORT" before the first one; then
-  // "; logging to LOGPATH" while Logging. The count of traps shown and lost.
-  std::string PortState(bool Logging);
-  std::string Count();
+  // Whether the trap port is bound: "listening on UDP port N" once it is, "UDP port PORT: <reason>,
+  // retrying" after a failed bind, "opening UDP port PORT" before the first one.
+  std::string PortState() const;
+  // The traps shown and lost: "1520 traps shown", "1520 traps shown, 12 lost".
+  std::string Count() const;
 
  private:
   // Made in this order, and gone in the reverse: the cycle first, the queue last.

@@ -8,7 +8,6 @@
 
 #include "app/console/console.h"
 #include "app/system/executable.h"
-#include "app/system/logplace.h"
 #include "app/system/processsignals.h"
 #include "app/ui/application.h"
 #include "app/ui/stopsignals.h"
@@ -29,11 +28,7 @@ int RunWindow(int argc, char** argv, const TConsoleOptions& options) {
   TStopSignals stopSignals;
   TApplication application(argc, argv);
 
-  TMainWindowSettings settings;
-  settings.LogFile = ChooseLogPath(options.LogFile, ExecutableFolder());
-  settings.TrapPort = options.Port;
-  settings.LogToFile = options.LogToFile;
-  TfmMain fmMain(settings);
+  TfmMain fmMain(TMainWindowSettings{PollingSettings(options)});
   TfmAbout fmAbout(ExecutablePath());
   fmMain.SetAboutBox(&fmAbout);
 

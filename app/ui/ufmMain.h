@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "app/core/polling.h"
+#include "app/window/windowpolling.h"
 #include "app/window/windowsettings.h"
 #include "snmp/snmpsend.h"
 

@@ -13,7 +13,6 @@
 
 #include "app/console/console.h"
 #include "app/system/executable.h"
-#include "app/system/logplace.h"
 #include "app/system/processsignals.h"
 #include "app/win32/application.h"
 #include "app/win32/ufmAbout.h"
@@ -74,11 +73,7 @@ int RunWindow(const TConsoleOptions& Options, int CmdShow) {
   InitCommonControlsEx(&classes);
   TApplication application;
 
-  TMainWindowSettings settings;
-  settings.LogFile = ChooseLogPath(Options.LogFile, ExecutableFolder());
-  settings.TrapPort = Options.Port;
-  settings.LogToFile = Options.LogToFile;
-  TfmMain fmMain(settings);
+  TfmMain fmMain(TMainWindowSettings{PollingSettings(Options)});
   application.SetMainWindow(fmMain.Handle());
   TfmAbout fmAbout(ExecutablePath(), fmMain.Handle());
   fmMain.SetAboutBox(&fmAbout);

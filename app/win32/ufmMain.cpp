@@ -4,6 +4,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "app/core/scopeexit.h"
 #include "app/win32/application.h"
 #include "app/win32/cycletimer.h"
 #include "app/win32/panememo.h"
@@ -299,9 +300,7 @@ void TfmMain::actCopyExecute() {
   const std::string text = Memo1->Lines().Text();
   const std::u16string unicode = AnsiToUnicode16(text);
   if (!OpenClipboard(FWindow)) throw std::runtime_error("Cannot copy to the clipboard: another program is using it");
-  struct TClose {
-    ~TClose() { CloseClipboard(); }
-  } close;
+  const TScopeExit close([] { CloseClipboard(); });
   EmptyClipboard();
   PutOnClipboard(CF_TEXT, text.c_str(), text.size() + 1);
   PutOnClipboard(CF_UNICODETEXT, unicode.c_str(), (unicode.size() + 1) * sizeof(char16_t));

@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "app/core/polling.h"
 #include "app/win32/window.h"
+#include "app/window/windowpolling.h"
 #include "app/window/windowsettings.h"
 #include "snmp/snmpsend.h"
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <exception>
 
+#include "app/core/scopeexit.h"
+
 std::string ErrorBoxText(const std::string& Message) {
   if (!Message.empty() && static_cast<unsigned char>(Message.back()) > '.') return Message + '.';
   return Message;
@@ -32,13 +34,10 @@ void TErrorBoxQueue::ShowWaiting(const std::function<void(const std::string& Tex
   FShowPosted = false;
   if (FBoxOpen) return;
   // Closed again however the box ends, so that a failing box cannot keep every later one away.
-  struct TClosed {
-    TErrorBoxQueue& Queue;
-    ~TClosed() {
-      Queue.FShown.clear();
-      Queue.FBoxOpen = false;
-    }
-  } closed{*this};
+  const TScopeExit closed([this] {
+    FShown.clear();
+    FBoxOpen = false;
+  });
   FBoxOpen = true;
   while (!FWaiting.empty()) {
     FShown = std::move(FWaiting.front());
