@@ -21,9 +21,9 @@ else()
   set(DOVRANE_VERSIONGEN_TARGET dovrane_versiongen)
 endif()
 
-# The block carries the project's VERSION. This file changes only when the version does, and the
-# blocks depend on it, so a new version regenerates them.
-file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/dovrane_version.txt CONTENT "${PROJECT_VERSION}\n")
+# The block carries the project's VERSION and release date (cmake/DovraneFacts.cmake). This file
+# changes only when they do, and the blocks depend on it, so a new release regenerates them.
+file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/dovrane_version.txt CONTENT "${PROJECT_VERSION} ${DOVRANE_RELEASE_DATE}\n")
 
 # dovrane_embed_version(target): gives the executable target its version block. The block is one
 # of the target's own sources, so the linker keeps it although nothing refers to it.
@@ -34,7 +34,7 @@ function(dovrane_embed_version target)
     set(source ${CMAKE_CURRENT_BINARY_DIR}/${target}_versionblock.cpp)
   endif()
   add_custom_command(OUTPUT ${source}
-    COMMAND ${DOVRANE_VERSIONGEN} ${source} ${PROJECT_VERSION}
+    COMMAND ${DOVRANE_VERSIONGEN} ${source} ${PROJECT_VERSION} ${DOVRANE_RELEASE_DATE}
     DEPENDS ${DOVRANE_VERSIONGEN_TARGET} ${PROJECT_BINARY_DIR}/dovrane_version.txt
     COMMENT "Generating the version block of ${target}"
     VERBATIM)

@@ -3,7 +3,6 @@
 TSNMPSend::TSNMPSend() {
   FQuery.Reset();
   FReply.Reset();
-  FSock.Owner = this;
   Timeout = 5000;
   TargetPort = "161";
 }
@@ -16,7 +15,7 @@ bool TSNMPSend::ReceiveTrap() {
 }
 
 bool TSNMPSend::ReceiveMessage(TSNMPRec& record) {
-  FReply.Reset();
+  record.Reset();
   FHostIP = "0.0.0.0";
   Buffer = FSock.RecvPacket(Timeout);
   if (FSock.LastError() != 0) return false;

@@ -1,6 +1,6 @@
 // The system's datagram sockets: the few calls in which the platforms' socket libraries differ.
 // Everything else of the socket layer is written once, against the calls both share (getaddrinfo,
-// bind, getsockname, recvfrom, sendto, inet_pton). One implementation per platform is built.
+// bind, getsockname, recvfrom, inet_pton). One implementation per platform is built.
 #pragma once
 
 #if defined(_WIN32)
@@ -38,6 +38,3 @@ int ResolverError(int Result);
 
 // The port of a service name in the local services table (never looked up over the network).
 std::optional<uint16_t> ServicePort(const std::string& Name);
-
-// Sends Data to Address; true when the system took all of it.
-bool SendDatagram(TSystemSocket Socket, const std::string& Data, const sockaddr* Address, int AddressLength);

@@ -125,9 +125,3 @@ std::optional<uint16_t> ServicePort(const std::string& Name) {
     return std::nullopt;
   return ntohs(static_cast<uint16_t>(found->s_port));
 }
-
-bool SendDatagram(TSystemSocket Socket, const std::string& Data, const sockaddr* Address, int AddressLength) {
-  const ssize_t sent =
-      sendto(static_cast<int>(Socket), Data.data(), Data.size(), 0, Address, static_cast<socklen_t>(AddressLength));
-  return sent == static_cast<ssize_t>(Data.size());
-}

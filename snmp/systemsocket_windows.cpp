@@ -50,9 +50,3 @@ std::optional<uint16_t> ServicePort(const std::string& Name) {
   if (found == nullptr) return std::nullopt;
   return ntohs(static_cast<uint16_t>(found->s_port));
 }
-
-bool SendDatagram(TSystemSocket Socket, const std::string& Data, const sockaddr* Address, int AddressLength) {
-  const int sent =
-      sendto(static_cast<SOCKET>(Socket), Data.data(), static_cast<int>(Data.size()), 0, Address, AddressLength);
-  return sent == static_cast<int>(Data.size());
-}

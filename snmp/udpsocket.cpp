@@ -1,4 +1,4 @@
-#include "udpsocket.h"
+#include "snmp/udpsocket.h"
 
 #include <algorithm>
 #include <chrono>
@@ -118,8 +118,7 @@ void TSocketBase::Bind(const std::string& ip, const std::string& port) {
 
 // Datagrams come from the process's queue, which the draining thread fills as they arrive, so
 // nothing here waits on the system: a queued datagram is taken at once, and only an empty queue
-// waits, for the thread to bring one. The zero-length sleep that Winsock code does before the read
-// serves nothing here: the wait gives up the processor whenever there is one.
+// waits, for the thread to bring one.
 std::string TSocketBase::RecvPacket(int32_t timeoutMs) {
   FLastError = 0;
   FRemoteIP.clear();

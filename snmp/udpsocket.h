@@ -99,7 +99,6 @@ class TSocketBase {
 
   TSocketFamily Family = TSocketFamily::SF_Any;
   bool PreferIP4 = true;  // text that resolves to both families takes the IPv4 address
-  void* Owner = nullptr;  // stored for the owner, never read here
 
  private:
   TSystemSocket FSocket = NoSystemSocket;

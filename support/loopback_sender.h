@@ -32,7 +32,11 @@ class TLoopbackSender {
       sin.sin_port = htons(static_cast<uint16_t>(port));
       len = sizeof sin;
     }
-    return SendDatagram(FSocket, data, reinterpret_cast<const sockaddr*>(&to), len);
+    // The program itself never sends: this is the one sendto of the tree, written once for both
+    // systems' signatures.
+    const auto sent =
+        sendto(FSocket, data.data(), static_cast<int>(data.size()), 0, reinterpret_cast<const sockaddr*>(&to), len);
+    return sent >= 0 && static_cast<size_t>(sent) == data.size();
   }
 
   // The port the system gave the sender at its first send; 0 before it.

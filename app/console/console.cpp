@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "app/core/counttext.h"
 #include "app/core/lossreport.h"
 #include "app/core/pollcycle.h"
 #include "app/core/trapjson.h"

@@ -50,7 +50,7 @@ std::string VersionText();
 int RunConsole(const TConsoleOptions& Options);
 
 // The whole program for a command line that is not RunWindow: help, version, usage errors (exit
-// status 2) and the console. The Qt main calls it for everything but RunWindow.
+// status 2) and the console. The mains of both windows call it for everything but RunWindow.
 int ConsoleMain(const TCommandLine& CommandLine);
 
 // An entry as the console prints it, in UTF-8: split into lines at CR LF pairs, each line followed

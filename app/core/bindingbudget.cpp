@@ -1,6 +1,6 @@
 #include "app/core/bindingbudget.h"
 
-#include "app/core/lossreport.h"
+#include "app/core/counttext.h"
 
 TShownBindings ShownBindings(const TTrapReceiver& Trap) {
   TShownBindings shown;

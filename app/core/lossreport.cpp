@@ -1,8 +1,6 @@
 #include "app/core/lossreport.h"
 
-std::string CountText(uint64_t Count, const std::string& Thing) {
-  return std::to_string(Count) + " " + Thing + (Count == 1 ? "" : "s");
-}
+#include "app/core/counttext.h"
 
 std::string ShownText(uint64_t Shown, uint64_t Lost, bool AlwaysLost) {
   std::string text = CountText(Shown, "trap") + " shown";

@@ -9,9 +9,6 @@
 
 #include "snmp/udpsocket.h"
 
-// "1 record", "2 records": a count and the thing counted, which takes an "s" when not one.
-std::string CountText(uint64_t Count, const std::string& Thing);
-
 // "1 trap shown" or "N traps shown", then ", M lost" once anything was lost (or always, with
 // AlwaysLost).
 std::string ShownText(uint64_t Shown, uint64_t Lost, bool AlwaysLost = false);

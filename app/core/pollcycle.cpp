@@ -4,7 +4,7 @@
 
 #include "app/core/bindingbudget.h"
 #include "app/core/bindingtext.h"
-#include "app/core/lossreport.h"
+#include "app/core/counttext.h"
 #include "app/core/scopeexit.h"
 #include "app/core/trapcatalogue.h"
 

@@ -13,7 +13,8 @@
 #include "app/core/traplog.h"
 #include "app/core/trapreceiver.h"
 
-// The one-second timer that drives the cycle (a QTimer in the window, a loop in the console).
+// The one-second timer that drives the cycle: a QTimer in the Qt window, a Win32 timer in the
+// Win32 window, a wait in the console's loop.
 class TCycleTimer {
  public:
   // The pause between the end of one cycle and the start of the next.

@@ -124,10 +124,3 @@ std::vector<std::string> DescribeTrapColumns(const std::string& OldTrapEnterpris
   if (std::string_view(trap.Family) == "Castrel-") return RawDescription({trap.Family}, OldTrapEnterprise, OldTrapSpec);
   return {trap.Family, SpecificText(OldTrapSpec)};
 }
-
-std::string DescribeTrap(const std::string& OldTrapEnterprise, int32_t OldTrapSpec) {
-  const std::vector<std::string> columns = DescribeTrapColumns(OldTrapEnterprise, OldTrapSpec);
-  std::string text = columns.front();
-  for (size_t i = 1; i < columns.size(); ++i) text += "\t" + columns[i];
-  return text;
-}

@@ -7,7 +7,7 @@
 
 class TStopRequest {
  public:
-  // From now on the request is held for Wait instead of ending the process.
+  // From now on the request is held for WaitUntil instead of ending the process.
   TStopRequest();
   // Tells a system that waits for the program to end that it has (Windows' console close).
   ~TStopRequest();

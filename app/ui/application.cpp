@@ -1,4 +1,4 @@
-#include "application.h"
+#include "app/ui/application.h"
 
 #include <QMessageBox>
 #include <QMetaObject>
@@ -9,7 +9,7 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
   setApplicationName(QStringLiteral("Dovrane"));
   // The name of the installed desktop entry (packaging/), by which desktops give the window its
   // icon and entry; on Wayland it is the window's application id.
-  setDesktopFileName(QStringLiteral("example.velmora_castrel.Dovrane"));
+  setDesktopFileName(QStringLiteral(DOVRANE_APP_ID));
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {

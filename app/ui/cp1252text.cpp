@@ -1,7 +1,7 @@
-#include "ansitext.h"
+#include "app/ui/cp1252text.h"
 
 #include "app/window/displaytext.h"
 
-QString AnsiToUnicode(const std::string& text) { return QString::fromStdU16String(AnsiToUnicode16(text)); }
+QString Cp1252ToQString(const std::string& text) { return QString::fromStdU16String(Cp1252ToUnicode16(text)); }
 
-QString AnsiToDisplay(const std::string& text) { return QString::fromStdU16String(AnsiToDisplay16(text)); }
+QString Cp1252ToDisplay(const std::string& text) { return QString::fromStdU16String(Cp1252ToDisplay16(text)); }

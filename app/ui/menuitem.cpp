@@ -1,4 +1,4 @@
-#include "menuitem.h"
+#include "app/ui/menuitem.h"
 
 TMenuItem::TMenuItem(const char* name, QAction* action, QObject* parent) : QAction(parent), FAction(action) {
   setObjectName(QString::fromLatin1(name));

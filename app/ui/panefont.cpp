@@ -1,4 +1,4 @@
-#include "panefont.h"
+#include "app/ui/panefont.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>

@@ -1,10 +1,10 @@
-#include "panememo.h"
+#include "app/ui/panememo.h"
 
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 
-#include "app/ui/ansitext.h"
+#include "app/ui/cp1252text.h"
 
 namespace {
 
@@ -13,7 +13,7 @@ QString DisplayLines(const TPaneLines& lines, int32_t first, int32_t last) {
   QString text;
   for (int32_t i = first; i < last; ++i) {
     if (i > first) text += QChar(u'\n');
-    text += AnsiToDisplay(lines.Strings(i));
+    text += Cp1252ToDisplay(lines.Strings(i));
   }
   return text;
 }

@@ -1,4 +1,4 @@
-#include "pictures.h"
+#include "app/ui/pictures.h"
 
 #include <QFontMetricsF>
 #include <QIconEngine>

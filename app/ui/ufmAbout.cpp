@@ -1,4 +1,4 @@
-#include "ufmAbout.h"
+#include "app/ui/ufmAbout.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -13,9 +13,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/ui/ansitext.h"
 #include "app/ui/pictures.h"
-#include "app/window/contacts.h"
+#include "app/window/abouttext.h"
+#include "app/window/displaytext.h"
 
 namespace {
 
@@ -93,8 +93,7 @@ TfmAbout::TfmAbout(std::string ExePath, QWidget* parent) : QDialog(parent), FExe
 
   Memo1 = PlainLabel("Memo1", Panel1);
   memVersion = PlainLabel("memVersion", Panel1);
-  Memo1->setPlainText(
-      QStringLiteral("Web:\t%1\nEmail:\t%2").arg(QLatin1String(kWebAddress), QLatin1String(kEmailAddress)));
+  Memo1->setPlainText(QString::fromStdU16String(DisplayLines16(AboutContactLines(), u"\n")));
 
   OKButton = new QPushButton(QStringLiteral("OK"), this);
   OKButton->setObjectName(QStringLiteral("OKButton"));
@@ -120,7 +119,7 @@ void TfmAbout::changeEvent(QEvent* event) {
 // The whole layout grows by one factor, so that it keeps its proportions and order, and only by as
 // much as the text that fits worst needs.
 void TfmAbout::FitToText() {
-  Memo1->setTabStopDistance(Memo1->fontMetrics().horizontalAdvance(QStringLiteral("Email:")) + 8);
+  Memo1->setTabStopDistance(Memo1->fontMetrics().horizontalAdvance(QLatin1String(AboutContactLabel)) + 8);
   qreal scale = 1;
   for (const auto& [memo, room] : {std::pair{memVersion, kVersion.size()}, std::pair{Memo1, kContacts.size()}}) {
     const QSizeF text = TextRoom(*memo);
@@ -137,11 +136,7 @@ void TfmAbout::FitToText() {
 void TfmAbout::FormCreate() {
   FVersionReader = std::make_unique<TVersionReader>(FExePath);
   const TVersionReader& info = *FVersionReader;
-  memVersion->clear();
-  for (const std::string* line : {&info.FileDescription(), &info.FileVersion(), &info.FileDate()})
-    memVersion->appendPlainText(AnsiToDisplay(*line));
-  memVersion->appendPlainText(QString());
-  memVersion->appendPlainText(AnsiToDisplay(info.LegalCopyright()));
+  memVersion->setPlainText(QString::fromStdU16String(DisplayLines16(AboutVersionLines(info), u"\n")));
 }
 
 void TfmAbout::FormDestroy() { FVersionReader.reset(); }

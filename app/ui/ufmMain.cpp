@@ -12,8 +12,8 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#include "app/ui/ansitext.h"
 #include "app/ui/application.h"
+#include "app/ui/cp1252text.h"
 #include "app/ui/cycletimer.h"
 #include "app/ui/menuitem.h"
 #include "app/ui/panefont.h"
@@ -178,7 +178,7 @@ void TfmMain::actAboutExecute() {
   if (FAboutBox) FAboutBox->exec();
 }
 
-void TfmMain::actCopyExecute() { QApplication::clipboard()->setText(AnsiToUnicode(Memo1->Lines().Text())); }
+void TfmMain::actCopyExecute() { QApplication::clipboard()->setText(Cp1252ToQString(Memo1->Lines().Text())); }
 
 void TfmMain::ShowStatus() {
   FPortStatus->setText(QString::fromStdString(FPolling->PortState(actLogToFile->isChecked())));

@@ -3,7 +3,6 @@
 #include "app/version/versioninfo.h"
 
 TVersionReader::TVersionReader(const std::string& Path) {
-  // FInfo starts as none and FInfoSize as 0 (member initialisers).
   FFileVersion = "?";
   FFileDate = "?";
   FLegalCopyright = "\xA9 ?";

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <istream>
 #include <optional>
 #include <string>
@@ -13,10 +12,3 @@
 // ELF file, has no section of that name, or when any offset, size or index in its headers points
 // outside the image. A section without file contents (SHT_NOBITS) counts as missing.
 std::optional<std::string> ReadElfSection(std::istream& File, std::string_view Name, size_t MaxBytes);
-
-// The section that carries the program's version block (versioninfo.h).
-inline constexpr char VersionSectionName[] = ".dovrane_version";
-
-// The buffer size GetFileVersionInfoA asks for with a version block of BlockLength bytes: the
-// block and the room for its 8-bit texts.
-uint32_t VersionInfoBufferSize(uint32_t BlockLength);

@@ -11,6 +11,7 @@
 #include "app/system/codepage1252.h"
 #include "app/version/elfsection.h"
 #include "app/version/versionblock.h"
+#include "app/version/versionsection.h"
 
 namespace {
 

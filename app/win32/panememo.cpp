@@ -46,7 +46,7 @@ std::u16string DisplayLines(const TPaneLines& Lines, int32_t First, int32_t Last
   std::u16string text;
   for (int32_t i = First; i < Last; ++i) {
     if (i > First) text += u"\r\n";
-    text += AnsiToDisplay16(Lines.Strings(i));
+    text += Cp1252ToDisplay16(Lines.Strings(i));
   }
   return text;
 }

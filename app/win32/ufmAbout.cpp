@@ -8,7 +8,7 @@
 #include "app/win32/pictures.h"
 #include "app/win32/widetext.h"
 #include "app/win32/windowclasses.h"
-#include "app/window/contacts.h"
+#include "app/window/abouttext.h"
 #include "app/window/displaytext.h"
 
 namespace {
@@ -39,13 +39,14 @@ SIZE OuterSize() {
   return {outer.right - outer.left, outer.bottom - outer.top};
 }
 
-// The tab stop that lines the addresses up after "Email:", in the dialog template units the edit
-// control takes: quarters of its font's average character width.
+// The tab stop that lines the addresses up after their longest label, in the dialog template units
+// the edit control takes: quarters of its font's average character width.
 int ContactsTabStop(HWND Memo, HFONT Font) {
   HDC dc = GetDC(Memo);
   HGDIOBJ old = SelectObject(dc, Font);
   SIZE label{}, alphabet{};
-  GetTextExtentPoint32W(dc, L"Email:", 6, &label);
+  const std::wstring labelText = SystemToWide(AboutContactLabel);
+  GetTextExtentPoint32W(dc, labelText.c_str(), static_cast<int>(labelText.size()), &label);
   GetTextExtentPoint32W(dc, L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 52, &alphabet);
   SelectObject(dc, old);
   ReleaseDC(Memo, dc);
@@ -69,8 +70,7 @@ TfmAbout::TfmAbout(std::string ExePath, HWND Owner) : FExePath(std::move(ExePath
 
   const int tabStop = ContactsTabStop(Memo1, FFont.get());
   SendMessageW(Memo1, EM_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&tabStop));
-  SetWindowTextW(Memo1,
-                 (L"Web:\t" + SystemToWide(kWebAddress) + L"\r\nEmail:\t" + SystemToWide(kEmailAddress)).c_str());
+  SetWindowTextW(Memo1, WideChars(DisplayLines16(AboutContactLines(), u"\r\n")));
 
   FormCreate();
 }
@@ -88,11 +88,7 @@ HWND TfmAbout::AddControl(const wchar_t* ClassName, DWORD Style, const RECT& Pla
 void TfmAbout::FormCreate() {
   FVersionReader = std::make_unique<TVersionReader>(FExePath);
   const TVersionReader& info = *FVersionReader;
-  std::u16string text;
-  for (const std::string* line : {&info.FileDescription(), &info.FileVersion(), &info.FileDate()})
-    text += AnsiToDisplay16(*line) + u"\r\n";
-  text += u"\r\n" + AnsiToDisplay16(info.LegalCopyright());
-  SetWindowTextW(memVersion, WideChars(text));
+  SetWindowTextW(memVersion, WideChars(DisplayLines16(AboutVersionLines(info), u"\r\n")));
 }
 
 void TfmAbout::FormDestroy() { FVersionReader.reset(); }

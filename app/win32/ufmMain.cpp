@@ -298,7 +298,7 @@ void TfmMain::actAboutExecute() {
 // characters as well, whatever the system's ANSI code page.
 void TfmMain::actCopyExecute() {
   const std::string text = Memo1->Lines().Text();
-  const std::u16string unicode = AnsiToUnicode16(text);
+  const std::u16string unicode = Cp1252ToUnicode16(text);
   if (!OpenClipboard(FWindow)) throw std::runtime_error("Cannot copy to the clipboard: another program is using it");
   const TScopeExit close([] { CloseClipboard(); });
   EmptyClipboard();

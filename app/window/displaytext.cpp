@@ -27,6 +27,15 @@ char16_t DisplayChar(unsigned char Octet) {
 
 }  // namespace
 
-std::u16string AnsiToDisplay16(const std::string& Text) { return ConvertOctets<DisplayChar>(Text); }
+std::u16string Cp1252ToDisplay16(const std::string& Text) { return ConvertOctets<DisplayChar>(Text); }
 
-std::u16string AnsiToUnicode16(const std::string& Text) { return ConvertOctets<Cp1252ToUnicode>(Text); }
+std::u16string Cp1252ToUnicode16(const std::string& Text) { return ConvertOctets<Cp1252ToUnicode>(Text); }
+
+std::u16string DisplayLines16(const std::vector<std::string>& Lines, std::u16string_view LineBreak) {
+  std::u16string text;
+  for (size_t i = 0; i < Lines.size(); ++i) {
+    if (i > 0) text += LineBreak;
+    text += Cp1252ToDisplay16(Lines[i]);
+  }
+  return text;
+}

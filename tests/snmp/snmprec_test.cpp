@@ -349,7 +349,6 @@ TEST(TSNMPSend, ConstructionSetsTheReceiverDefaults) {
   EXPECT_EQ(snmp.Timeout, 5000);
   EXPECT_EQ(snmp.IPInterface, "0.0.0.0");
   EXPECT_EQ(snmp.TargetHost, "127.0.0.1");
-  EXPECT_EQ(snmp.Sock().Owner, &snmp);
   EXPECT_EQ(snmp.HostIP(), "");
   EXPECT_EQ(DumpRecord(snmp.Query(), false), DumpRecord(TSNMPRec(), false));
   EXPECT_EQ(DumpRecord(snmp.Reply(), false), DumpRecord(TSNMPRec(), false));

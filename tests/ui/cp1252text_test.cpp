@@ -2,14 +2,14 @@
 
 #include <string>
 
-#include "app/ui/ansitext.h"
+#include "app/ui/cp1252text.h"
 
 namespace {
 
 struct TOctetCase {
   unsigned char Octet;
-  char16_t Unicode;  // AnsiToUnicode
-  char16_t Display;  // AnsiToDisplay
+  char16_t Unicode;  // Cp1252ToQString
+  char16_t Display;  // Cp1252ToDisplay
 };
 
 // Code page 1252 (Windows "Best fit" table), with the control pictures of Unicode's block 2400.
@@ -23,19 +23,19 @@ const TOctetCase kOctets[] = {
     {0xFF, 0x00FF, 0x00FF},
 };
 
-TEST(AnsiText, EachOctetMapsToOneCharacter) {
+TEST(Cp1252Text, EachOctetMapsToOneCharacter) {
   for (const TOctetCase& c : kOctets) {
     const std::string octet(1, static_cast<char>(c.Octet));
     SCOPED_TRACE(testing::Message() << "octet 0x" << std::hex << int(c.Octet));
-    EXPECT_EQ(AnsiToUnicode(octet), QString(QChar(c.Unicode)));
-    EXPECT_EQ(AnsiToDisplay(octet), QString(QChar(c.Display)));
+    EXPECT_EQ(Cp1252ToQString(octet), QString(QChar(c.Unicode)));
+    EXPECT_EQ(Cp1252ToDisplay(octet), QString(QChar(c.Display)));
   }
 }
 
-TEST(AnsiText, DisplayKeepsLengthAndOrderAndNeverBreaksALine) {
+TEST(Cp1252Text, DisplayKeepsLengthAndOrderAndNeverBreaksALine) {
   std::string all;
   for (int octet = 0; octet < 256; ++octet) all += static_cast<char>(octet);
-  const QString shown = AnsiToDisplay(all);
+  const QString shown = Cp1252ToDisplay(all);
   ASSERT_EQ(shown.size(), 256);
   for (const QChar c : shown) {
     if (c == QChar(u'\t')) continue;
@@ -44,8 +44,8 @@ TEST(AnsiText, DisplayKeepsLengthAndOrderAndNeverBreaksALine) {
     EXPECT_NE(c, QChar(u'\n'));
     EXPECT_NE(c, QChar(u'\r'));
   }
-  EXPECT_EQ(AnsiToDisplay(std::string("a\0b\tc", 5)), QString::fromUtf16(u"a\u2400b\tc"));
-  EXPECT_EQ(AnsiToUnicode(all).size(), 256);
+  EXPECT_EQ(Cp1252ToDisplay(std::string("a\0b\tc", 5)), QString::fromUtf16(u"a\u2400b\tc"));
+  EXPECT_EQ(Cp1252ToQString(all).size(), 256);
 }
 
 }  // namespace

@@ -28,8 +28,8 @@
 
 #include "app/core/traplog.h"
 #include "app/system/logplace.h"
-#include "app/ui/ansitext.h"
 #include "app/ui/application.h"
+#include "app/ui/cp1252text.h"
 #include "app/ui/panefont.h"
 #include "app/ui/panememo.h"
 #include "app/ui/pictures.h"
@@ -269,7 +269,7 @@ TEST_F(MainWindow, ClearCopyAndLogToFile) {
   EXPECT_TRUE(window->Memo1->toPlainText().contains(QString::fromUtf16(u"F\u00e9\u241b[2Jt")));
   window->actCopy->trigger();
   const QString copied = QApplication::clipboard()->text();
-  EXPECT_EQ(copied, AnsiToUnicode(window->Memo1->Lines().Text()));
+  EXPECT_EQ(copied, Cp1252ToQString(window->Memo1->Lines().Text()));
   const QRegularExpression entry(
       QStringLiteral("^\\d\\d/\\d\\d/\\d\\d( \\d\\d:\\d\\d:\\d\\d)?\tTrap! \t127\\.0\\.0\\.1\tVelmora\tPowerfail\r\n"
                      "\tUpTime: [^\r\n]+\r\n"

@@ -1,13 +1,13 @@
 // Writes the program's version block in the form the build embeds it: OUTPUT.cpp, a C++ source
 // that puts the block in its own section of the executable, where GetFileVersionInfoSizeA finds it;
 // or OUTPUT.rc, a VERSIONINFO resource with the same content for the Windows resource compiler.
-// Usage: dovrane_versiongen OUTPUT.cpp|OUTPUT.rc VERSION
-// VERSION is the project's four-part version (a.b.c.d), passed in by the build so that a release
-// changes it in one place.
+// Usage: dovrane_versiongen OUTPUT.cpp|OUTPUT.rc VERSION DATE
+// VERSION is the project's four-part version (a.b.c.d) and DATE its release date (YYYY-MM-DD),
+// passed in by the build so that a release changes each in one place.
 #include "app/system/codepage1252.h"
-#include "app/version/elfsection.h"
 #include "app/version/versionblock.h"
 #include "app/version/versioninfo.h"
+#include "app/version/versionsection.h"
 
 #include <charconv>
 #include <cstdio>
@@ -33,7 +33,7 @@ std::optional<TFourPartVersion> ParseVersion(std::string_view text) {
   return TFourPartVersion{parts[0], parts[1], parts[2], parts[3]};
 }
 
-TVersionBlockContent ShippedVersion(const TFourPartVersion& version, const std::string& text) {
+TVersionBlockContent ShippedVersion(const TFourPartVersion& version, const std::string& text, const std::string& date) {
   TVersionBlockContent content;
   content.FileVersion = version;
   content.ProductVersion = version;
@@ -48,7 +48,7 @@ TVersionBlockContent ShippedVersion(const TFourPartVersion& version, const std::
                             {u"ProductName", u""},
                             {u"ProductVersion", u"1.0.0.0"},
                             {u"Comments", u""},
-                            {u"FileDate", u"2014-01-24"}}}};
+                            {u"FileDate", std::u16string(date.begin(), date.end())}}}};
   content.Translations = {{0x0809, 0x04E4}};
   return content;
 }
@@ -140,8 +140,8 @@ std::string RcSource(const TVersionBlockContent& content) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::cerr << "usage: dovrane_versiongen OUTPUT.cpp|OUTPUT.rc VERSION\n";
+  if (argc != 4) {
+    std::cerr << "usage: dovrane_versiongen OUTPUT.cpp|OUTPUT.rc VERSION DATE\n";
     return 2;
   }
   const std::string text = argv[2];
@@ -151,7 +151,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string output = argv[1];
-  const TVersionBlockContent content = ShippedVersion(*version, text);
+  const std::string date = argv[3];  // the release's date, ASCII (YYYY-MM-DD)
+  const TVersionBlockContent content = ShippedVersion(*version, text, date);
   std::ofstream out(output, std::ios::binary | std::ios::trunc);
   if (output.ends_with(".rc"))
     out << RcSource(content);

@@ -17,7 +17,7 @@ struct TDescribeTrapCase {
   const char* Expected;
 };
 
-TEST(DescribeTrap, CatalogueFormsAndUnknownTraps) {
+TEST(DescribeTrapColumns, CatalogueFormsAndUnknownTraps) {
   const TDescribeTrapCase cases[] = {
       {"1.3.6.1.4.1.8743.1.3", 2, "Velmora\tPowerfail"},
       {"1.3.6.1.4.1.8743.1.3", 1, "Velmora\tRunning"},
@@ -45,8 +45,12 @@ TEST(DescribeTrap, CatalogueFormsAndUnknownTraps) {
       {"1.3.6.1.4.1.8743.2", 7, "OID:1.3.6.1.4.1.8743.2 \tSpecific:7"},
       {"1.3.6.1.4.1.8743.1.20", -2147483647 - 1, "OID:1.3.6.1.4.1.8743.1.20 \tSpecific:-2147483648"},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(DescribeTrap(c.Enterprise, c.Specific), c.Expected) << c.Enterprise << " / " << c.Specific;
+  for (const auto& c : cases) {
+    std::string text;
+    for (const std::string& column : DescribeTrapColumns(c.Enterprise, c.Specific))
+      text += (text.empty() ? "" : "\t") + column;
+    EXPECT_EQ(text, c.Expected) << c.Enterprise << " / " << c.Specific;
+  }
 }
 
 TEST(FormatUpTime, HoursMinutesSecondsAndDays) {
@@ -201,7 +205,12 @@ TEST(QuoteForLog, DeviceTextStaysInsideItsField) {
 
 // The system formats the date and the time; the entry leaves the time out at exactly midnight.
 TEST(DateTimeText, ShortDateThenLongTimeUnlessMidnight) {
-  std::tm t{.tm_sec = 30, .tm_min = 15, .tm_hour = 10, .tm_mday = 24, .tm_mon = 0, .tm_year = 2014 - 1900};
+  std::tm t{};  // 24 January 2014, 10:15:30
+  t.tm_year = 2014 - 1900;
+  t.tm_mday = 24;
+  t.tm_hour = 10;
+  t.tm_min = 15;
+  t.tm_sec = 30;
   EXPECT_NE(ShortDateText(t).find("24"), std::string::npos) << ShortDateText(t);
   EXPECT_NE(LongTimeText(t).find("15"), std::string::npos) << LongTimeText(t);
   EXPECT_EQ(DateTimeText(t), ShortDateText(t) + " " + LongTimeText(t));

@@ -12,7 +12,12 @@ namespace {
 
 TEST(LocalTime, CLocaleGivesItsShortDateAndLongTime) {
   ASSERT_NE(std::setlocale(LC_TIME, "C"), nullptr);
-  const std::tm t{.tm_sec = 30, .tm_min = 15, .tm_hour = 10, .tm_mday = 24, .tm_mon = 0, .tm_year = 2014 - 1900};
+  std::tm t{};  // 24 January 2014, 10:15:30
+  t.tm_year = 2014 - 1900;
+  t.tm_mday = 24;
+  t.tm_hour = 10;
+  t.tm_min = 15;
+  t.tm_sec = 30;
   EXPECT_EQ(ShortDateText(t), "01/24/14");
   EXPECT_EQ(LongTimeText(t), "10:15:30");
 }

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "app/version/elfsection.h"
+#include "app/version/versionsection.h"
 #include "versionfiles.h"
 
 namespace {

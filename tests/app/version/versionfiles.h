@@ -7,8 +7,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/version/elfsection.h"
 #include "app/version/versioninfo.h"
+#include "app/version/versionsection.h"
 #include "support/tempfolder.h"
 
 inline void WriteFile(const std::string& path, const std::string& bytes) {

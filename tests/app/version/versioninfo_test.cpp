@@ -5,9 +5,9 @@
 #include <optional>
 #include <vector>
 
-#include "app/version/elfsection.h"
 #include "app/version/versionblock.h"
 #include "app/version/versioninfo.h"
+#include "app/version/versionsection.h"
 #include "versionbytes.h"
 
 namespace {
