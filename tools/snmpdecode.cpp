@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "app/system/binarystdio.h"
 #include "snmp/snmprec.h"
 #include "support/hexdatagram.h"
-#include "tools/binarystdio.h"
 #include "tools/recorddump.h"
 
 namespace {

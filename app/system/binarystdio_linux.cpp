@@ -1,4 +1,4 @@
-#include "tools/binarystdio.h"
+#include "app/system/binarystdio.h"
 
-// POSIX streams carry bytes as they are.
+// Linux streams carry bytes as they are.
 void UseBinaryStandardStreams() {}

@@ -1,4 +1,4 @@
-#include "tools/binarystdio.h"
+#include "app/system/binarystdio.h"
 
 #include <fcntl.h>
 #include <io.h>

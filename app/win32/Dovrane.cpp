@@ -2,8 +2,6 @@
 #include <windows.h>
 
 #include <commctrl.h>
-#include <fcntl.h>
-#include <io.h>
 #include <shellapi.h>
 
 #include <clocale>
@@ -12,6 +10,7 @@
 #include <vector>
 
 #include "app/console/console.h"
+#include "app/system/binarystdio.h"
 #include "app/system/executable.h"
 #include "app/system/processsignals.h"
 #include "app/win32/application.h"
@@ -64,8 +63,7 @@ void UseStartingConsole() {
     if (!output) std::freopen("CONOUT$", "w", stdout);
     if (!error) std::freopen("CONOUT$", "w", stderr);
   }
-  _setmode(_fileno(stdout), _O_BINARY);
-  _setmode(_fileno(stderr), _O_BINARY);
+  UseBinaryStandardStreams();
 }
 
 int RunWindow(const TConsoleOptions& Options, int CmdShow) {
