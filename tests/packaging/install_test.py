@@ -27,6 +27,8 @@ import time
 import unittest
 import urllib.request
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+import unittestmain  # noqa: E402
 from debpackage import SYSTEM_PATH, make_package, run, tool
 
 SUITE = "bookworm"
@@ -353,7 +355,7 @@ def main():
     parser.add_argument("--time-limit", type=float, required=True, help="CTest's TIMEOUT for the test, in seconds")
     ARGS, rest = parser.parse_known_args()
     DEADLINE = time.monotonic() + ARGS.time_limit - 120
-    unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
+    unittestmain.run([sys.argv[0], *rest])
 
 
 if __name__ == "__main__":

@@ -19,6 +19,8 @@ import unittest
 import xml.etree.ElementTree as ElementTree
 from urllib.parse import urlparse
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+import unittestmain  # noqa: E402
 from debpackage import SYSTEM_PATH, make_package, run, tool
 
 APP_ID = "example.velmora_castrel.Dovrane"
@@ -347,7 +349,7 @@ def main():
     parser.add_argument("--version", required=True, help="the project's VERSION")
     parser.add_argument("--window", choices=("yes", "no"), required=True)
     ARGS, rest = parser.parse_known_args()
-    unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
+    unittestmain.run([sys.argv[0], *rest])
 
 
 if __name__ == "__main__":
