@@ -4,7 +4,8 @@
 # working corpus persists between campaigns, is seeded from fuzz/corpus and is minimised
 # after every run. Prints a summary per target and exits 1 when any target crashed.
 #
-#   fuzz/campaign.sh [--minutes N | --runs N] [--jobs N] [--work DIR] [--corpus DIR] [--rebuild]
+#   fuzz/campaign.sh [--minutes N | --runs N] [--jobs N] [--target NAME]... [--work DIR]
+#                    [--corpus DIR] [--rebuild]
 #
 #   --minutes N  fuzzing time of the whole campaign, split evenly across the targets (30);
 #                building and minimising come on top
@@ -12,6 +13,7 @@
 #                evenly across its jobs (slow targets take longer than fast ones)
 #   --jobs N     libFuzzer jobs and workers per target, also the compilers at a time
 #                (the number of processors)
+#   --target N   fuzz only this target (fuzz/N.cpp); repeatable; all of them by default
 #   --work DIR   the targets, their logs and artifacts/<target>/ (build-fuzz/ in the source
 #                tree, which git ignores)
 #   --corpus DIR the working corpora, one folder a target (WORK/corpus)
@@ -32,6 +34,7 @@ usage() {
 }
 
 minutes=30
+chosen=()
 runs_wanted=
 jobs=$(nproc 2>/dev/null || echo 1)
 work=$root/build-fuzz
@@ -41,6 +44,7 @@ while [ $# -gt 0 ]; do
   case $1 in
     --minutes) minutes=${2:-}; shift 2 || usage ;;
     --runs) runs_wanted=${2:-}; shift 2 || usage ;;
+    --target) chosen+=("${2:-}"); shift 2 || usage ;;
     --jobs) jobs=${2:-}; shift 2 || usage ;;
     --work) work=${2:-}; shift 2 || usage ;;
     --corpus) corpus_root=${2:-}; shift 2 || usage ;;
@@ -64,6 +68,14 @@ if [ ${#targets[@]} -eq 0 ]; then
   echo "campaign: no fuzz/*_fuzz.cpp targets" >&2
   exit 1
 fi
+# Every target is built, so that none goes stale; only the chosen ones are fuzzed.
+built=("${targets[@]}")
+if [ ${#chosen[@]} -gt 0 ]; then
+  for name in "${chosen[@]}"; do
+    [ -e "$root/fuzz/$name.cpp" ] || { echo "campaign: no target fuzz/$name.cpp" >&2; exit 2; }
+  done
+  targets=("${chosen[@]}")
+fi
 mkdir -p "$work" "$corpus_root"
 
 # Two campaigns on one corpus would swap it under each other while minimising.
@@ -75,7 +87,7 @@ fi
 
 # Rebuilt when a target is missing or older than any source it is made of.
 build=$rebuild
-for name in "${targets[@]}"; do
+for name in "${built[@]}"; do
   if [ ! -x "$work/$name" ] ||
      [ -n "$(find "$root/snmp" "$root/crypto" "$root/app" "$root/fuzz" -maxdepth 2 -type f \
                \( -name '*.cpp' -o -name '*.h' -o -name 'fuzz_lib.sh' \) \
@@ -84,7 +96,7 @@ for name in "${targets[@]}"; do
   fi
 done
 if [ "$build" = 1 ]; then
-  echo "campaign: building ${targets[*]} into $work"
+  echo "campaign: building ${built[*]} into $work"
   fuzz_build "$root" "$work" "$jobs"
 fi
 
