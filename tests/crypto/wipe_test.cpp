@@ -1,11 +1,19 @@
 // What is overwritten with zeros before its memory is given back: the storage of TSecretBytes,
-// however it grows, shrinks or is replaced.
+// however it grows, shrinks or is replaced, and a cipher's key schedule and vectors.
 #include "crypto/secretbytes.h"
+
+#include "crypto/bytes.h"
+#include "crypto/ciphers.h"
+#include "crypto/des.h"
+#include "testbytes.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <functional>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -86,6 +94,47 @@ TEST(SecretBytes, StorageGoesBackHoldingOnlyZeros) {
     }
     ASSERT_FALSE(returnedBlocks.empty());
     for (const std::string& block : returnedBlocks) EXPECT_TRUE(AllZero(block)) << block;
+  }
+}
+
+// The bytes of a DES key schedule as the cipher holds them.
+std::string ScheduleBytes(std::string_view key) {
+  const TDesSchedule schedule = BuildDesSchedule(AsOctets(key).first<8>());
+  return {reinterpret_cast<const char*>(schedule.data()), sizeof schedule};
+}
+
+// Each cipher is made in storage the test owns and destroyed there, and the storage is searched
+// for the round keys before and after.
+TEST(CipherKeys, AreGoneFromTheCiphersStorageOnceItIsDestroyed) {
+  // FIPS 197 appendix A.1: the AES-128 key and the last round key of its expansion.
+  const std::string aesKey = Unhex("2b7e1516 28aed2a6 abf71588 09cf4f3c");
+  const std::string desKeys = Unhex("0123456789abcdef 23456789abcdef01 456789abcdef0123");
+  struct {
+    const char* What;
+    std::function<TBlockCipher*(void*)> Make;
+    std::vector<std::string> RoundKeys;
+  } const cases[] = {
+      {"AES-128",
+       [&](void* at) { return new (at) TAesCipher(aesKey); },
+       {Unhex("d014f9a8 c9ee2589 e13f0cc8 b6630ca6")}},
+      {"DES",
+       [&](void* at) { return new (at) TDesCipher(desKeys.substr(0, 8)); },
+       {ScheduleBytes(desKeys.substr(0, 8))}},
+      {"triple DES",
+       [&](void* at) { return new (at) T3DesCipher(desKeys); },
+       {ScheduleBytes(desKeys.substr(0, 8)), ScheduleBytes(desKeys.substr(8, 8)), ScheduleBytes(desKeys.substr(16))}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    alignas(std::max_align_t) std::array<char, 1024> storage{};
+    static_assert(sizeof(TAesCipher) <= sizeof storage && sizeof(T3DesCipher) <= sizeof storage);
+    const std::string_view held(storage.data(), storage.size());
+    TBlockCipher* cipher = c.Make(storage.data());
+    std::vector<std::string> secrets = c.RoundKeys;
+    secrets.push_back(cipher->GetChainVector());  // the IV and CV: the encryption of the zero block
+    for (const std::string& secret : secrets) ASSERT_NE(held.find(secret), std::string_view::npos) << Hex(secret);
+    cipher->~TBlockCipher();
+    for (const std::string& secret : secrets) EXPECT_EQ(held.find(secret), std::string_view::npos) << Hex(secret);
   }
 }
 
