@@ -41,55 +41,61 @@ class TBasicSecretBytes {
     bytes.clear();
   }
   TBasicSecretBytes(const TBasicSecretBytes&) = default;
-  TBasicSecretBytes(TBasicSecretBytes&&) noexcept = default;
-  ~TBasicSecretBytes() { WipeBytes(FBytes.data(), FBytes.size()); }
+  TBasicSecretBytes(TBasicSecretBytes&& other) noexcept
+      : FStorage(std::move(other.FStorage)), FSize(std::exchange(other.FSize, 0)) {}
+  ~TBasicSecretBytes() { clear(); }
 
   TBasicSecretBytes& operator=(const TBasicSecretBytes& other) { return *this = std::string_view(other); }
   TBasicSecretBytes& operator=(TBasicSecretBytes&& other) noexcept {
     if (this != &other) {
       clear();
-      FBytes.swap(other.FBytes);
+      FStorage.swap(other.FStorage);
+      std::swap(FSize, other.FSize);
     }
     return *this;
   }
   // bytes may be a part of these very bytes.
   TBasicSecretBytes& operator=(std::string_view bytes) {
-    if (bytes.size() > FBytes.capacity()) {
-      TBasicSecretBytes fresh(bytes);
-      FBytes.swap(fresh.FBytes);  // the old bytes go with fresh, which wipes them
+    if (bytes.size() > capacity()) {
+      *this = TBasicSecretBytes(bytes);
     } else {
-      if (bytes.size() > FBytes.size()) FBytes.resize(bytes.size());  // within the capacity: nothing moves
-      if (!bytes.empty()) std::memmove(FBytes.data(), bytes.data(), bytes.size());
-      Truncate(bytes.size());
+      if (!bytes.empty()) std::memmove(data(), bytes.data(), bytes.size());
+      if (bytes.size() < FSize)
+        Truncate(bytes.size());
+      else
+        FSize = bytes.size();
     }
     return *this;
   }
 
-  operator std::string_view() const noexcept { return {FBytes.data(), FBytes.size()}; }
+  operator std::string_view() const noexcept { return {data(), FSize}; }
 
-  const char* data() const noexcept { return FBytes.data(); }
-  char* data() noexcept { return FBytes.data(); }
-  std::size_t size() const noexcept { return FBytes.size(); }
-  bool empty() const noexcept { return FBytes.empty(); }
-  std::size_t capacity() const noexcept { return FBytes.capacity(); }
+  const char* data() const noexcept { return FStorage.data(); }
+  char* data() noexcept { return FStorage.data(); }
+  std::size_t size() const noexcept { return FSize; }
+  bool empty() const noexcept { return FSize == 0; }
+  std::size_t capacity() const noexcept { return FStorage.size(); }
 
   void clear() noexcept { Truncate(0); }
   void reserve(std::size_t capacity) {
-    if (capacity > FBytes.capacity()) Regrow(capacity, {});
+    if (capacity > this->capacity()) Regrow(capacity, {});
   }
   // Exactly n bytes: cut, or followed by copies of fill.
   void resize(std::size_t n, char fill = 0) {
     reserve(n);
-    Truncate(n);
-    FBytes.resize(n, fill);
+    if (n < FSize) Truncate(n);
+    std::fill(data() + FSize, data() + n, fill);
+    FSize = n;
   }
   // bytes may be a part of these very bytes.
   TBasicSecretBytes& append(std::string_view bytes) {
-    const std::size_t needed = FBytes.size() + bytes.size();
-    if (needed > FBytes.capacity())
-      Regrow(std::max(needed, 2 * FBytes.capacity()), bytes);
-    else
-      FBytes.insert(FBytes.end(), bytes.begin(), bytes.end());
+    const std::size_t needed = FSize + bytes.size();
+    if (needed > capacity()) {
+      Regrow(std::max(needed, 2 * capacity()), bytes);
+    } else {
+      if (!bytes.empty()) std::memcpy(data() + FSize, bytes.data(), bytes.size());
+      FSize = needed;
+    }
     return *this;
   }
 
@@ -98,21 +104,22 @@ class TBasicSecretBytes {
  private:
   // These bytes then extra, in new storage of the given capacity; the old storage is wiped.
   void Regrow(std::size_t capacity, std::string_view extra) {
-    std::vector<char, Allocator> grown(FBytes.get_allocator());
-    grown.reserve(capacity);
-    grown.insert(grown.end(), FBytes.begin(), FBytes.end());
-    grown.insert(grown.end(), extra.begin(), extra.end());
+    std::vector<char, Allocator> grown(capacity, 0, FStorage.get_allocator());
+    const std::size_t size = FSize + extra.size();
+    std::copy(extra.begin(), extra.end(), std::copy_n(data(), FSize, grown.begin()));
     clear();
-    FBytes.swap(grown);
+    FStorage.swap(grown);
+    FSize = size;
   }
 
   void Truncate(std::size_t n) noexcept {
-    if (n >= FBytes.size()) return;
-    WipeBytes(FBytes.data() + n, FBytes.size() - n);
-    FBytes.resize(n);
+    if (n < FSize) WipeBytes(data() + n, FSize - n);
+    FSize = n;
   }
 
-  std::vector<char, Allocator> FBytes;
+  // All of it is the bytes' storage, and zeros beyond FSize.
+  std::vector<char, Allocator> FStorage;
+  std::size_t FSize = 0;
 };
 
 using TSecretBytes = TBasicSecretBytes<>;
