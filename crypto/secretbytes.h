@@ -106,7 +106,8 @@ class TBasicSecretBytes {
   void Regrow(std::size_t capacity, std::string_view extra) {
     std::vector<char, Allocator> grown(capacity, 0, FStorage.get_allocator());
     const std::size_t size = FSize + extra.size();
-    std::copy(extra.begin(), extra.end(), std::copy_n(data(), FSize, grown.begin()));
+    if (FSize > 0) std::memcpy(grown.data(), data(), FSize);
+    if (!extra.empty()) std::memcpy(grown.data() + FSize, extra.data(), extra.size());
     clear();
     FStorage.swap(grown);
     FSize = size;

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <functional>
 #include <new>
 #include <string>
@@ -31,10 +32,10 @@ struct TRecordingAllocator {
   TRecordingAllocator() = default;
   template <typename U>
   TRecordingAllocator(const TRecordingAllocator<U>&) noexcept {}
-  T* allocate(std::size_t n) { return new T[n](); }
+  T* allocate(std::size_t n) { return static_cast<T*>(std::memset(::operator new(n * sizeof(T)), 0, n * sizeof(T))); }
   void deallocate(T* block, std::size_t n) {
     returnedBlocks.emplace_back(reinterpret_cast<const char*>(block), n * sizeof(T));
-    delete[] block;
+    ::operator delete(block);
   }
   friend bool operator==(const TRecordingAllocator&, const TRecordingAllocator&) = default;
 };
