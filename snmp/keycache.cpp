@@ -71,7 +71,8 @@ void TKeyCache::Clear() {
 }
 
 bool TKeyCache::TEntry::Matches(TV3Auth digest, std::string_view password, std::string_view engineId) const {
-  return !Password.empty() && Digest == digest && Password == password && EngineId == engineId;
+  // The engine first: it tells apart the most entries.
+  return !Password.empty() && Digest == digest && EngineId == engineId && Password == password;
 }
 
 void TKeyCache::TEntry::Drop() {
