@@ -2,6 +2,7 @@
 
 #include "crypto/bytes.h"
 #include "crypto/cpufeatures.h"
+#include "crypto/secretbytes.h"
 
 #include <algorithm>
 #include <cstring>
@@ -31,31 +32,47 @@ void PassThrough(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) 
   if (in.data() != out.data()) std::copy(in.begin(), in.end(), out.begin());
 }
 
+// Key schedules and vectors, each an object of fixed size held in the cipher.
+template <typename... Objects>
+void Wipe(Objects&... objects) {
+  (WipeBytes(&objects, sizeof objects), ...);
+}
+
 }  // namespace
 
 // ---- TBlockCipher ----
 
-TBlockCipher::TBlockCipher() : FInitVector(8, '\0'), FChainVector(FInitVector) {}
+TBlockCipher::TBlockCipher() = default;
+
+TBlockCipher::~TBlockCipher() { Wipe(FInitVector, FChainVector); }
 
 std::size_t TBlockCipher::BlockSize() const { return 8; }
 
 void TBlockCipher::LoadKey(std::string_view) {}
 
+// The vectors are written in place, so that no copy of them is left anywhere but in the cipher.
 void TBlockCipher::StartWithKey() {
-  FInitVector = EncryptBlock(std::string(BlockSize(), '\0'));
+  const auto iv = std::span(FInitVector).first(BlockSize());
+  std::fill(iv.begin(), iv.end(), 0);
+  EncryptBlocks(iv, iv);
   Restart();
 }
 
 void TBlockCipher::SetInitVector(std::string_view iv) {
-  FInitVector = PadOrCut(iv, BlockSize(), '\0');
+  const auto to = std::span(FInitVector).first(BlockSize());
+  std::fill(to.begin(), to.end(), 0);
+  const auto from = AsOctets(iv.substr(0, to.size()));
+  std::copy(from.begin(), from.end(), to.begin());
   Restart();
 }
 
 void TBlockCipher::Restart() { FChainVector = FInitVector; }
 
-std::string TBlockCipher::GetChainVector() const { return FChainVector; }
+std::string TBlockCipher::GetChainVector() const {
+  return {reinterpret_cast<const char*>(FChainVector.data()), BlockSize()};
+}
 
-std::span<std::uint8_t> TBlockCipher::Chain() { return AsOctets(FChainVector); }
+std::span<std::uint8_t> TBlockCipher::Chain() { return std::span(FChainVector).first(BlockSize()); }
 
 void TBlockCipher::IncrementCounter() {
   auto cv = Chain();
@@ -202,8 +219,10 @@ TDesCipher::TDesCipher(std::string_view key) {
   StartWithKey();
 }
 
+TDesCipher::~TDesCipher() { Wipe(FKeySchedule); }
+
 void TDesCipher::LoadKey(std::string_view key) {
-  const std::string k = PadOrCut(key, 8, '\0');
+  const TSecretBytes k = PadOrCut<TSecretBytes>(key, 8, '\0');
   FKeySchedule = BuildDesSchedule(AsOctets(k).first<8>());
 }
 
@@ -220,8 +239,10 @@ T3DesCipher::T3DesCipher(std::string_view key) {
   StartWithKey();
 }
 
+T3DesCipher::~T3DesCipher() { Wipe(FKeySchedule1, FKeySchedule2, FKeySchedule3); }
+
 void T3DesCipher::LoadKey(std::string_view key) {
-  const std::string k = PadOrCut(key, 24, '\0');
+  const TSecretBytes k = PadOrCut<TSecretBytes>(key, 24, '\0');
   const auto octets = AsOctets(k);
   FKeySchedule1 = BuildDesSchedule(octets.subspan<0, 8>());
   FKeySchedule2 = BuildDesSchedule(octets.subspan<8, 8>());
@@ -243,12 +264,14 @@ TAesCipher::TAesCipher(std::string_view key) {
   StartWithKey();
 }
 
+TAesCipher::~TAesCipher() { Wipe(FEncryptKeys, FDecryptKeys); }
+
 std::size_t TAesCipher::BlockSize() const { return 16; }
 
 void TAesCipher::LoadKey(std::string_view key) {
   const std::size_t length = std::min<std::size_t>(key.size(), 32);
   const std::size_t expanded = length <= 16 ? 16 : length <= 24 ? 24 : 32;
-  const std::string k = PadOrCut(key, expanded, '\0');
+  const TSecretBytes k = PadOrCut<TSecretBytes>(key, expanded, '\0');
   FRounds = AesExpandKey(AsOctets(k), FEncryptKeys, FDecryptKeys);
   FUseAesNi = CpuHasAesNi();
 }

@@ -21,12 +21,23 @@
 // (CBC, full-block CFB, OFB) is combined with the first r bytes of E(CV), and CV then holds E(CV);
 // in CTR it is combined with the first r bytes of E(counter) and the counter steps on. Nothing
 // here reports an error: keys and IVs of any length are padded with zero bytes or cut.
+//
+// A cipher holds its key schedule, IV and CV in the object itself, never on the heap, and its
+// destructor overwrites them with zeros (WipeBytes of crypto/secretbytes.h).
+//
+// Timing: results are the same on every path, but time is not. The portable AES and DES look up
+// tables at indices made from the key and the data, so the time they take depends on both
+// through the processor's caches (cache timing); the processor's AES instructions take the same
+// time whatever the bytes, and there are none for DES. The SNMP decoder decrypts a message only
+// once its authentication code has been checked (snmp/snmprec.cpp), which leaves a remote
+// observer the timing of messages that a holder of the authentication key sent, or replays of
+// them, and nothing that an unauthenticated sender could choose.
 class TBlockCipher {
  public:
   // A pass-through cipher of 8-byte blocks (EncryptBlock and DecryptBlock return their input);
   // its IV is the all-zero block.
   TBlockCipher();
-  virtual ~TBlockCipher() = default;
+  virtual ~TBlockCipher();
 
   virtual std::size_t BlockSize() const;
 
@@ -83,8 +94,9 @@ class TBlockCipher {
   std::string Cfb8(std::string_view data, bool encrypt);
   std::span<std::uint8_t> Chain();
 
-  std::string FInitVector;
-  std::string FChainVector;
+  // The first BlockSize() bytes of each are the vector.
+  std::array<std::uint8_t, 16> FInitVector{};
+  std::array<std::uint8_t, 16> FChainVector{};
 };
 
 // The common base of single and triple DES (FIPS 46-3); the DES routines they share are in des.h.
@@ -94,6 +106,7 @@ class TCustomDes : public TBlockCipher {};
 class TDesCipher final : public TCustomDes {
  public:
   explicit TDesCipher(std::string_view key);
+  ~TDesCipher() override;
 
  protected:
   void LoadKey(std::string_view key) override;
@@ -110,6 +123,7 @@ class TDesCipher final : public TCustomDes {
 class T3DesCipher final : public TCustomDes {
  public:
   explicit T3DesCipher(std::string_view key);
+  ~T3DesCipher() override;
 
  protected:
   void LoadKey(std::string_view key) override;
@@ -129,6 +143,7 @@ class T3DesCipher final : public TCustomDes {
 class TAesCipher final : public TBlockCipher {
  public:
   explicit TAesCipher(std::string_view key);
+  ~TAesCipher() override;
 
   std::size_t BlockSize() const override;
 

@@ -3,6 +3,7 @@
 #include "crypto/byteorder.h"
 #include "crypto/bytes.h"
 #include "crypto/cpufeatures.h"
+#include "crypto/secretbytes.h"
 #include "crypto/sha1ni.h"
 
 #include <algorithm>
@@ -119,8 +120,10 @@ void FeedRepeated(std::string_view password, std::int32_t length, Feed feed) {
   }
   // Every piece of the stream starts somewhere in the first p bytes of this window, and a short
   // password costs as few feeds as a long one.
-  std::string window;
-  while (window.size() < p + kStretchPiece) window += password;
+  // It is the password many times over, so it is wiped when it goes.
+  TSecretBytes window;
+  window.reserve(p + kStretchPiece + p);
+  while (window.size() < p + kStretchPiece) window.append(password);
   const std::string_view view(window);
   for (std::size_t fed = 0; fed < total;) {
     const std::size_t n = std::min(kStretchPiece, total - fed);
@@ -262,7 +265,9 @@ std::string StretchDigestMd5(std::string_view password, std::int32_t length) {
   TMdContext context;
   MdStart(context);
   FeedRepeated(password, length, [&](std::string_view piece) { MdFeed(context, piece, Md5Compress); });
-  return MdFinish(context, Md5Compress);
+  std::string digest = MdFinish(context, Md5Compress);
+  WipeBytes(&context, sizeof context);  // its state is the digest, the key of every engine
+  return digest;
 }
 
 std::string StretchDigestSha1(std::string_view password, std::int32_t length) {
@@ -270,5 +275,7 @@ std::string StretchDigestSha1(std::string_view password, std::int32_t length) {
   TSha1Context context;
   Sha1Start(context);
   FeedRepeated(password, length, [&](std::string_view piece) { Sha1Feed(context, piece); });
-  return Sha1Finish(context);
+  std::string digest = Sha1Finish(context);
+  WipeBytes(&context, sizeof context);
+  return digest;
 }

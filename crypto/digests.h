@@ -18,7 +18,8 @@ std::string DigestMd5(std::string_view data);
 std::string DigestSha1(std::string_view data);
 
 // The digest of the first `length` bytes of password, password, password, ... (RFC 3414 A.2.1
-// and A.2.2 use length 1048576). The stream is fed in pieces and never held in memory.
+// and A.2.2 use length 1048576). The stream is fed in pieces and never held in memory; what is
+// left of the password and the digest in the routine's own storage is overwritten with zeros.
 // A length of zero or less hashes nothing and gives the digest of the empty string.
 // An empty password cannot be repeated into a stream: the result is then the EMPTY string, which
 // no digest ever is, so a caller can tell that no key exists (and must not use it as one).

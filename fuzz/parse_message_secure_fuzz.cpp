@@ -28,7 +28,7 @@ void Sign(std::string& message, const TSNMPRec& settings) {
   if (item == std::string::npos) return;
   const size_t at = item + 2;
   message.replace(at, AuthCodeLength, AuthCodeLength, '\0');
-  const std::string key =
+  const TSecretBytes key =
       SharedKeyCache().Key(TKeyRole::Auth, settings.AuthMode, settings.Password, reader.AuthEngineID);
   const std::string code = settings.AuthMode == TV3Auth::AuthSHA1 ? HmacSha1(key, message) : HmacMd5(key, message);
   message.replace(at, AuthCodeLength, code, 0, AuthCodeLength);

@@ -8,40 +8,26 @@ namespace {
 
 constexpr int32_t PasswordStretch = 1048576;  // octets of repeated password a key is digested from
 
-// Overwrites the bytes with zeros through a volatile pointer, a store the compiler may not drop
-// as dead, then empties the string. Whether the zeros land cannot be seen from a test, so this
-// stays as plain as it can be. Every string wiped here is wiped before it is assigned again, so
-// no secret byte lies beyond size().
-void Wipe(std::string& s) {
-  volatile char* bytes = s.data();
-  for (size_t i = 0; i < s.size(); ++i) bytes[i] = 0;
-  s.clear();
-}
-
 // Ku of RFC 3414 A.2: the digest of the repeated password; empty for an empty password.
-std::string Stretch(TV3Auth digest, std::string_view password) {
-  return digest == TV3Auth::AuthSHA1 ? StretchDigestSha1(password, PasswordStretch)
-                                     : StretchDigestMd5(password, PasswordStretch);
+TSecretBytes Stretch(TV3Auth digest, std::string_view password) {
+  return TSecretBytes(digest == TV3Auth::AuthSHA1 ? StretchDigestSha1(password, PasswordStretch)
+                                                  : StretchDigestMd5(password, PasswordStretch));
 }
 
 // Kul of RFC 3414 A.2: Ku localised to the engine.
-std::string Localise(TV3Auth digest, std::string_view ku, std::string_view engineId) {
-  std::string localised;
+TSecretBytes Localise(TV3Auth digest, std::string_view ku, std::string_view engineId) {
+  TSecretBytes localised;
   localised.reserve(2 * ku.size() + engineId.size());
   localised.append(ku).append(engineId).append(ku);
-  std::string key = digest == TV3Auth::AuthSHA1 ? DigestSha1(localised) : DigestMd5(localised);
-  Wipe(localised);
-  return key;
+  return TSecretBytes(digest == TV3Auth::AuthSHA1 ? DigestSha1(localised) : DigestMd5(localised));
 }
 
 }  // namespace
 
-std::string LocaliseKey(TV3Auth digest, std::string_view password, std::string_view engineId) {
-  std::string ku = Stretch(digest, password);
-  if (ku.empty()) return {};  // an empty password cannot be stretched
-  std::string key = Localise(digest, ku, engineId);
-  Wipe(ku);  // Ku opens the user's keys on every engine
-  return key;
+TSecretBytes LocaliseKey(TV3Auth digest, std::string_view password, std::string_view engineId) {
+  const TSecretBytes ku = Stretch(digest, password);  // Ku opens the user's keys on every engine
+  if (ku.empty()) return {};                          // an empty password cannot be stretched
+  return Localise(digest, ku, engineId);
 }
 
 TKeyCache::TKeyCache(size_t capacity) : FCapacity(std::max<size_t>(capacity, 1)) {
@@ -51,19 +37,19 @@ TKeyCache::TKeyCache(size_t capacity) : FCapacity(std::max<size_t>(capacity, 1))
 
 TKeyCache::~TKeyCache() { Clear(); }
 
-std::string TKeyCache::Key(TKeyRole role, TV3Auth digest, std::string_view password, std::string_view engineId) {
+TSecretBytes TKeyCache::Key(TKeyRole role, TV3Auth digest, std::string_view password, std::string_view engineId) {
   std::lock_guard<std::mutex> hold(FLock);
   const TEntry* entry = Find(role, digest, password, engineId);
-  return entry ? entry->Key : std::string();
+  return entry ? entry->Key : TSecretBytes();
 }
 
-std::string TKeyCache::ExtendedKey(TKeyRole role, TV3Auth digest, std::string_view password,
-                                   std::string_view engineId) {
+TSecretBytes TKeyCache::ExtendedKey(TKeyRole role, TV3Auth digest, std::string_view password,
+                                    std::string_view engineId) {
   std::lock_guard<std::mutex> hold(FLock);
   TEntry* entry = Find(role, digest, password, engineId);
   if (!entry) return {};
   if (entry->Extension.empty()) entry->Extension = LocaliseKey(digest, entry->Key, engineId);
-  std::string extended;
+  TSecretBytes extended;
   extended.reserve(entry->Key.size() + entry->Extension.size());
   extended.append(entry->Key).append(entry->Extension);
   return extended;
@@ -81,17 +67,18 @@ void TKeyCache::Clear() {
     for (TEntry& entry : *entries) entry.Drop();
     entries->clear();
   }
-  for (std::string& password : FRolePassword) Wipe(password);
+  for (TSecretBytes& password : FRolePassword) password.clear();
 }
 
 bool TKeyCache::TEntry::Matches(TV3Auth digest, std::string_view password, std::string_view engineId) const {
-  return !Password.empty() && Digest == digest && Password == password && EngineId == engineId;
+  // The engine first: it tells apart the most entries.
+  return !Password.empty() && Digest == digest && EngineId == engineId && Password == password;
 }
 
 void TKeyCache::TEntry::Drop() {
-  Wipe(Password);
-  Wipe(Key);
-  Wipe(Extension);
+  Password.clear();
+  Key.clear();
+  Extension.clear();
   LastUse = 0;
 }
 
@@ -100,19 +87,18 @@ TKeyCache::TEntry* TKeyCache::Find(TKeyRole role, TV3Auth digest, std::string_vi
   // A record without a password (one that only reads a message's header, say) must not cost
   // the user's keys, so an empty password leaves everything as it is.
   if (password.empty()) return nullptr;
-  std::string& previous = FRolePassword[static_cast<size_t>(role)];
+  TSecretBytes& previous = FRolePassword[static_cast<size_t>(role)];
   if (previous != password) {
-    const std::string& other = FRolePassword[1 - static_cast<size_t>(role)];
+    const TSecretBytes& other = FRolePassword[1 - static_cast<size_t>(role)];
     if (previous != other) DropPassword(previous);
-    Wipe(previous);
-    previous.assign(password);
+    previous = password;
   }
   if (TEntry* entry = Use(FEntries, digest, password, engineId)) return entry;
-  std::string key = Localise(digest, StretchedPassword(digest, password), engineId);
-  return Store(FEntries, FCapacity, digest, password, engineId, std::move(key));
+  return Store(FEntries, FCapacity, digest, password, engineId,
+               Localise(digest, StretchedPassword(digest, password), engineId));
 }
 
-const std::string& TKeyCache::StretchedPassword(TV3Auth digest, std::string_view password) {
+const TSecretBytes& TKeyCache::StretchedPassword(TV3Auth digest, std::string_view password) {
   if (TEntry* entry = Use(FStretched, digest, password, {})) return entry->Key;
   return Store(FStretched, StretchedCapacity, digest, password, {}, Stretch(digest, password))->Key;
 }
@@ -129,7 +115,7 @@ TKeyCache::TEntry* TKeyCache::Use(std::vector<TEntry>& entries, TV3Auth digest, 
 }
 
 TKeyCache::TEntry* TKeyCache::Store(std::vector<TEntry>& entries, size_t capacity, TV3Auth digest,
-                                    std::string_view password, std::string_view engineId, std::string key) {
+                                    std::string_view password, std::string_view engineId, TSecretBytes key) {
   TEntry* slot;
   if (entries.size() < capacity) {
     slot = &entries.emplace_back();  // within the reserve: nothing moves
@@ -140,15 +126,14 @@ TKeyCache::TEntry* TKeyCache::Store(std::vector<TEntry>& entries, size_t capacit
     slot->Drop();
   }
   slot->Digest = digest;
-  slot->Password.assign(password);
+  slot->Password = password;
   slot->EngineId.assign(engineId);
   slot->Key = std::move(key);
   slot->LastUse = ++FUses;
   return slot;
 }
 
-// Entries stay where they are, wiped and marked unused: moving them would leave copies of short
-// passwords behind in the moved-from strings.
+// Entries stay where they are, wiped and marked unused, and Store takes them first.
 void TKeyCache::DropPassword(std::string_view password) {
   if (password.empty()) return;
   for (std::vector<TEntry>* entries : {&FEntries, &FStretched})

@@ -14,8 +14,9 @@
 //   user's authentication or privacy password); when a role comes with a password other than
 //   its previous one, everything kept for the previous one goes, unless the other role still
 //   uses it. An empty password changes nothing; Clear() is there for taking a password away.
-// - What goes (replaced, dropped for a password change, Clear(), destruction) first has its key
-//   and password bytes overwritten with zeros. The copies that callers get are theirs.
+// - Keys and passwords are held as TSecretBytes (crypto/secretbytes.h), so what goes (replaced,
+//   dropped for a password change, Clear(), destruction) is overwritten with zeros. The copies
+//   that callers get are TSecretBytes of their own.
 // - Every call may come from any thread: one mutex guards the whole state, and a miss derives
 //   the key while holding it, so a key is never derived twice at once.
 #pragma once
@@ -27,13 +28,14 @@
 #include <string_view>
 #include <vector>
 
+#include "crypto/secretbytes.h"
 #include "snmp/v3modes.h"
 
 // The password localised to an engine (RFC 3414 A.2): the digest of the first 1048576 octets of
 // the repeated password, then the digest of that digest, the engine id and the digest again.
 // 16 octets with AuthMD5, 20 with AuthSHA1; empty for an empty password. Derived afresh on every
 // call.
-std::string LocaliseKey(TV3Auth digest, std::string_view password, std::string_view engineId);
+TSecretBytes LocaliseKey(TV3Auth digest, std::string_view password, std::string_view engineId);
 
 // Which of the user's two passwords a key comes from.
 enum class TKeyRole : uint8_t { Auth, Priv };
@@ -49,8 +51,8 @@ class TKeyCache {
   TKeyCache& operator=(const TKeyCache&) = delete;
   ~TKeyCache();
 
-  std::string Key(TKeyRole role, TV3Auth digest, std::string_view password, std::string_view engineId);
-  std::string ExtendedKey(TKeyRole role, TV3Auth digest, std::string_view password, std::string_view engineId);
+  TSecretBytes Key(TKeyRole role, TV3Auth digest, std::string_view password, std::string_view engineId);
+  TSecretBytes ExtendedKey(TKeyRole role, TV3Auth digest, std::string_view password, std::string_view engineId);
 
   // Whether an entry for (digest, password, engine id) is held; it does not count as a use.
   bool Holds(TV3Auth digest, std::string_view password, std::string_view engineId) const;
@@ -65,24 +67,24 @@ class TKeyCache {
   // A localised key, or with an empty EngineId in FStretched, a stretched password.
   struct TEntry {
     TV3Auth Digest = TV3Auth::AuthMD5;
-    std::string Password;  // empty while the entry is unused
+    TSecretBytes Password;  // empty while the entry is unused
     std::string EngineId;
-    std::string Key;
-    std::string Extension;  // Key localised once more; empty until triple DES asks for it
-    uint64_t LastUse = 0;   // FUses when last looked up; the smallest goes first
+    TSecretBytes Key;
+    TSecretBytes Extension;  // Key localised once more; empty until triple DES asks for it
+    uint64_t LastUse = 0;    // FUses when last looked up; the smallest goes first
 
     bool Matches(TV3Auth digest, std::string_view password, std::string_view engineId) const;
-    // Wipes the secrets and marks the entry unused.
+    // Empties the secrets, which wipes them, and marks the entry unused.
     void Drop();
   };
 
   // The entry for the key, after the role's password is brought up to date; null for an empty
   // password. This and the helpers below run with FLock held.
   TEntry* Find(TKeyRole role, TV3Auth digest, std::string_view password, std::string_view engineId);
-  const std::string& StretchedPassword(TV3Auth digest, std::string_view password);
+  const TSecretBytes& StretchedPassword(TV3Auth digest, std::string_view password);
   TEntry* Use(std::vector<TEntry>& entries, TV3Auth digest, std::string_view password, std::string_view engineId);
   TEntry* Store(std::vector<TEntry>& entries, size_t capacity, TV3Auth digest, std::string_view password,
-                std::string_view engineId, std::string key);
+                std::string_view engineId, TSecretBytes key);
   void DropPassword(std::string_view password);
 
   mutable std::mutex FLock;
@@ -90,7 +92,7 @@ class TKeyCache {
   // Both reserved to their capacity, so entries never move in memory.
   std::vector<TEntry> FEntries;
   std::vector<TEntry> FStretched;
-  std::string FRolePassword[2];  // the last password of each role, by TKeyRole
+  TSecretBytes FRolePassword[2];  // the last password of each role, by TKeyRole
   uint64_t FUses = 0;
 };
 

@@ -215,7 +215,7 @@ bool TSNMPRec::ParseMessage(const std::string& message) {
   return true;
 }
 
-std::string TSNMPRec::DeriveKey(const std::string& password) const {
+TSecretBytes TSNMPRec::DeriveKey(std::string_view password) const {
   return LocaliseKey(AuthMode, password, AuthEngineID);
 }
 
@@ -224,7 +224,7 @@ bool TSNMPRec::VerifyAuthentication(const std::string& message, int32_t authPos)
   if (AuthKey.size() != AuthCodeLength || authPos < 1 ||
       static_cast<int64_t>(message.size()) < static_cast<int64_t>(authPos) + 11)
     return false;
-  const std::string key = SharedKeyCache().Key(TKeyRole::Auth, AuthMode, Password, AuthEngineID);
+  const TSecretBytes key = SharedKeyCache().Key(TKeyRole::Auth, AuthMode, Password, AuthEngineID);
   std::string zeroed = message;
   zeroed.replace(static_cast<size_t>(authPos) - 1, AuthCodeLength, AuthCodeLength, '\0');
   const std::string code = AuthMode == TV3Auth::AuthSHA1 ? HmacSha1(key, zeroed) : HmacMd5(key, zeroed);
@@ -240,22 +240,25 @@ std::optional<std::string> TSNMPRec::DecryptScopedPdu(const std::string& encrypt
                                           : keys.Key(TKeyRole::Priv, AuthMode, PrivPassword, AuthEngineID);
   if (PrivKey.empty()) return std::nullopt;
 
-  // Each cipher lives on this stack frame only, so it is gone on every way out.
+  // Each cipher lives on this stack frame only, so it is gone, and its key schedule wiped, on
+  // every way out. The key has 16 octets or more, 32 or more for triple DES: the ciphers take
+  // views of its parts, and the pre-IV xor the salt is made as a secret.
+  const std::string_view key = PrivKey;
   switch (PrivMode) {
     case TV3Priv::Priv3DES: {
-      T3DesCipher cipher(PadOrCut(PrivKey, 24, 0));
-      cipher.SetInitVector(XorBytes(PadOrCut(PrivKey, 32, 0).substr(24), FPrivacyParameters));
+      T3DesCipher cipher(key.substr(0, 24));
+      cipher.SetInitVector(XorBytes<TSecretBytes>(key.substr(24, 8), FPrivacyParameters));
       return cipher.CbcDecrypt(encrypted);
     }
     case TV3Priv::PrivAES: {
-      TAesCipher cipher(PadOrCut(PrivKey, 16, 0));
+      TAesCipher cipher(key.substr(0, 16));
       cipher.SetInitVector(EncodeInt32BE(AuthEngineBoots) + EncodeInt32BE(AuthEngineTime) + FPrivacyParameters);
       return cipher.CfbDecrypt(encrypted);
     }
     case TV3Priv::PrivDES:
     default: {  // an octet that names no cipher is taken as DES, the default
-      TDesCipher cipher(PadOrCut(PrivKey, 8, 0));
-      cipher.SetInitVector(XorBytes(PadOrCut(PrivKey, 16, 0).substr(8), FPrivacyParameters));
+      TDesCipher cipher(key.substr(0, 8));
+      cipher.SetInitVector(XorBytes<TSecretBytes>(key.substr(8, 8), FPrivacyParameters));
       return cipher.CbcDecrypt(encrypted);
     }
   }

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "crypto/secretbytes.h"
 #include "snmp/octetstore.h"
 #include "snmp/v3modes.h"
 
@@ -57,6 +58,8 @@ class TSNMPMibList {
   TOctetStore FOctets;
 };
 
+// The passwords and the privacy key are TSecretBytes, overwritten with zeros when they change or
+// the record goes, and so is every copy of a key that the record's operations make.
 class TSNMPRec {
  public:
   int32_t Version = 0;      // 0 SNMPv1, 1 SNMPv2c, 3 SNMPv3
@@ -77,11 +80,11 @@ class TSNMPRec {
   int32_t AuthEngineTime = 0;
   uint32_t AuthEngineTimeStamp = 0;  // MillisecondTick when the engine time was read
   std::string UserName;
-  std::string Password;                 // user setting: authentication password
+  TSecretBytes Password;                // user setting: authentication password
   std::string AuthKey;                  // msgAuthenticationParameters as received
   TV3Priv PrivMode = TV3Priv::PrivDES;  // user setting
-  std::string PrivPassword;             // user setting: privacy password
-  std::string PrivKey;                  // localised privacy key of the last decryption
+  TSecretBytes PrivPassword;            // user setting: privacy password
+  TSecretBytes PrivKey;                 // localised privacy key of the last decryption
   std::string FPrivacyParameters;       // msgPrivacyParameters (the salt) as received
   std::string OldTrapEnterprise;        // SNMPv1 Trap-PDU fields
   std::string OldTrapHost;
@@ -112,7 +115,7 @@ class TSNMPRec {
   // AuthSHA1. An empty password has no key: the result is then empty. Derived afresh on every
   // call; the two operations below take the same keys from SharedKeyCache() (snmp/keycache.h),
   // so that only the first message from an engine pays for the password stretch.
-  std::string DeriveKey(const std::string& password) const;
+  TSecretBytes DeriveKey(std::string_view password) const;
 
   // Checks the message's HMAC-MD5-96 or HMAC-SHA-96 code (RFC 3414 6.3.2, 7.3.2) under the key
   // localised from Password. `authPos` is the 1-based position in `message` of the first octet

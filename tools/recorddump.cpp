@@ -18,7 +18,7 @@ class TDumpWriter {
   void Line(std::string_view name, std::string_view value) { Out.append(name).append(": ").append(value) += '\n'; }
   void Bytes(std::string_view name, std::string_view value) { Line(name, EscapeBytes(value)); }
   void Number(std::string_view name, int32_t value) { Line(name, std::to_string(value)); }
-  void Secret(std::string_view name, const std::string& value) { Line(name, value.empty() ? "" : "<set>"); }
+  void Secret(std::string_view name, std::string_view value) { Line(name, value.empty() ? "" : "<set>"); }
   // An enumeration by member name; a value outside the members (only a caller can store one)
   // prints as its number rather than reading past the table.
   template <typename Enum, size_t N>

@@ -1,5 +1,7 @@
 #include "crypto/bytes.h"
 
+#include "crypto/secretbytes.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -22,7 +24,10 @@ TEST(BytesTest, PadOrCut) {
       {"abcdef", 0, '\0', ""},
       {"\0\xff"s, 4, '\0', "\0\xff\0\0"s},
   };
-  for (const auto& c : cases) EXPECT_EQ(PadOrCut(c.S, c.N, c.Fill), c.Expected) << c.N;
+  for (const auto& c : cases) {
+    EXPECT_EQ(PadOrCut(c.S, c.N, c.Fill), c.Expected) << c.N;
+    EXPECT_EQ(PadOrCut<TSecretBytes>(c.S, c.N, c.Fill), c.Expected) << c.N;
+  }
 }
 
 TEST(BytesTest, XorBytesKeepsTheLengthOfItsFirstArgument) {
@@ -36,7 +41,10 @@ TEST(BytesTest, XorBytesKeepsTheLengthOfItsFirstArgument) {
       {"\x01\x02"s, "\x03\x04\x05\x06"s, "\x02\x06"s},  // b longer: cut
       {"\0\0"s, ""s, "\0\0"s},
   };
-  for (const auto& c : cases) EXPECT_EQ(XorBytes(c.A, c.B), c.Expected);
+  for (const auto& c : cases) {
+    EXPECT_EQ(XorBytes(c.A, c.B), c.Expected);
+    EXPECT_EQ(XorBytes<TSecretBytes>(c.A, c.B), c.Expected);
+  }
 }
 
 }  // namespace

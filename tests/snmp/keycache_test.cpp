@@ -1,6 +1,6 @@
 // The cache of localised keys: the same bytes as a fresh derivation for every digest, password
 // and engine, least-recently-used replacement, what a password change drops, and a record whose
-// passwords change between messages. Wiping cannot be observed from here and is not tested.
+// passwords change between messages. That nothing is left in freed memory is wipe_test.cpp's.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -31,7 +31,7 @@ std::string FreshKey(TV3Auth digest, const std::string& password, const std::str
   TSNMPRec rec;
   rec.AuthMode = digest;
   rec.AuthEngineID = engine;
-  return rec.DeriveKey(password);
+  return std::string(rec.DeriveKey(password));
 }
 
 std::string FreshExtendedKey(TV3Auth digest, const std::string& password, const std::string& engine) {
@@ -115,9 +115,9 @@ TEST(KeyCache, ANewEntryBeyondTheCapacityReplacesTheLeastRecentlyUsed) {
     if (step.Kind == TEvictionStep::Look) {
       cache.Holds(TV3Auth::AuthSHA1, "maplesyrup", engine);
     } else {
-      std::string key = cache.Key(TKeyRole::Auth, TV3Auth::AuthSHA1, "maplesyrup", engine);
+      std::string key(cache.Key(TKeyRole::Auth, TV3Auth::AuthSHA1, "maplesyrup", engine));
       if (step.Kind == TEvictionStep::Extended) {
-        const std::string extended = cache.ExtendedKey(TKeyRole::Auth, TV3Auth::AuthSHA1, "maplesyrup", engine);
+        const std::string extended(cache.ExtendedKey(TKeyRole::Auth, TV3Auth::AuthSHA1, "maplesyrup", engine));
         EXPECT_EQ(extended, FreshExtendedKey(TV3Auth::AuthSHA1, "maplesyrup", engine));
         key = extended.substr(0, key.size());
       }
@@ -183,7 +183,7 @@ TEST(KeyCache, AnEmptyPasswordHasNoKeyAndDropsNothing) {
 
 TEST(KeyCache, ClearDropsEverythingAndTheKeysComeBackTheSame) {
   TKeyCache cache;
-  const std::string before = cache.ExtendedKey(TKeyRole::Priv, TV3Auth::AuthMD5, "alphapass", kEngines[1]);
+  const std::string before(cache.ExtendedKey(TKeyRole::Priv, TV3Auth::AuthMD5, "alphapass", kEngines[1]));
   AskForAll(cache, TKeyRole::Auth, "bravopass");
   cache.Clear();
   EXPECT_FALSE(HoldsAnyOf(cache, "alphapass"));
