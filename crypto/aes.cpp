@@ -1,6 +1,7 @@
 #include "crypto/aes.h"
 
 #include "crypto/byteorder.h"
+#include "crypto/secretbytes.h"
 
 #include <bit>
 
@@ -125,6 +126,7 @@ int AesExpandKey(std::span<const std::uint8_t> key, TAesRoundKeys& encryptKeys, 
       StoreBe32(&decryptKeys[r][4 * c], r == 0 || r == rounds ? word : InvMixColumn(word));
     }
   }
+  WipeBytes(w, sizeof w);
   return rounds;
 }
 

@@ -78,7 +78,8 @@ class TSNMPRec {
   std::string AuthEngineID;
   int32_t AuthEngineBoots = 0;
   int32_t AuthEngineTime = 0;
-  uint32_t AuthEngineTimeStamp = 0;  // MillisecondTick when the engine time was read
+  uint32_t AuthEngineTimeStamp = 0;  // MillisecondTick when the engine time was read: kept for
+                                     // callers that age AuthEngineTime; nothing here reads it
   std::string UserName;
   TSecretBytes Password;                // user setting: authentication password
   std::string AuthKey;                  // msgAuthenticationParameters as received
