@@ -171,7 +171,9 @@ std::string FormatEntryForConsole(const std::string& Entry) {
   out.reserve(Entry.size() + 8);
   for (size_t i = 0; i < Entry.size(); ++i) {
     const auto c = static_cast<unsigned char>(Entry[i]);
-    if (c == '\r' && i + 1 < Entry.size() && Entry[i + 1] == '\n') {
+    if (c >= 0x20 && c < 0x7F) {
+      out += static_cast<char>(c);  // printable ASCII, nearly every octet: the same in UTF-8
+    } else if (c == '\r' && i + 1 < Entry.size() && Entry[i + 1] == '\n') {
       out += '\n';
       ++i;
     } else if (const char16_t character = Cp1252ToUnicode(c); ActsOnTerminal(character)) {

@@ -66,7 +66,10 @@ std::string QuoteForLog(const TDisplayEntry& Entry) {
   record.reserve(text.size() + 16);
   for (size_t i = 0; i < text.size(); ++i) {
     const auto octet = static_cast<unsigned char>(text[i]);
-    if (Entry.IsLineBreak(i)) {
+    // Nearly every octet is written as it is; only these few need a look at the entry's breaks.
+    if (octet >= 0x20 && octet != 0x7F && octet != '"' && octet != '\\') {
+      record += static_cast<char>(octet);
+    } else if (octet == '\r' && Entry.IsLineBreak(i)) {
       ++i;  // the LF after the CR
     } else if (octet == '\t' && Entry.IsColumnBreak(i)) {
       if (record.back() == ' ') record.pop_back();
@@ -78,7 +81,7 @@ std::string QuoteForLog(const TDisplayEntry& Entry) {
     } else if (EscapedInLog(octet)) {
       AppendHexEscape(record, octet);
     } else {
-      record += static_cast<char>(octet);
+      record += static_cast<char>(octet);  // TAB within a field
     }
   }
   record += '"';
