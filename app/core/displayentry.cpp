@@ -2,12 +2,15 @@
 
 #include <algorithm>
 
+// An entry has a few lines and columns: their breaks take one allocation each.
 void TDisplayEntry::NextColumn() {
+  if (FColumnBreaks.empty()) FColumnBreaks.reserve(16);
   FColumnBreaks.push_back(FText.size());
   FText += '\t';
 }
 
 void TDisplayEntry::NextLine() {
+  if (FLineBreaks.empty()) FLineBreaks.reserve(8);
   FLineBreaks.push_back(FText.size());
   FText += "\r\n";
   NextColumn();
