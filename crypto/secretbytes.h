@@ -100,6 +100,10 @@ class TBasicSecretBytes {
   }
 
   friend bool operator==(const TBasicSecretBytes& a, std::string_view b) noexcept { return std::string_view(a) == b; }
+  // Two secrets compare without the reversed form of the one above, which would be as good a match.
+  friend bool operator==(const TBasicSecretBytes& a, const TBasicSecretBytes& b) noexcept {
+    return std::string_view(a) == std::string_view(b);
+  }
 
  private:
   // These bytes then extra, in new storage of the given capacity; the old storage is wiped.
