@@ -2,8 +2,10 @@
 
 #include "snmp/snmpsend.h"
 
+int32_t TRecordTrapReceiver::Version() const { return FRecord.Version; }
 const std::string& TRecordTrapReceiver::OldTrapEnterprise() const { return FRecord.OldTrapEnterprise; }
 const std::string& TRecordTrapReceiver::OldTrapHost() const { return FRecord.OldTrapHost; }
+int32_t TRecordTrapReceiver::OldTrapGen() const { return FRecord.OldTrapGen; }
 int32_t TRecordTrapReceiver::OldTrapSpec() const { return FRecord.OldTrapSpec; }
 int32_t TRecordTrapReceiver::OldTrapTimeTicks() const { return FRecord.OldTrapTimeTicks; }
 size_t TRecordTrapReceiver::BindingCount() const { return FRecord.BindingList.size(); }

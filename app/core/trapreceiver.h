@@ -19,8 +19,12 @@ class TTrapReceiver {
  public:
   virtual ~TTrapReceiver() = default;
   virtual TReceiveOutcome ReceiveTrap() = 0;
+  // The message's version field: 0 SNMPv1, 1 SNMPv2c, 3 SNMPv3.
+  virtual int32_t Version() const = 0;
   virtual const std::string& OldTrapEnterprise() const = 0;
   virtual const std::string& OldTrapHost() const = 0;
+  // The generic-trap code (0 coldStart .. 5 egpNeighborLoss, 6 enterpriseSpecific).
+  virtual int32_t OldTrapGen() const = 0;
   virtual int32_t OldTrapSpec() const = 0;
   virtual int32_t OldTrapTimeTicks() const = 0;
   virtual size_t BindingCount() const = 0;
@@ -36,8 +40,10 @@ class TTrapReceiver {
 class TRecordTrapReceiver : public TTrapReceiver {
  public:
   explicit TRecordTrapReceiver(const TSNMPRec& Record) : FRecord(Record) {}
+  int32_t Version() const override;
   const std::string& OldTrapEnterprise() const override;
   const std::string& OldTrapHost() const override;
+  int32_t OldTrapGen() const override;
   int32_t OldTrapSpec() const override;
   int32_t OldTrapTimeTicks() const override;
   size_t BindingCount() const override;
