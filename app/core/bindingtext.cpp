@@ -1,7 +1,6 @@
 #include "app/core/bindingtext.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <initializer_list>
 #include <string_view>
 
@@ -18,17 +17,23 @@ constexpr std::string_view CastrelObjects = "1.3.6.1.4.1.8743.1.2";
 constexpr size_t SerialOctets = 6;
 constexpr size_t LastArcMaxLength = 10;
 
+// Appends the octets as upper-case hex pairs with the separator between them.
+void AppendHexPairs(std::string& text, std::string_view octets, char separator) {
+  static constexpr char Digits[] = "0123456789ABCDEF";
+  text.reserve(text.size() + 3 * octets.size());
+  for (size_t i = 0; i < octets.size(); ++i) {
+    const auto c = static_cast<unsigned char>(octets[i]);
+    if (i > 0) text += separator;
+    text += Digits[c >> 4];
+    text += Digits[c & 15];
+  }
+}
+
 // "Serial: " and up to six octets as upper-case hex pairs joined by "-"; a shorter value shows
 // the octets it has.
 std::string SerialForm(std::string_view value) {
   std::string text = "Serial: ";
-  const size_t count = std::min(value.size(), SerialOctets);
-  for (size_t i = 0; i < count; ++i) {
-    char pair[4];
-    std::snprintf(pair, sizeof pair, "%.2X", static_cast<unsigned char>(value[i]));
-    if (i > 0) text += '-';
-    text += pair;
-  }
+  AppendHexPairs(text, value.substr(0, SerialOctets), '-');
   return text;
 }
 
@@ -54,9 +59,12 @@ std::string Joined(std::initializer_list<std::string_view> parts) {
   return text;
 }
 
-std::string DefaultForm(std::string_view objectId, std::string_view value) { return Joined({objectId, ": ", value}); }
+std::string DefaultForm(std::string_view objectId, std::string_view value, int32_t tag) {
+  if (tag == OctetStringTag && IsBinaryOctets(value)) return Joined({objectId, ": ", HexPairs(value)});
+  return Joined({objectId, ": ", value});
+}
 
-std::string VelmoraForm(std::string_view objectId, std::string_view value) {
+std::string VelmoraForm(std::string_view objectId, std::string_view value, int32_t tag) {
   switch (LastArcOf(objectId)) {
     case 1:
       return SerialForm(value);
@@ -71,11 +79,11 @@ std::string VelmoraForm(std::string_view objectId, std::string_view value) {
     case 6:
       return Joined({"Memory: ", value, "%"});
     default:
-      return DefaultForm(objectId, value);
+      return DefaultForm(objectId, value, tag);
   }
 }
 
-std::string CastrelForm(std::string_view objectId, std::string_view value) {
+std::string CastrelForm(std::string_view objectId, std::string_view value, int32_t tag) {
   switch (LastArcOf(objectId)) {
     case 1:
       return SerialForm(value);
@@ -84,7 +92,7 @@ std::string CastrelForm(std::string_view objectId, std::string_view value) {
     case 3:
       return ConnectedForm(value);
     default:
-      return DefaultForm(objectId, value);
+      return DefaultForm(objectId, value, tag);
   }
 }
 
@@ -112,14 +120,27 @@ std::string ShownValueText(std::string_view ValueText, int32_t ValueTag) {
   return std::to_string(static_cast<uint32_t>(value));
 }
 
-std::string DescribeBinding(std::string_view ObjectId, std::string_view ValueText) {
+bool IsBinaryOctets(std::string_view Octets) {
+  return std::any_of(Octets.begin(), Octets.end(), [](char octet) {
+    const auto c = static_cast<unsigned char>(octet);
+    return c < 0x20 && c != '\t' && c != '\r' && c != '\n';
+  });
+}
+
+std::string HexPairs(std::string_view Octets) {
+  std::string text;
+  AppendHexPairs(text, Octets, ':');
+  return text;
+}
+
+std::string DescribeBinding(std::string_view ObjectId, std::string_view ValueText, int32_t ValueTag) {
   if (ObjectId == SysDescr) return Joined({"Name: ", ValueText});
   if (ObjectId == IfPhysAddress) return SerialForm(ValueText);
   if (ObjectId.starts_with(MakerObjects)) {
-    if (ObjectId.starts_with(VelmoraObjects)) return VelmoraForm(ObjectId, ValueText);
-    if (ObjectId.starts_with(CastrelObjects)) return CastrelForm(ObjectId, ValueText);
+    if (ObjectId.starts_with(VelmoraObjects)) return VelmoraForm(ObjectId, ValueText, ValueTag);
+    if (ObjectId.starts_with(CastrelObjects)) return CastrelForm(ObjectId, ValueText, ValueTag);
   }
-  return DefaultForm(ObjectId, ValueText);
+  return DefaultForm(ObjectId, ValueText, ValueTag);
 }
 
 int32_t LastArcOf(std::string_view ObjectId) {

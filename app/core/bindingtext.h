@@ -14,10 +14,21 @@ std::string FormatUpTime(uint32_t Ticks);
 // texts are shown as the unsigned numbers they are. Everything else is shown as it came.
 std::string ShownValueText(std::string_view ValueText, int32_t ValueTag);
 
-// One binding as one line (without the leading TAB): readable labels for sysDescr.0,
-// ifPhysAddress and the maker's objects, "<ObjectId>: <ValueText>" for everything else.
-// Octet forms (Serial, Connected) show only the octets the value has.
-std::string DescribeBinding(std::string_view ObjectId, std::string_view ValueText);
+// The tag of an OCTET STRING, whose value text the decoder gives as its octets.
+inline constexpr int32_t OctetStringTag = 0x04;
+
+// Whether an OCTET STRING's octets are not text: they hold NUL or another C0 control other than
+// TAB, CR and LF. DEL and octets from 0x80 up are code page 1252 text.
+bool IsBinaryOctets(std::string_view Octets);
+
+// Octets as upper-case hex pairs joined by colons ("00:A0:C9:14:4E:2F"); no octets, "".
+std::string HexPairs(std::string_view Octets);
+
+// One binding as one line (without the leading TAB), from its ValueText as ShownValueText gives it
+// and its tag: readable labels for sysDescr.0, ifPhysAddress and the maker's objects, each in its
+// own form, and "<ObjectId>: <value>" for everything else, where the value of an OCTET STRING that
+// IsBinaryOctets is HexPairs. Octet forms (Serial, Connected) show only the octets the value has.
+std::string DescribeBinding(std::string_view ObjectId, std::string_view ValueText, int32_t ValueTag);
 
 // The numeric value of the last arc of a dotted identifier (at most its first ten characters),
 // or -1 when it is not a number. The identifier's first character is never examined.

@@ -2,11 +2,7 @@
 
 #include "app/system/localtime.h"
 
-std::string DateTimeText(const std::tm& LocalTime) {
-  std::string text = ShortDateText(LocalTime);
-  if (LocalTime.tm_hour != 0 || LocalTime.tm_min != 0 || LocalTime.tm_sec != 0) text += " " + LongTimeText(LocalTime);
-  return text;
-}
+std::string DateTimeText(const std::tm& LocalTime) { return ShortDateText(LocalTime) + " " + LongTimeText(LocalTime); }
 
 const std::string& TDateTimeTexts::TextOf(const std::tm& LocalTime) {
   const auto same = [](const std::tm& a, const std::tm& b) {

@@ -4,7 +4,7 @@
 #include <ctime>
 #include <string>
 
-// The user's short date, then, unless the time is exactly midnight, a space and the long time.
+// The user's short date, a space and the long time, midnight included.
 std::string DateTimeText(const std::tm& LocalTime);
 
 // DateTimeText of the last time asked for, kept: traps arrive by the thousand a second in a storm,

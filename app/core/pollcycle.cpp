@@ -27,7 +27,8 @@ TDisplayEntry BuildEntry(const TTrapReceiver& Receiver, const std::string& DateT
   entry.Append("Trap! ");
   entry.NextColumn();
   entry.Append(host == hostIP ? host : host + "/" + hostIP);
-  for (const std::string& column : DescribeTrapColumns(Receiver.OldTrapEnterprise(), Receiver.OldTrapSpec())) {
+  for (const std::string& column :
+       DescribeTrapColumns(Receiver.OldTrapEnterprise(), Receiver.OldTrapGen(), Receiver.OldTrapSpec())) {
     entry.NextColumn();
     entry.Append(column);
   }
@@ -41,8 +42,8 @@ TDisplayEntry BuildEntry(const TTrapReceiver& Receiver, const std::string& DateT
   const TShownBindings shown = ShownBindings(Receiver);
   for (size_t i = 0; i < shown.Count; ++i) {
     entry.NextLine();
-    entry.Append(DescribeBinding(Receiver.BindingObjectId(i),
-                                 ShownValueText(Receiver.BindingValueText(i), Receiver.BindingValueTag(i))));
+    const int32_t tag = Receiver.BindingValueTag(i);
+    entry.Append(DescribeBinding(Receiver.BindingObjectId(i), ShownValueText(Receiver.BindingValueText(i), tag), tag));
   }
   if (shown.Left > 0) {
     entry.NextLine();

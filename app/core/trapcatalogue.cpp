@@ -90,25 +90,25 @@ const char* NameOf(const std::array<TCodeName, N>& table, int32_t code) {
   return nullptr;
 }
 
-std::string SpecificText(int32_t code) { return "Specific:" + std::to_string(code); }
+// RFC 1157's generic traps, by code.
+constexpr std::array GenericTraps{
+    "coldStart", "warmStart", "linkDown", "linkUp", "authenticationFailure", "egpNeighborLoss",
+};
 
-std::vector<std::string> RawDescription(std::vector<std::string> columns, const std::string& enterprise, int32_t code) {
-  columns.push_back("OID:" + enterprise + " ");
-  columns.push_back(SpecificText(code));
-  return columns;
+// The name of generic-trap code 0 to 5; none for enterpriseSpecific (6) and codes outside the range.
+const char* GenericName(int32_t code) {
+  return code >= 0 && static_cast<size_t>(code) < GenericTraps.size() ? GenericTraps[code] : nullptr;
 }
 
-}  // namespace
-
-TTrapName NameTrap(const std::string& OldTrapEnterprise, int32_t OldTrapSpec) {
-  if (OldTrapEnterprise == VelmoraEnterprise) return {"Velmora", NameOf(VelmoraTraps, OldTrapSpec)};
-  if (OldTrapEnterprise == CastrelEnterprise) return {"Castrel", NameOf(CastrelTraps, OldTrapSpec)};
-  if (OldTrapEnterprise.starts_with(CastrelSuffixPrefix)) {
+// The family and name in the maker's tables, by enterprise and specific-trap code.
+TTrapName CatalogueName(const std::string& enterprise, int32_t code) {
+  if (enterprise == VelmoraEnterprise) return {"Velmora", NameOf(VelmoraTraps, code)};
+  if (enterprise == CastrelEnterprise) return {"Castrel", NameOf(CastrelTraps, code)};
+  if (enterprise.starts_with(CastrelSuffixPrefix)) {
     // The character after the prefix (a dot when well formed) is skipped whatever it is.
     const size_t suffixStart = CastrelSuffixPrefix.size() + 1;
-    const std::string_view suffix = OldTrapEnterprise.size() > suffixStart
-                                        ? std::string_view(OldTrapEnterprise).substr(suffixStart)
-                                        : std::string_view();
+    const std::string_view suffix =
+        enterprise.size() > suffixStart ? std::string_view(enterprise).substr(suffixStart) : std::string_view();
     for (const TSuffixName& row : CastrelSuffixTraps)
       if (row.Suffix == suffix) return {"Castrel-", row.Name};
     return {"Castrel-", nullptr};
@@ -116,11 +116,26 @@ TTrapName NameTrap(const std::string& OldTrapEnterprise, int32_t OldTrapSpec) {
   return {};
 }
 
-std::vector<std::string> DescribeTrapColumns(const std::string& OldTrapEnterprise, int32_t OldTrapSpec) {
-  const TTrapName trap = NameTrap(OldTrapEnterprise, OldTrapSpec);
-  if (!trap.Family) return RawDescription({}, OldTrapEnterprise, OldTrapSpec);
-  if (trap.Name) return {trap.Family, trap.Name};
-  // An unknown code of a known enterprise shows the code; an unknown suffix form, the identifier.
-  if (std::string_view(trap.Family) == "Castrel-") return RawDescription({trap.Family}, OldTrapEnterprise, OldTrapSpec);
-  return {trap.Family, SpecificText(OldTrapSpec)};
+}  // namespace
+
+TTrapName NameTrap(const std::string& OldTrapEnterprise, int32_t OldTrapGen, int32_t OldTrapSpec) {
+  TTrapName trap = CatalogueName(OldTrapEnterprise, OldTrapSpec);
+  if (const char* generic = GenericName(OldTrapGen)) trap.Name = generic;
+  return trap;
+}
+
+std::vector<std::string> DescribeTrapColumns(const std::string& OldTrapEnterprise, int32_t OldTrapGen,
+                                             int32_t OldTrapSpec) {
+  const TTrapName known = CatalogueName(OldTrapEnterprise, OldTrapSpec);
+  std::vector<std::string> columns;
+  columns.reserve(3);
+  if (known.Family) columns.emplace_back(known.Family);
+  // A suffix form is known by its suffix alone, so one the table lacks shows its identifier, as
+  // another enterprise does; an unknown code of a known enterprise shows only the code.
+  if (!known.Family || (!known.Name && std::string_view(known.Family) == "Castrel-"))
+    columns.push_back("OID:" + OldTrapEnterprise + " ");
+  const char* name = GenericName(OldTrapGen);
+  if (!name) name = known.Name;
+  columns.push_back(name ? name : "Specific:" + std::to_string(OldTrapSpec));
+  return columns;
 }

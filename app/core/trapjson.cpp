@@ -56,33 +56,51 @@ std::string IsoTime(const std::tm& time) {
   return text;
 }
 
+// The version field as SNMP names its versions.
+std::string VersionText(int32_t version) {
+  switch (version) {
+    case 0:
+      return "1";
+    case 1:
+      return "2c";
+    default:
+      return std::to_string(version);
+  }
+}
+
 }  // namespace
 
 std::string TrapJson(const TShownTrap& Shown) {
   const TTrapReceiver& trap = Shown.Trap;
-  const TTrapName name = NameTrap(trap.OldTrapEnterprise(), trap.OldTrapSpec());
+  const TTrapName name = NameTrap(trap.OldTrapEnterprise(), trap.OldTrapGen(), trap.OldTrapSpec());
   const auto ticks = static_cast<uint32_t>(trap.OldTrapTimeTicks());
   std::string json = "{\"time\":\"" + IsoTime(Shown.Time) + "\",\"agent\":";
   AppendString(json, trap.OldTrapHost());
   json += ",\"sender\":";
   AppendString(json, trap.HostIP());
-  json += ",\"family\":";
+  json += ",\"version\":\"" + VersionText(trap.Version()) + "\",\"family\":";
   AppendName(json, name.Family);
   json += ",\"trap\":";
   AppendName(json, name.Name);
   json += ",\"enterprise\":";
   AppendString(json, trap.OldTrapEnterprise());
-  json += ",\"specific\":" + std::to_string(trap.OldTrapSpec()) + ",\"uptime_ticks\":" + std::to_string(ticks) +
-          ",\"uptime\":\"" + FormatUpTime(ticks) + "\",\"bindings\":[";
+  json += ",\"generic\":" + std::to_string(trap.OldTrapGen()) + ",\"specific\":" + std::to_string(trap.OldTrapSpec()) +
+          ",\"uptime_ticks\":" + std::to_string(ticks) + ",\"uptime\":\"" + FormatUpTime(ticks) + "\",\"bindings\":[";
   const TShownBindings shown = ShownBindings(trap);
   for (size_t i = 0; i < shown.Count; ++i) {
-    const std::string value = ShownValueText(trap.BindingValueText(i), trap.BindingValueTag(i));
+    const int32_t tag = trap.BindingValueTag(i);
+    const std::string value = ShownValueText(trap.BindingValueText(i), tag);
     json += i == 0 ? "{\"oid\":" : ",{\"oid\":";
     AppendString(json, trap.BindingObjectId(i));
-    json += ",\"tag\":" + std::to_string(trap.BindingValueTag(i)) + ",\"value\":";
+    json += ",\"tag\":" + std::to_string(tag) + ",\"value\":";
     AppendString(json, value);
+    if (tag == OctetStringTag) {
+      json += ",\"hex\":\"";
+      json += HexPairs(value);
+      json += '"';
+    }
     json += ",\"line\":";
-    AppendString(json, DescribeBinding(trap.BindingObjectId(i), value));
+    AppendString(json, DescribeBinding(trap.BindingObjectId(i), value, tag));
     json += '}';
   }
   json += ']';

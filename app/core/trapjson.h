@@ -2,13 +2,17 @@
 // the entry's tabs. The fields, which stay as they are:
 //   time          the local time the entry is dated with, ISO 8601 with the UTC offset
 //   agent         the agent address the trap carries; sender: the address it came from
-//   family, trap  the device family ("Velmora", "Castrel", "Castrel-") and the trap's name, as the
-//                 entry shows them; null where the catalogue does not know them
-//   enterprise    the enterprise identifier; specific: the specific-trap code
+//   version       the message's SNMP version: "1", "2c", "3" (another version field, its number)
+//   family, trap  the device family ("Velmora", "Castrel", "Castrel-") and the trap's name (the
+//                 generic trap's for generic 0 to 5), as the entry shows them; null where the
+//                 catalogue does not know them
+//   enterprise    the enterprise identifier; generic: the generic-trap code; specific: the
+//                 specific-trap code
 //   uptime_ticks  the device's uptime in hundredths of a second (unsigned); uptime: as text
-//   bindings      one object a binding: oid, tag (the value's BER tag), value (as the entry shows
-//                 it: unsigned types unsigned) and line (the binding's line in the entry); the
-//                 bindings the entry shows (bindingbudget.h)
+//   bindings      one object a binding: oid, tag (the value's BER tag), value (the decoder's text,
+//                 unsigned types unsigned: an OCTET STRING's octets whatever they are), hex (only
+//                 for an OCTET STRING: all its octets as HexPairs) and line (the binding's line in
+//                 the entry); the bindings the entry shows (bindingbudget.h)
 //   bindings_not_shown  only when the entry leaves bindings out: how many
 // Texts from devices are converted from code page 1252 to UTF-8 and escaped as JSON requires, and
 // control characters are always escaped, so no octet can break the line or disturb a terminal.

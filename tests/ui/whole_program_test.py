@@ -149,9 +149,9 @@ def main():
         session.keys("alt+f", "Return")  # File > Log to File
         session.snmptrap(port, "1.3.6.1.4.1.8743.1.1.1.0", "s", "second")
         wait_until("traps.log", lambda: os.path.exists(log_path) and b"second" in open(log_path, "rb").read())
-        # "third" and an escape sequence that would clear a terminal: shown, never acted on, and
-        # logged with its ESC as \x1B.
-        session.snmptrap(port, "1.3.6.1.4.1.8743.1.1.1.0", "x", "74 68 69 72 64 1B 5B 32 4A")
+        # "third" and an escape sequence that would clear a terminal, in a message (shown as text
+        # whatever it holds): shown, never acted on, and logged with its ESC as \x1B.
+        session.snmptrap(port, "1.3.6.1.4.1.8743.1.3.2.3", "x", "74 68 69 72 64 1B 5B 32 4A")
         wait_until("the third record", lambda: b"third" in open(log_path, "rb").read())
 
         text = wait_until("the third entry", lambda: (lambda t: "third" in t and t)(pane()))

@@ -257,8 +257,9 @@ TEST_F(MainWindow, ClearCopyAndLogToFile) {
   window->actLogToFile->trigger();
   window->actLogToFile->trigger();  // twice between two cycles: as it was
   EXPECT_TRUE(window->actLogToFile->isChecked());
-  // Device octets: code page 1252 text (0xE9 is e acute) and an escape sequence.
-  SendAndWait(PowerfailTrap({{"1.3.6.1.4.1.8743.1.1.1.0", "46 E9 1B 5B 32 4A 74"}}));
+  // Device octets: code page 1252 text (0xE9 is e acute) and an escape sequence, in a message,
+  // which is shown as text whatever it holds.
+  SendAndWait(PowerfailTrap({{"1.3.6.1.4.1.8743.1.3.2.3", "46 E9 1B 5B 32 4A 74"}}));
   ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(logPath); }, kDeadlineMs));
   const std::string log = ReadFile(logPath);
   EXPECT_NE(log.find("\"Trap!\",\"127.0.0.1\",\"Velmora\",\"Powerfail\",\"UpTime: "), std::string::npos) << log;
@@ -271,11 +272,11 @@ TEST_F(MainWindow, ClearCopyAndLogToFile) {
   const QString copied = QApplication::clipboard()->text();
   EXPECT_EQ(copied, Cp1252ToQString(window->Memo1->Lines().Text()));
   const QRegularExpression entry(
-      QStringLiteral("^\\d\\d/\\d\\d/\\d\\d( \\d\\d:\\d\\d:\\d\\d)?\tTrap! \t127\\.0\\.0\\.1\tVelmora\tPowerfail\r\n"
+      QStringLiteral("^\\d\\d/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d\tTrap! \t127\\.0\\.0\\.1\tVelmora\tPowerfail\r\n"
                      "\tUpTime: [^\r\n]+\r\n"
-                     "\t[^\r\n]*: F\u00e9\u001b\\[2Jt\r\n"
+                     "\tMessage: F\u00e9\u001b\\[2Jt\r\n"
                      "\r\n"
-                     "\\d\\d/\\d\\d/\\d\\d( \\d\\d:\\d\\d:\\d\\d)?\tTrap! \t127\\.0\\.0\\.1\tVelmora\tPowerfail\r\n"
+                     "\\d\\d/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d\tTrap! \t127\\.0\\.0\\.1\tVelmora\tPowerfail\r\n"
                      "\tUpTime: [^\r\n]+\r\n"
                      "\r\n$"));
   EXPECT_TRUE(entry.match(copied).hasMatch()) << copied.toStdString();

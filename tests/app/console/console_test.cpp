@@ -286,7 +286,12 @@ TEST_F(ConsoleProgram, JsonLinesReadBackFieldByField) {
                        "1.3.6.1.4.1.8743.1.3.2.3", "x", "225C011B7F80E98109",       //
                        "1.3.6.1.4.1.8743.1.3.2.6", "c", "4000000000"}),
             "");
-  ASSERT_TRUE(WaitUntil([&] { return ReadFile(Out).ends_with("}\n"); })) << ReadFile(Err);
+  // A generic trap (linkDown) with a MAC address.
+  ASSERT_EQ(
+      Peer.Send(Port, "1",
+                {"1.3.6.1.4.1.8743.1.2", "10.0.0.6", "2", "0", "0", "1.3.6.1.2.1.2.2.1.6.1", "x", "00A0C9144E2F"}),
+      "");
+  ASSERT_TRUE(WaitUntil([&] { return Occurrences(ReadFile(Out), "}\n") == 2; })) << ReadFile(Err);
   ASSERT_TRUE(Stop()) << ReadFile(Err);
 
   const std::string fields = RunPython(
@@ -299,12 +304,37 @@ TEST_F(ConsoleProgram, JsonLinesReadBackFieldByField) {
       Out);
   EXPECT_EQ(fields,
             R"(True
-{"agent": "10.0.0.5", "bindings": [{"line": "Message: \"\\\u0001\u001b\u007f\u20ac\u00e9\u0081\t", )"
+{"agent": "10.0.0.5", "bindings": [{"hex": "22:5C:01:1B:7F:80:E9:81:09", )"
+            R"("line": "Message: \"\\\u0001\u001b\u007f\u20ac\u00e9\u0081\t", )"
             R"("oid": "1.3.6.1.4.1.8743.1.3.2.3", "tag": 4, "value": "\"\\\u0001\u001b\u007f\u20ac\u00e9\u0081\t"}, )"
             R"({"line": "Memory: 4000000000%", "oid": "1.3.6.1.4.1.8743.1.3.2.6", "tag": 65, "value": "4000000000"}], )"
-            R"("enterprise": "1.3.6.1.4.1.8743.1.3", "family": "Velmora", "sender": "127.0.0.1", "specific": 9, )"
-            R"("trap": "User message", "uptime": "347-05:20:00", "uptime_ticks": 3000000000}
+            R"("enterprise": "1.3.6.1.4.1.8743.1.3", "family": "Velmora", "generic": 6, "sender": "127.0.0.1", )"
+            R"("specific": 9, "trap": "User message", "uptime": "347-05:20:00", "uptime_ticks": 3000000000, )"
+            R"("version": "1"}
+True
+{"agent": "10.0.0.6", "bindings": [{"hex": "00:A0:C9:14:4E:2F", "line": "1.3.6.1.2.1.2.2.1.6.1: 00:A0:C9:14:4E:2F", )"
+            R"("oid": "1.3.6.1.2.1.2.2.1.6.1", "tag": 4, "value": "\u0000\u00a0\u00c9\u0014N/"}], )"
+            R"("enterprise": "1.3.6.1.4.1.8743.1.2", "family": "Castrel", "generic": 2, "sender": "127.0.0.1", )"
+            R"("specific": 0, "trap": "linkDown", "uptime": "00:00:00", "uptime_ticks": 0, "version": "1"}
 )") << ReadFile(Out);
+}
+
+// A real linkDown from net-snmp, with a MAC address: the console and the log name the generic trap
+// beside the enterprise's family and show the MAC as hex pairs.
+TEST_F(ConsoleProgram, GenericTrapIsNamedAndAMacAddressShownAsHexPairs) {
+  Start({"--log"});
+  ASSERT_EQ(Peer.Send(Port, "1",
+                      {"1.3.6.1.4.1.8743.1.2", "10.0.0.6", "2", "0", "", "1.3.6.1.2.1.2.2.1.6.1", "x", "00A0C9144E2F"}),
+            "");
+  const std::string mac = "\t1.3.6.1.2.1.2.2.1.6.1: 00:A0:C9:14:4E:2F\n\n";
+  ASSERT_TRUE(WaitUntil([&] { return ReadFile(Out).ends_with(mac); })) << ReadFile(Out);
+  ASSERT_TRUE(Stop()) << ReadFile(Err);
+  const std::string out = ReadFile(Out);
+  EXPECT_NE(out.find("\tTrap! \t10.0.0.6/127.0.0.1\tCastrel\tlinkDown\n"), std::string::npos) << out;
+  const std::string log = ReadFile(Log);
+  EXPECT_NE(log.find("\",\"Trap!\",\"10.0.0.6/127.0.0.1\",\"Castrel\",\"linkDown\","), std::string::npos) << log;
+  EXPECT_TRUE(log.ends_with(",\"1.3.6.1.2.1.2.2.1.6.1: 00:A0:C9:14:4E:2F\"\r\n")) << log;
+  EXPECT_EQ(Occurrences(log, "\r\n"), 1u) << log;
 }
 
 // --log-file: a file in folders yet to be made is made on the first write; one that cannot be

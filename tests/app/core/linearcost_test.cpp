@@ -135,7 +135,7 @@ constexpr size_t FixedBytes = 64 * 1024;
 constexpr size_t AllocatedPerOctet = 512;
 constexpr size_t PeakPerOctet = 256;
 
-TEST(LinearCost, NestedBindingsCostInProportionToTheirSize) {
+TEST(LinearCost, HostileShapesCostInProportionToTheirSize) {
   std::setlocale(LC_TIME, "C");
   const struct {
     const char* Shape;
@@ -144,6 +144,8 @@ TEST(LinearCost, NestedBindingsCostInProportionToTheirSize) {
   } cases[] = {
       {"maker v1 trap", kNestedV1Trap, 1},
       {"v2c trap", V2cTrapWithBindingContent(trap_builder::NestedSequences(16400)), 0},
+      // shown as hex pairs in the entry, and as the value, the hex and the line in the JSON
+      {"binary value", trap_builder::V1Trap(Velmora, 2, {{"1.3.6.1.2.1.2.2.1.6.1", std::string(65400, '\0')}}), 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Shape);

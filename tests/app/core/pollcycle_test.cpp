@@ -29,8 +29,8 @@ class TRecordingTimer : public TCycleTimer {
   std::string Calls;
 };
 
-// 24 January 2014, 10:15:30, which the C locale shows as "01/24/14 10:15:30"; its monotonic time
-// moves on by Step at every reading.
+// 24 January 2014, at 10:15:30 unless a test sets another time of day: the C locale shows it as
+// "01/24/14 10:15:30". Its monotonic time moves on by Step at every reading.
 class TFixedClock : public TClock {
  public:
   std::chrono::steady_clock::time_point Monotonic() override {
@@ -39,14 +39,15 @@ class TFixedClock : public TClock {
     return moment;
   }
   std::chrono::milliseconds Step{0};
+  int Hour = 10, Minute = 15, Second = 30;
 
   std::tm Now() override {
     std::tm t{};
     t.tm_year = 114;
     t.tm_mday = 24;
-    t.tm_hour = 10;
-    t.tm_min = 15;
-    t.tm_sec = 30;
+    t.tm_hour = Hour;
+    t.tm_min = Minute;
+    t.tm_sec = Second;
     return t;
   }
 
@@ -137,6 +138,32 @@ TEST_F(PollCycle, EntriesNewestFirstAndLogRecordsInArrivalOrder) {
             "\"UpTime: 1-00:00:00\",\"Temperature: 41C\",\"Memory: 4000000000%\"\r\n");
   EXPECT_TRUE(Queue.empty());
   EXPECT_EQ(Timer.Calls, "off on ");
+}
+
+// Real traps at midnight: the time is shown; generic traps are named beside the family the
+// enterprise has; an OCTET STRING that is not text (a MAC address) shows as hex pairs where the
+// catalogue has no label for it, text and labelled forms as before.
+TEST_F(PollCycle, MidnightGenericTrapsAndBinaryValues) {
+  Clock.Hour = Clock.Minute = Clock.Second = 0;
+  SendTrap("1", {"1.3.6.1.4.1.8743.1.2", "10.0.0.6", "2", "0", "0", "1.3.6.1.2.1.2.2.1.6.1", "x", "00A0C9144E2F",
+                 "1.3.6.1.2.1.2.2.1.2.1", "s", "eth0\tuplink", "1.3.6.1.4.1.8743.1.2.1.1", "x", "00A0C9144E2F"});
+  SendTrap("1", {"1.3.6.1.4.1.8743.2", "127.0.0.1", "0", "7", "0", "1.3.6.1.2.1.1.5.0", "x", "7F80FF"});
+  SendTrap("1", {"1.3.6.1.4.1.8743.1.3", "127.0.0.1", "6", "2", "0"});
+  Cycle.Run();
+  EXPECT_EQ(Lines.Text(),
+            "01/24/14 00:00:00\tTrap! \t127.0.0.1\tVelmora\tPowerfail\r\n\r\n"
+            "01/24/14 00:00:00\tTrap! \t127.0.0.1\tOID:1.3.6.1.4.1.8743.2 \tcoldStart\r\n"
+            "\t1.3.6.1.2.1.1.5.0: \x7F\x80\xFF\r\n\r\n"
+            "01/24/14 00:00:00\tTrap! \t10.0.0.6/127.0.0.1\tCastrel\tlinkDown\r\n"
+            "\t1.3.6.1.2.1.2.2.1.6.1: 00:A0:C9:14:4E:2F\r\n\t1.3.6.1.2.1.2.2.1.2.1: eth0\tuplink\r\n"
+            "\tSerial: 00-A0-C9-14-4E-2F\r\n\r\n");
+  EXPECT_EQ(LogText(),
+            "\"01/24/14 00:00:00\",\"Trap!\",\"10.0.0.6/127.0.0.1\",\"Castrel\",\"linkDown\","
+            "\"1.3.6.1.2.1.2.2.1.6.1: 00:A0:C9:14:4E:2F\",\"1.3.6.1.2.1.2.2.1.2.1: eth0\tuplink\","
+            "\"Serial: 00-A0-C9-14-4E-2F\"\r\n"
+            "\"01/24/14 00:00:00\",\"Trap!\",\"127.0.0.1\",\"OID:1.3.6.1.4.1.8743.2\",\"coldStart\","
+            "\"1.3.6.1.2.1.1.5.0: \\x7F\x80\xFF\"\r\n"
+            "\"01/24/14 00:00:00\",\"Trap!\",\"127.0.0.1\",\"Velmora\",\"Powerfail\"\r\n");
 }
 
 TEST_F(PollCycle, ForeignTrapsAndVersion2cAreDroppedWithoutTouchingPaneOrFile) {

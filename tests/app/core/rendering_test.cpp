@@ -13,44 +13,70 @@ namespace {
 
 struct TDescribeTrapCase {
   const char* Enterprise;
+  int32_t Generic;
   int32_t Specific;
   const char* Expected;
 };
 
+// The columns joined by TABs, as the entry shows them.
+std::string ColumnsText(const TDescribeTrapCase& c) {
+  std::string text;
+  for (const std::string& column : DescribeTrapColumns(c.Enterprise, c.Generic, c.Specific))
+    text += (text.empty() ? "" : "\t") + column;
+  return text;
+}
+
+// Enterprise-specific traps (generic 6): the catalogue's names by code or suffix.
 TEST(DescribeTrapColumns, CatalogueFormsAndUnknownTraps) {
   const TDescribeTrapCase cases[] = {
-      {"1.3.6.1.4.1.8743.1.3", 2, "Velmora\tPowerfail"},
-      {"1.3.6.1.4.1.8743.1.3", 1, "Velmora\tRunning"},
-      {"1.3.6.1.4.1.8743.1.3", 67, "Velmora\tTemperature high"},
+      {"1.3.6.1.4.1.8743.1.3", 6, 2, "Velmora\tPowerfail"},
+      {"1.3.6.1.4.1.8743.1.3", 6, 1, "Velmora\tRunning"},
+      {"1.3.6.1.4.1.8743.1.3", 6, 67, "Velmora\tTemperature high"},
       // gaps and codes outside the table
-      {"1.3.6.1.4.1.8743.1.3", 8, "Velmora\tSpecific:8"},
-      {"1.3.6.1.4.1.8743.1.3", 0, "Velmora\tSpecific:0"},
-      {"1.3.6.1.4.1.8743.1.3", 68, "Velmora\tSpecific:68"},
-      {"1.3.6.1.4.1.8743.1.3", -1, "Velmora\tSpecific:-1"},
-      {"1.3.6.1.4.1.8743.1.2", 6, "Castrel\tRunning"},
-      {"1.3.6.1.4.1.8743.1.2", 111, "Castrel\tLive access disconnected"},
-      {"1.3.6.1.4.1.8743.1.2", 5, "Castrel\tSpecific:5"},
-      {"1.3.6.1.4.1.8743.1.2", 110, "Castrel\tSpecific:110"},
-      {"1.3.6.1.4.1.8743.1.2", 112, "Castrel\tSpecific:112"},
+      {"1.3.6.1.4.1.8743.1.3", 6, 8, "Velmora\tSpecific:8"},
+      {"1.3.6.1.4.1.8743.1.3", 6, 0, "Velmora\tSpecific:0"},
+      {"1.3.6.1.4.1.8743.1.3", 6, 68, "Velmora\tSpecific:68"},
+      {"1.3.6.1.4.1.8743.1.3", 6, -1, "Velmora\tSpecific:-1"},
+      {"1.3.6.1.4.1.8743.1.2", 6, 6, "Castrel\tRunning"},
+      {"1.3.6.1.4.1.8743.1.2", 6, 111, "Castrel\tLive access disconnected"},
+      {"1.3.6.1.4.1.8743.1.2", 6, 5, "Castrel\tSpecific:5"},
+      {"1.3.6.1.4.1.8743.1.2", 6, 110, "Castrel\tSpecific:110"},
+      {"1.3.6.1.4.1.8743.1.2", 6, 112, "Castrel\tSpecific:112"},
       // suffix form: the code is not looked at, the 21st character is skipped whatever it is
-      {"1.3.6.1.4.1.8743.1.1.4.2", 99, "Castrel-\tDestination connected"},
-      {"1.3.6.1.4.1.8743.1.1.6.1", 0, "Castrel-\tPowerfail"},
-      {"1.3.6.1.4.1.8743.1.1x6.1", 0, "Castrel-\tPowerfail"},
-      {"1.3.6.1.4.1.8743.1.1", 3, "Castrel-\tOID:1.3.6.1.4.1.8743.1.1 \tSpecific:3"},
-      {"1.3.6.1.4.1.8743.1.1.", 3, "Castrel-\tOID:1.3.6.1.4.1.8743.1.1. \tSpecific:3"},
-      {"1.3.6.1.4.1.8743.1.10.1.1", 0, "Castrel-\tOID:1.3.6.1.4.1.8743.1.10.1.1 \tSpecific:0"},
-      {"1.3.6.1.4.1.8743.1.1.4.2.0", 1, "Castrel-\tOID:1.3.6.1.4.1.8743.1.1.4.2.0 \tSpecific:1"},
+      {"1.3.6.1.4.1.8743.1.1.4.2", 6, 99, "Castrel-\tDestination connected"},
+      {"1.3.6.1.4.1.8743.1.1.6.1", 6, 0, "Castrel-\tPowerfail"},
+      {"1.3.6.1.4.1.8743.1.1x6.1", 6, 0, "Castrel-\tPowerfail"},
+      {"1.3.6.1.4.1.8743.1.1", 6, 3, "Castrel-\tOID:1.3.6.1.4.1.8743.1.1 \tSpecific:3"},
+      {"1.3.6.1.4.1.8743.1.1.", 6, 3, "Castrel-\tOID:1.3.6.1.4.1.8743.1.1. \tSpecific:3"},
+      {"1.3.6.1.4.1.8743.1.10.1.1", 6, 0, "Castrel-\tOID:1.3.6.1.4.1.8743.1.10.1.1 \tSpecific:0"},
+      {"1.3.6.1.4.1.8743.1.1.4.2.0", 6, 1, "Castrel-\tOID:1.3.6.1.4.1.8743.1.1.4.2.0 \tSpecific:1"},
       // equality, not prefix, for the two code forms
-      {"1.3.6.1.4.1.8743.1.3.0", 1, "OID:1.3.6.1.4.1.8743.1.3.0 \tSpecific:1"},
-      {"1.3.6.1.4.1.8743.2", 7, "OID:1.3.6.1.4.1.8743.2 \tSpecific:7"},
-      {"1.3.6.1.4.1.8743.1.20", -2147483647 - 1, "OID:1.3.6.1.4.1.8743.1.20 \tSpecific:-2147483648"},
+      {"1.3.6.1.4.1.8743.1.3.0", 6, 1, "OID:1.3.6.1.4.1.8743.1.3.0 \tSpecific:1"},
+      {"1.3.6.1.4.1.8743.2", 6, 7, "OID:1.3.6.1.4.1.8743.2 \tSpecific:7"},
+      {"1.3.6.1.4.1.8743.1.20", 6, -2147483647 - 1, "OID:1.3.6.1.4.1.8743.1.20 \tSpecific:-2147483648"},
   };
-  for (const auto& c : cases) {
-    std::string text;
-    for (const std::string& column : DescribeTrapColumns(c.Enterprise, c.Specific))
-      text += (text.empty() ? "" : "\t") + column;
-    EXPECT_EQ(text, c.Expected) << c.Enterprise << " / " << c.Specific;
-  }
+  for (const auto& c : cases) EXPECT_EQ(ColumnsText(c), c.Expected) << c.Enterprise << " / " << c.Specific;
+}
+
+// Generic traps 0 to 5 take RFC 1157's names in place of the catalogue's name or code, whatever the
+// specific-trap code; the family columns stay the enterprise's. Codes outside 0 to 6 are taken as
+// enterprise-specific.
+TEST(DescribeTrapColumns, GenericTrapsAreNamedBesideTheEnterprisesFamily) {
+  const TDescribeTrapCase cases[] = {
+      {"1.3.6.1.4.1.8743.1.3", 0, 2, "Velmora\tcoldStart"},
+      {"1.3.6.1.4.1.8743.1.2", 1, 6, "Castrel\twarmStart"},
+      {"1.3.6.1.4.1.8743.1.2", 2, 0, "Castrel\tlinkDown"},
+      {"1.3.6.1.4.1.8743.1.1.4.2", 3, 0, "Castrel-\tlinkUp"},
+      {"1.3.6.1.4.1.8743.1.1.9.9", 4, 0, "Castrel-\tOID:1.3.6.1.4.1.8743.1.1.9.9 \tauthenticationFailure"},
+      {"1.3.6.1.4.1.8743.2", 5, 7, "OID:1.3.6.1.4.1.8743.2 \tegpNeighborLoss"},
+      {"1.3.6.1.4.1.8743.1.3", 6, 2, "Velmora\tPowerfail"},
+      {"1.3.6.1.4.1.8743.1.3", 6, 0, "Velmora\tSpecific:0"},
+      {"1.3.6.1.4.1.8743.1.3", 7, 2, "Velmora\tPowerfail"},
+      {"1.3.6.1.4.1.8743.1.2", -1, 0, "Castrel\tSpecific:0"},
+      {"1.3.6.1.4.1.8743.1.1.4.2", 2147483647, 0, "Castrel-\tDestination connected"},
+      {"1.3.6.1.4.1.8743.2", -2147483647 - 1, 7, "OID:1.3.6.1.4.1.8743.2 \tSpecific:7"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ColumnsText(c), c.Expected) << c.Enterprise << " / " << c.Generic;
 }
 
 TEST(FormatUpTime, HoursMinutesSecondsAndDays) {
@@ -88,7 +114,8 @@ TEST(ShownValueText, UnsignedTypesShowTheirUnsignedValue) {
       {"-", 0x41, "-"},
   };
   for (const auto& c : cases) EXPECT_EQ(ShownValueText(c.Value, c.Tag), c.Shown) << c.Value << " " << c.Tag;
-  EXPECT_EQ(DescribeBinding("1.3.6.1.4.1.8743.1.3.2.6", ShownValueText("-294967296", 0x42)), "Memory: 4000000000%");
+  EXPECT_EQ(DescribeBinding("1.3.6.1.4.1.8743.1.3.2.6", ShownValueText("-294967296", 0x42), 0x42),
+            "Memory: 4000000000%");
 }
 
 struct TBindingCase {
@@ -97,6 +124,7 @@ struct TBindingCase {
   std::string Expected;
 };
 
+// OCTET STRING values; the labels keep their forms whatever octets the value holds.
 TEST(DescribeBinding, LabelsAndDefaultForm) {
   const TBindingCase cases[] = {
       {"1.3.6.1.2.1.1.1.0", "Front office", "Name: Front office"},
@@ -128,7 +156,45 @@ TEST(DescribeBinding, LabelsAndDefaultForm) {
       {"1.3.6.1.4.1.8743.1.4.2", "x", "1.3.6.1.4.1.8743.1.4.2: x"},
       {"1.3.6.1.4.1.9999.2", "x", "1.3.6.1.4.1.9999.2: x"},
   };
-  for (const auto& c : cases) EXPECT_EQ(DescribeBinding(c.ObjectId, c.Value), c.Expected) << c.ObjectId;
+  for (const auto& c : cases) EXPECT_EQ(DescribeBinding(c.ObjectId, c.Value, 0x04), c.Expected) << c.ObjectId;
+}
+
+// An OCTET STRING that holds a C0 control other than TAB, CR and LF is not text: the plain form
+// shows it as hex pairs, the labels as before. Other tags whose text is their content stay as
+// they came.
+TEST(DescribeBinding, BinaryOctetStringsShowAsHexPairs) {
+  const std::string plain = "1.3.6.1.2.1.2.2.1.6.1";
+  const struct {
+    std::string ObjectId;
+    std::string Value;
+    int32_t Tag;
+    std::string Expected;
+  } cases[] = {
+      {plain, std::string("\x00\xA0\xC9\x14\x4E\x2F", 6), 0x04, plain + ": 00:A0:C9:14:4E:2F"},
+      {plain, std::string(1, '\0'), 0x04, plain + ": 00"},
+      {plain, "ok\x01", 0x04, plain + ": 6F:6B:01"},
+      {plain, "\x1B[2J", 0x04, plain + ": 1B:5B:32:4A"},
+      {plain, "\x0B\x0C", 0x04, plain + ": 0B:0C"},  // VT and FF
+      {plain, "\x1F~", 0x04, plain + ": 1F:7E"},
+      // text: TAB, CR, LF, DEL, octets from 0x80, the space
+      {plain, "a\tb\r\nc", 0x04, plain + ": a\tb\r\nc"},
+      {plain, "\x7F", 0x04, plain + ": \x7F"},
+      {plain, "caf\xE9 \x80\x9B\xFF", 0x04, plain + ": caf\xE9 \x80\x9B\xFF"},
+      {plain, "", 0x04, plain + ": "},
+      // other tags
+      {plain, std::string("\x00\x01", 2), 0x44, plain + ": " + std::string("\x00\x01", 2)},  // Opaque
+      {plain, std::string("\x30\x00", 2), 0x30, plain + ": " + std::string("\x30\x00", 2)},
+      // the catalogue's own plain form for an object it has no label for
+      {"1.3.6.1.4.1.8743.1.3.7", std::string("\x00\xFF", 2), 0x04, "1.3.6.1.4.1.8743.1.3.7: 00:FF"},
+      {"1.3.6.1.4.1.8743.1.2.1.5", "\x02", 0x04, "1.3.6.1.4.1.8743.1.2.1.5: 02"},
+      // labels
+      {"1.3.6.1.2.1.2.2.1.6", std::string("\x00\xA0\xC9\x14\x4E\x2F", 6), 0x04, "Serial: 00-A0-C9-14-4E-2F"},
+      {"1.3.6.1.4.1.8743.1.3.2.3", std::string("hi\x00", 3), 0x04, "Message: " + std::string("hi\x00", 3)},
+      {"1.3.6.1.2.1.1.1.0", "\x01", 0x04, "Name: \x01"},
+      {"1.3.6.1.4.1.8743.1.2.1.3", "\x03", 0x04, "Connected: SRC DST "},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(DescribeBinding(c.ObjectId, c.Value, c.Tag), c.Expected) << c.ObjectId << " " << c.Tag;
 }
 
 TEST(LastArcOf, AccumulatorAndConversion) {
@@ -203,8 +269,8 @@ TEST(QuoteForLog, DeviceTextStaysInsideItsField) {
             "\"Message: xx\"\",\"\"Forged \tand\\x0D\\x0A\tmore \"");
 }
 
-// The system formats the date and the time; the entry leaves the time out at exactly midnight.
-TEST(DateTimeText, ShortDateThenLongTimeUnlessMidnight) {
+// The system formats the date and the time; the entry always has both, midnight included.
+TEST(DateTimeText, ShortDateThenLongTimeMidnightIncluded) {
   std::tm t{};  // 24 January 2014, 10:15:30
   t.tm_year = 2014 - 1900;
   t.tm_mday = 24;
@@ -215,8 +281,7 @@ TEST(DateTimeText, ShortDateThenLongTimeUnlessMidnight) {
   EXPECT_NE(LongTimeText(t).find("15"), std::string::npos) << LongTimeText(t);
   EXPECT_EQ(DateTimeText(t), ShortDateText(t) + " " + LongTimeText(t));
   t.tm_hour = t.tm_min = t.tm_sec = 0;
-  EXPECT_EQ(DateTimeText(t), ShortDateText(t));
-  t.tm_sec = 1;
+  ASSERT_FALSE(LongTimeText(t).empty());
   EXPECT_EQ(DateTimeText(t), ShortDateText(t) + " " + LongTimeText(t));
 }
 
