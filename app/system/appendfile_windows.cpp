@@ -6,27 +6,12 @@
 #include <utility>
 
 #include "app/system/inouterror.h"
+#include "app/system/systemerror.h"
 
 namespace {
 
-// The system's text for an error code, without the line end it comes with.
-std::string SystemErrorText(DWORD code) {
-  char* text = nullptr;
-  const DWORD n =
-      FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                     nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-  std::string message = n > 0 ? std::string(text, n) : "error " + std::to_string(code);
-  if (text != nullptr) LocalFree(text);
-  while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' '))
-    message.pop_back();
-  // The system ends its sentences with a full stop; the message is a clause, and the error box
-  // adds its own.
-  if (!message.empty() && message.back() == '.') message.pop_back();
-  return message;
-}
-
 [[noreturn]] void RaiseIOError(DWORD code, const std::string& what, const std::string& path) {
-  throw EInOutError(static_cast<int>(code), what + " " + path + ": " + SystemErrorText(code));
+  throw EInOutError(static_cast<int>(code), what + " " + path + ": " + SystemErrorText(static_cast<int>(code)));
 }
 
 HANDLE Handle(intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }

@@ -1,12 +1,9 @@
-// The record and the key cache leave no password or key in the memory they give back. This
-// program replaces operator new and delete so that every block freed while a message is decoded
-// can be searched, which is why it is a program of its own.
+// The record and the key cache leave no password or key in the memory they give back. Every block
+// freed while a message is decoded is searched (tests/common/freedblocks.h), which is why this is
+// a program of its own.
 #include <gtest/gtest.h>
 
 #include <cstddef>
-#include <cstdlib>
-#include <cstring>
-#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,68 +13,9 @@
 #include "snmp/keycache.h"
 #include "snmp/snmprec.h"
 #include "support/tempfolder.h"
+#include "tests/common/freedblocks.h"
 
 namespace {
-
-// Each block carries its size in front of it, so that a freed block can be searched whole.
-constexpr std::size_t kHeader = alignof(std::max_align_t);
-
-// While a search is set, each freed block is searched for its secrets.
-struct TSearch {
-  std::vector<std::string> Secrets;
-  std::vector<int> Found;  // blocks that held each secret
-};
-TSearch* search = nullptr;
-
-void* Allocate(std::size_t size) noexcept {
-  char* block = static_cast<char*>(std::malloc(size + kHeader));
-  if (!block) return nullptr;
-  std::memcpy(block, &size, sizeof size);
-  return block + kHeader;
-}
-
-void* AllocateOrThrow(std::size_t size) {
-  if (void* p = Allocate(size)) return p;
-  throw std::bad_alloc();
-}
-
-void Release(void* p) noexcept {
-  if (!p) return;
-  char* block = static_cast<char*>(p) - kHeader;
-  std::size_t size;
-  std::memcpy(&size, block, sizeof size);
-  if (search) {
-    const std::string_view freed(static_cast<const char*>(p), size);
-    for (std::size_t i = 0; i < search->Secrets.size(); ++i)
-      if (freed.find(search->Secrets[i]) != std::string_view::npos) ++search->Found[i];
-  }
-  std::free(block);
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) { return AllocateOrThrow(size); }
-void* operator new[](std::size_t size) { return AllocateOrThrow(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
-void operator delete(void* p) noexcept { Release(p); }
-void operator delete[](void* p) noexcept { Release(p); }
-void operator delete(void* p, std::size_t) noexcept { Release(p); }
-void operator delete[](void* p, std::size_t) noexcept { Release(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { Release(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { Release(p); }
-
-namespace {
-
-// The blocks freed while `run` runs that hold each secret.
-template <typename Run>
-std::vector<int> FoundInFreedBlocks(const std::vector<std::string>& secrets, Run run) {
-  TSearch searching{secrets, std::vector<int>(secrets.size())};
-  search = &searching;
-  run();
-  search = nullptr;
-  return searching.Found;
-}
 
 // The captured authPriv trap (SHA-1, DES, "maplesyrup" for both passwords) decoded under each
 // cipher, the cache cold before and emptied after, so that every key is derived, used, copied

@@ -1,0 +1,273 @@
+#include "app/core/configuration.h"
+
+#include <cstdio>
+#include <map>
+#include <utility>
+
+#include "app/system/configurationfile.h"
+#include "app/system/inouterror.h"
+
+namespace {
+
+constexpr std::size_t kMaxUserNameOctets = 32;
+constexpr std::size_t kMinPasswordOctets = 8;
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view Trim(std::string_view Text) {
+  while (!Text.empty() && IsBlank(Text.front())) Text.remove_prefix(1);
+  while (!Text.empty() && IsBlank(Text.back())) Text.remove_suffix(1);
+  return Text;
+}
+
+// A value that cannot hold "#": what comes before a comment, trimmed.
+std::string_view WordsOf(std::string_view Value) { return Trim(Value.substr(0, Value.find('#'))); }
+
+// Word is Lower (lower-case ASCII) in any case.
+bool IsWord(std::string_view Word, std::string_view Lower) {
+  if (Word.size() != Lower.size()) return false;
+  for (std::size_t i = 0; i < Word.size(); ++i) {
+    const char c = Word[i] >= 'A' && Word[i] <= 'Z' ? static_cast<char>(Word[i] - 'A' + 'a') : Word[i];
+    if (c != Lower[i]) return false;
+  }
+  return true;
+}
+
+// Control octets never belong in the text; TAB does, CR only before LF (taken off before this).
+bool IsControl(char c) { return (static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == '\x7f'; }
+
+enum class TSection { None, Notifications, User };
+
+// The configuration as its lines arrive; what a user needs of its keys together is checked when
+// its section ends. Lines are numbered from 1; 0 stands for a key not given.
+class TParser {
+ public:
+  explicit TParser(const std::string& FileName) : FFileName(FileName) {}
+
+  void Line(std::string_view Line, std::size_t Number) {
+    for (const char c : Line)
+      if (IsControl(c)) Fail(Number, "not a text file (it holds a NUL or another control octet)");
+    const std::string_view content = Trim(Line);
+    if (content.empty() || content.front() == '#' || content.front() == ';') return;
+    if (content.front() == '[') return Header(content, Number);
+    const std::size_t equals = content.find('=');
+    // The line is never shown: it may be a password that lost its key.
+    if (equals == std::string_view::npos) Fail(Number, "expected \"key = value\"");
+    const std::string_view key = Trim(content.substr(0, equals));
+    const std::string_view value = Trim(content.substr(equals + 1));
+    if (key.empty()) Fail(Number, "no key before \"=\"");
+    switch (FSection) {
+      case TSection::None:
+        Fail(Number, "a key before any section; keys go under [notifications] or [user NAME]");
+      case TSection::Notifications:
+        return NotificationsKey(key, value, Number);
+      case TSection::User:
+        return UserKey(key, value, Number);
+    }
+  }
+
+  TConfiguration Finish() {
+    EndSection();
+    return std::move(FConfiguration);
+  }
+
+  bool HoldsPasswords() const { return FHoldsPasswords; }
+
+ private:
+  [[noreturn]] void Fail(std::size_t Number, const std::string& Reason) const {
+    throw TConfigurationError(FFileName + ":" + std::to_string(Number) + ": " + Reason);
+  }
+
+  // Number on Seen, unless a line before gave the same key.
+  void Once(std::size_t& Seen, std::string_view Key, std::size_t Number) {
+    if (Seen != 0) Fail(Number, std::string(Key) + " is given twice (first on line " + std::to_string(Seen) + ")");
+    Seen = Number;
+  }
+
+  void Header(std::string_view Content, std::size_t Number) {
+    const std::size_t close = Content.find(']');
+    if (close == std::string_view::npos) Fail(Number, "section header without \"]\"");
+    const std::string_view after = Trim(Content.substr(close + 1));
+    if (!after.empty() && after.front() != '#') Fail(Number, "text after the section header's \"]\"");
+    const std::string_view inside = Trim(Content.substr(1, close - 1));
+    std::size_t kindEnd = 0;
+    while (kindEnd < inside.size() && !IsBlank(inside[kindEnd])) ++kindEnd;
+    const std::string_view kind = inside.substr(0, kindEnd);
+    const std::string_view name = Trim(inside.substr(kindEnd));
+    // The section before is whole now, and its faults come first.
+    EndSection();
+    if (IsWord(kind, "notifications") && name.empty()) {
+      Once(FNotificationsLine, "[notifications]", Number);
+      FSection = TSection::Notifications;
+    } else if (IsWord(kind, "user")) {
+      UserHeader(name, Number);
+    } else {
+      Fail(Number, "unknown section; sections are [notifications] and [user NAME]");
+    }
+  }
+
+  void UserHeader(std::string_view Name, std::size_t Number) {
+    if (Name.empty()) Fail(Number, "a user section needs a name: [user NAME]");
+    if (Name.size() > kMaxUserNameOctets) Fail(Number, "a user name is at most 32 octets long");
+    const auto [first, added] = FUserLines.try_emplace(std::string(Name), Number);
+    if (!added)
+      Fail(Number,
+           "user \"" + first->first + "\" is defined twice (first on line " + std::to_string(first->second) + ")");
+    if (FUserLines.size() > MaxConfigurationUsers)
+      Fail(Number, "more than " + std::to_string(MaxConfigurationUsers) + " users");
+    FSection = TSection::User;
+    FUser.Name = Name;
+  }
+
+  void NotificationsKey(std::string_view Key, std::string_view Value, std::size_t Number) {
+    if (!IsWord(Key, "accept")) Fail(Number, "unknown key in [notifications]; it takes accept");
+    Once(FAcceptLine, "accept", Number);
+    FConfiguration.AcceptV1 = FConfiguration.AcceptV2c = FConfiguration.AcceptV3 = false;
+    std::string_view words = WordsOf(Value);
+    bool any = false;
+    while (!words.empty()) {
+      const std::size_t end = words.find_first_of(" \t,");
+      const std::string_view word = words.substr(0, end);
+      words.remove_prefix(end == std::string_view::npos ? words.size() : end + 1);
+      if (word.empty()) continue;
+      if (IsWord(word, "v1"))
+        FConfiguration.AcceptV1 = true;
+      else if (IsWord(word, "v2c"))
+        FConfiguration.AcceptV2c = true;
+      else if (IsWord(word, "v3"))
+        FConfiguration.AcceptV3 = true;
+      else
+        Fail(Number, "accept takes the versions v1, v2c and v3, and no other word");
+      any = true;
+    }
+    if (!any) Fail(Number, "accept names no version; it takes v1, v2c or v3");
+  }
+
+  void UserKey(std::string_view Key, std::string_view Value, std::size_t Number) {
+    if (IsWord(Key, "auth")) {
+      Once(FAuthLine, "auth", Number);
+      const std::string_view word = WordsOf(Value);
+      if (IsWord(word, "md5"))
+        FUser.Auth = TV3Auth::AuthMD5;
+      else if (IsWord(word, "sha1"))
+        FUser.Auth = TV3Auth::AuthSHA1;
+      else
+        Fail(Number, "auth takes md5 or sha1");
+    } else if (IsWord(Key, "priv")) {
+      Once(FPrivLine, "priv", Number);
+      const std::string_view word = WordsOf(Value);
+      if (IsWord(word, "des"))
+        FUser.Priv = TV3Priv::PrivDES;
+      else if (IsWord(word, "3des"))
+        FUser.Priv = TV3Priv::Priv3DES;
+      else if (IsWord(word, "aes"))
+        FUser.Priv = TV3Priv::PrivAES;
+      else if (!IsWord(word, "none"))
+        Fail(Number, "priv takes des, 3des, aes or none");
+    } else if (IsWord(Key, "auth-password")) {
+      Once(FAuthPasswordLine, "auth-password", Number);
+      Password(FUser.AuthPassword, "auth-password", Value, Number);
+    } else if (IsWord(Key, "priv-password")) {
+      Once(FPrivPasswordLine, "priv-password", Number);
+      Password(FUser.PrivPassword, "priv-password", Value, Number);
+    } else {
+      Fail(Number, "unknown key in [user]; it takes auth, auth-password, priv, priv-password");
+    }
+  }
+
+  // Value, the whole rest of the line, goes from the text into Into and nowhere else.
+  void Password(TSecretBytes& Into, const char* Key, std::string_view Value, std::size_t Number) {
+    if (Value.size() < kMinPasswordOctets)
+      Fail(Number, std::string(Key) + " is shorter than " + std::to_string(kMinPasswordOctets) + " octets");
+    Into = Value;
+    FHoldsPasswords = true;
+  }
+
+  // A user's keys checked together, each fault at the line of the key that is out of place or
+  // alone, then the user added.
+  void EndSection() {
+    if (FSection != TSection::User) return;
+    const bool encrypts = FUser.Priv.has_value();
+    if (FAuthPasswordLine != 0 && FAuthLine == 0) Fail(FAuthPasswordLine, "auth-password without auth");
+    if (FAuthLine != 0 && FAuthPasswordLine == 0) Fail(FAuthLine, "auth without auth-password");
+    if (encrypts && FAuthLine == 0) Fail(FPrivLine, "priv without auth: SNMPv3 encrypts only authenticated messages");
+    if (encrypts && FPrivPasswordLine == 0) Fail(FPrivLine, "priv without priv-password");
+    if (!encrypts && FPrivPasswordLine != 0) Fail(FPrivPasswordLine, "priv-password without priv (des, 3des or aes)");
+    FConfiguration.Users.Add(std::exchange(FUser, TUsmUser{}));
+    FAuthLine = FAuthPasswordLine = FPrivLine = FPrivPasswordLine = 0;
+    FSection = TSection::None;
+  }
+
+  const std::string& FFileName;
+  TConfiguration FConfiguration;
+  bool FHoldsPasswords = false;
+  TSection FSection = TSection::None;
+  std::size_t FNotificationsLine = 0;
+  std::size_t FAcceptLine = 0;
+  // Each user's name and the line of its header. A map, so that many users cost no more than
+  // their number times its logarithm to check for a repeated name.
+  std::map<std::string, std::size_t, std::less<>> FUserLines;
+  TUsmUser FUser;  // the user of the section being read
+  std::size_t FAuthLine = 0;
+  std::size_t FAuthPasswordLine = 0;
+  std::size_t FPrivLine = 0;
+  std::size_t FPrivPasswordLine = 0;
+};
+
+TConfiguration Parse(std::string_view Text, const std::string& FileName, bool& HoldsPasswords) {
+  constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+  if (Text.substr(0, byteOrderMark.size()) == byteOrderMark) Text.remove_prefix(byteOrderMark.size());
+  TParser parser(FileName);
+  std::size_t number = 0;
+  for (std::size_t start = 0; start < Text.size();) {
+    std::size_t end = Text.find('\n', start);
+    if (end == std::string_view::npos) end = Text.size();
+    std::string_view line = Text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    parser.Line(line, ++number);
+    start = end + 1;
+  }
+  TConfiguration configuration = parser.Finish();
+  HoldsPasswords = parser.HoldsPasswords();
+  return configuration;
+}
+
+// Path as a shell word: quoted where it holds anything but the characters paths mostly have.
+std::string ShellWord(const std::string& Path) {
+  bool plain = !Path.empty();
+  for (const char c : Path)
+    plain = plain && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                      std::string_view("/._-+,:@%").find(c) != std::string_view::npos);
+  if (plain) return Path;
+  std::string quoted = "'";
+  for (const char c : Path) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+TConfigurationText ReadOrRaise(const std::string& Path) {
+  try {
+    return ReadConfigurationFile(Path);
+  } catch (const EInOutError& error) {
+    throw TConfigurationError(error.Message());
+  }
+}
+
+}  // namespace
+
+TConfiguration ParseConfiguration(std::string_view Text, const std::string& FileName) {
+  bool holdsPasswords = false;
+  return Parse(Text, FileName, holdsPasswords);
+}
+
+TConfiguration LoadConfiguration(const std::string& Path) {
+  const TConfigurationText file = ReadOrRaise(Path);
+  bool holdsPasswords = false;
+  TConfiguration configuration = Parse(file.Text, Path, holdsPasswords);
+  if (holdsPasswords && file.Mode && (*file.Mode & 044) != 0) {
+    char mode[16];
+    std::snprintf(mode, sizeof mode, "%04o", *file.Mode);
+    throw TConfigurationError(Path + ": holds SNMPv3 passwords but other users may read it (mode " + mode +
+                              "); run: chmod 600 " + ShellWord(Path));
+  }
+  return configuration;
+}

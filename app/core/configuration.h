@@ -1,0 +1,67 @@
+// The program's configuration file: the notification versions it accepts and the SNMPv3 users it
+// knows, the text of the file made into them, and the file loaded.
+//
+// The text, line by line:
+//
+//   # a comment                    full-line comments start with # or ;
+//   [notifications]
+//   accept = v1 v2c v3             # the versions accepted; without the key or the file: v1 only
+//
+//   [user dovuser]                 one section a user, as many as wanted
+//   auth = sha1                    md5 | sha1
+//   auth-password = ...            at least 8 octets
+//   priv = aes                     des | 3des | aes | none
+//   priv-password = ...            at least 8 octets
+//
+// - A line ends with LF or CR LF; a UTF-8 byte order mark may open the text. Blank lines are
+//   passed over. Spaces and TABs around a section name, a key, "=" and a value do not count.
+// - Section kinds, keys and the words of values (v1, sha1, aes, ...) are read without regard to
+//   case; a user name is taken as written. accept's words are separated by blanks or commas.
+// - On the lines of [notifications], auth and priv, and after a section header, a "#" starts a
+//   comment that runs to the end of the line. A password is the whole rest of its line, blanks
+//   around it left out, so it may hold "#" but may neither start nor end with a blank.
+// - A user name is 1 to 32 octets (RFC 3414's usmUserName) and holds no "]". A user without auth
+//   sends noAuthNoPriv messages; priv needs auth; a password goes with its protocol (auth with
+//   auth-password, a priv other than none with priv-password), and a password shorter than 8
+//   octets is refused (the least RFC 3414 asks for). At most MaxConfigurationUsers users.
+// - Refused, each at its line: a NUL or another control octet but TAB (not a text file); a
+//   section header without "]" or with text after it; an unknown or repeated section; a user
+//   named twice; a line without "=" or without a key; a key outside a section, unknown in its
+//   section or given twice; an empty value or an unknown word.
+//
+// Every error is one line, "FILE:LINE: reason", or "FILE: reason" where no line applies. It shows
+// none of the line's text but a user name, so it never holds a password or any part of one, even
+// one put by mistake where a key, a section or a word belongs.
+#pragma once
+
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "snmp/usmuser.h"
+
+struct TConfiguration {
+  bool AcceptV1 = true;
+  bool AcceptV2c = false;
+  bool AcceptV3 = false;
+  TUsmUsers Users;
+};
+
+class TConfigurationError : public std::runtime_error {
+ public:
+  using runtime_error::runtime_error;
+};
+
+inline constexpr std::size_t MaxConfigurationUsers = 1024;
+
+// The configuration Text describes; FileName names it in errors. Passwords go from Text straight
+// into the users' TSecretBytes; no other copy of them is made. Time and memory grow in proportion
+// to Text's size. Throws TConfigurationError.
+TConfiguration ParseConfiguration(std::string_view Text, const std::string& FileName);
+
+// The configuration file at Path (see ConfigurationPath in app/system/configurationfile.h), read
+// once through ReadConfigurationFile and parsed. A file that holds a password is refused where its
+// mode lets the group or others read it (POSIX; Windows has no such bits). Every failure, the
+// file's own included, throws TConfigurationError with a message that names Path.
+TConfiguration LoadConfiguration(const std::string& Path);

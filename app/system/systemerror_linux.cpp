@@ -1,0 +1,5 @@
+#include "app/system/systemerror.h"
+
+#include <cstring>
+
+std::string SystemErrorText(int Code) { return std::strerror(Code); }

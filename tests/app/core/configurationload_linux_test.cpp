@@ -1,0 +1,96 @@
+// A configuration file loaded from disk: a file of passwords that others may read is refused by its
+// real mode, and every failure, the file's own or its text's, names the file.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/core/configuration.h"
+#include "app/system/configurationfile.h"
+#include "support/tempfolder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kWithPasswords =
+    "[notifications]\naccept = v3\n[user ops]\nauth = sha1\nauth-password = Zq8#Wv3!Kp7%Yx\n";
+const std::string kWithoutPasswords = "[notifications]\naccept = v1 v3\n[user guest]\n";
+
+// A new file each time: a read-only one before cannot be written again but by root.
+void WriteFile(const std::string& Path, const std::string& Text, unsigned Mode) {
+  fs::remove(Path);
+  std::ofstream(Path, std::ios::binary) << Text;
+  fs::permissions(Path, static_cast<fs::perms>(Mode));
+}
+
+std::string LoadError(const std::string& Path) {
+  try {
+    LoadConfiguration(Path);
+  } catch (const TConfigurationError& error) {
+    return error.what();
+  }
+  return "loaded";
+}
+
+TEST(ConfigurationFile, PasswordsOnlyInAFileNoOtherUserMayRead) {
+  TTempFolder folder;
+  const std::string path = folder / "dovrane.conf";
+  const struct {
+    unsigned Mode;
+    bool Refused;
+  } cases[] = {{0600, false}, {0400, false}, {0700, false}, {0620, false}, {0602, false},
+               {0640, true},  {0604, true},  {0644, true},  {0660, true},  {0444, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Mode);
+    WriteFile(path, kWithPasswords, c.Mode);
+    if (c.Refused) {
+      char mode[8];
+      std::snprintf(mode, sizeof mode, "%04o", c.Mode);
+      EXPECT_EQ(LoadError(path), path + ": holds SNMPv3 passwords but other users may read it (mode " + mode +
+                                     "); run: chmod 600 " + path);
+    } else {
+      const TConfiguration configuration = LoadConfiguration(path);
+      ASSERT_NE(configuration.Users.Find("ops"), nullptr);
+      EXPECT_TRUE(configuration.Users.Find("ops")->AuthPassword == "Zq8#Wv3!Kp7%Yx");
+      EXPECT_TRUE(configuration.AcceptV3);
+      EXPECT_FALSE(configuration.AcceptV1);
+    }
+    // The same users without passwords keep nothing from anyone.
+    WriteFile(path, kWithoutPasswords, c.Mode);
+    const TConfiguration open = LoadConfiguration(path);
+    EXPECT_NE(open.Users.Find("guest"), nullptr);
+    EXPECT_TRUE(open.AcceptV1 && open.AcceptV3);
+  }
+
+  // The command given works as it is written, blanks in the path and all.
+  fs::create_directory(folder / "my files");
+  const std::string blank = folder / "my files/dovrane.conf";
+  WriteFile(blank, kWithPasswords, 0644);
+  EXPECT_EQ(LoadError(blank),
+            blank + ": holds SNMPv3 passwords but other users may read it (mode 0644); run: chmod 600 '" + blank + "'");
+}
+
+TEST(ConfigurationFile, EveryFailureNamesTheFile) {
+  TTempFolder folder;
+  const std::string missing = folder / "missing.conf";
+  EXPECT_EQ(LoadError(missing), missing + ": cannot be opened: No such file or directory");
+  EXPECT_EQ(LoadError(folder.Path().string()),
+            folder.Path().string() + ": not a regular file (a folder, a device or a pipe)");
+
+  const std::string large = folder / "large.conf";
+  WriteFile(large, std::string(MaxConfigurationSize + 1, '#'), 0600);
+  EXPECT_EQ(LoadError(large), large + ": too large for a configuration file (more than 1 MiB)");
+
+  const std::string faulty = folder / "faulty.conf";
+  WriteFile(faulty, "[notifications]\naccept = v4\n", 0644);
+  EXPECT_EQ(LoadError(faulty).rfind(faulty + ":2: ", 0), 0u) << LoadError(faulty);
+
+  // The text's faults come before the file's mode: a file refused for its mode is a whole one.
+  WriteFile(faulty, kWithPasswords + "priv = aes\n", 0644);
+  EXPECT_EQ(LoadError(faulty), faulty + ":6: priv without priv-password");
+}
+
+}  // namespace
