@@ -2,17 +2,21 @@
 // authentication check and the decryption of every cipher. A mutated datagram almost never
 // carries a valid code, so each input is first signed: the right HMAC is written where its
 // msgAuthenticationParameters are, and the decoder then goes on to decrypt whatever follows.
-// The last input octet picks the digest, the cipher and whether a privacy password is set.
+// The last input octet picks the digest, the cipher, whether a privacy password is set, and
+// whether the record checks messages against a table of users with the same settings at each
+// security level, named as the seed corpus' messages name their users.
 // Signer and decoder take their keys from the process's key cache, so only an engine id not
 // seen before costs a localisation, and a stretch of milliseconds only with triple DES.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "crypto/hmac.h"
 #include "snmp/keycache.h"
 #include "snmp/snmprec.h"
+#include "snmp/usmuser.h"
 
 namespace {
 
@@ -46,8 +50,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   record.PrivPassword = choice & 0x80 ? "" : "maplesyrup";
   Sign(message, record);
 
+  TUsmUsers users;
+  if (choice & 0x08) {
+    users.Add({"trapuser", record.AuthMode, TSecretBytes(), std::nullopt, TSecretBytes()});
+    users.Add({"authuser", record.AuthMode, record.Password, std::nullopt, TSecretBytes()});
+    users.Add({"privuser", record.AuthMode, record.Password, record.PrivMode, record.PrivPassword});
+  }
+  record.Users = choice & 0x08 ? &users : nullptr;  // set on every call, before the record decodes
+
   const bool result = record.ParseMessage(message);
+  if (result != (record.Failure == TDecodeFailure::None)) std::abort();
   if (!result && !record.BindingList.empty()) std::abort();  // failures come before the bindings
+  if (!record.Users &&
+      (record.Failure == TDecodeFailure::UnknownUser || record.Failure == TDecodeFailure::SecurityLevel))
+    std::abort();
+  if (record.Users && result && record.Version == 3 && !users.Find(record.UserName)) std::abort();
   if (record.Flags != TV3Flags::AuthPriv && !record.PrivKey.empty()) std::abort();
   if (record.Flags == TV3Flags::AuthPriv && result) {
     // Decrypted: a key of the cipher's length from a privacy password that exists.

@@ -87,11 +87,13 @@ TKeyCache::TEntry* TKeyCache::Find(TKeyRole role, TV3Auth digest, std::string_vi
   // A record without a password (one that only reads a message's header, say) must not cost
   // the user's keys, so an empty password leaves everything as it is.
   if (password.empty()) return nullptr;
-  TSecretBytes& previous = FRolePassword[static_cast<size_t>(role)];
-  if (previous != password) {
-    const TSecretBytes& other = FRolePassword[1 - static_cast<size_t>(role)];
-    if (previous != other) DropPassword(previous);
-    previous = password;
+  if (role != TKeyRole::Listed) {
+    TSecretBytes& previous = FRolePassword[static_cast<size_t>(role)];
+    if (previous != password) {
+      const TSecretBytes& other = FRolePassword[1 - static_cast<size_t>(role)];
+      if (previous != other) DropPassword(previous);
+      previous = password;
+    }
   }
   if (TEntry* entry = Use(FEntries, digest, password, engineId)) return entry;
   return Store(FEntries, FCapacity, digest, password, engineId,

@@ -14,6 +14,9 @@
 //   user's authentication or privacy password); when a role comes with a password other than
 //   its previous one, everything kept for the previous one goes, unless the other role still
 //   uses it. An empty password changes nothing; Clear() is there for taking a password away.
+//   The passwords of a table of users (TKeyRole::Listed) are all current at once: they change
+//   no role, and their keys stay until they are the least recently used or Clear() drops them,
+//   which whoever replaces the table calls.
 // - Keys and passwords are held as TSecretBytes (crypto/secretbytes.h), so what goes (replaced,
 //   dropped for a password change, Clear(), destruction) is overwritten with zeros. The copies
 //   that callers get are TSecretBytes of their own.
@@ -37,8 +40,9 @@
 // call.
 TSecretBytes LocaliseKey(TV3Auth digest, std::string_view password, std::string_view engineId);
 
-// Which of the user's two passwords a key comes from.
-enum class TKeyRole : uint8_t { Auth, Priv };
+// Whose password a key comes from: the authentication or privacy password of a record's own
+// user settings, or either password of a user in a table (snmp/usmuser.h).
+enum class TKeyRole : uint8_t { Auth, Priv, Listed };
 
 class TKeyCache {
  public:
@@ -61,8 +65,9 @@ class TKeyCache {
   void Clear();
 
  private:
-  // One for each digest and each role's password: as many as can be current at once.
-  static constexpr size_t StretchedCapacity = 4;
+  // One for each digest and each role's password, and room for a table of several users, so
+  // that a new engine seldom costs a stretch.
+  static constexpr size_t StretchedCapacity = 16;
 
   // A localised key, or with an empty EngineId in FStretched, a stretched password.
   struct TEntry {
@@ -92,7 +97,7 @@ class TKeyCache {
   // Both reserved to their capacity, so entries never move in memory.
   std::vector<TEntry> FEntries;
   std::vector<TEntry> FStretched;
-  TSecretBytes FRolePassword[2];  // the last password of each role, by TKeyRole
+  TSecretBytes FRolePassword[2];  // the last password of TKeyRole::Auth and TKeyRole::Priv
   uint64_t FUses = 0;
 };
 
@@ -102,5 +107,7 @@ class TKeyCache {
 // into it; one cache serves the receiver's Reply, snmpdecode's record and the secure fuzz
 // target's signer and record alike. Records with different passwords in one process take turns:
 // each change of a role's password drops the other's keys, which costs time, never a wrong key.
+// A record that checks messages against a table of users asks for its users' keys as Listed, so
+// that its users never drop each other's.
 // Decoding runs on one thread today; the mutex keeps the cache safe should that change.
 TKeyCache& SharedKeyCache();

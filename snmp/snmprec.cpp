@@ -14,6 +14,7 @@ namespace {
 
 constexpr int32_t TrapPdu = 0xA4;  // the SNMPv1 Trap-PDU
 constexpr int32_t OctetString = 0x04;
+constexpr int32_t Sequence = 0x30;
 constexpr int32_t UserSecurityModel = 3;
 constexpr size_t AuthCodeLength = 12;  // HMAC-MD5-96 and HMAC-SHA-96
 
@@ -23,6 +24,23 @@ bool SameOctetsInFixedTime(std::string_view a, std::string_view b) {
   uint8_t difference = 0;
   for (size_t i = 0; i < a.size(); ++i) difference |= static_cast<uint8_t>(a[i] ^ b[i]);
   return difference == 0;
+}
+
+// The security level that a user's passwords and cipher give.
+TV3Flags LevelOf(const TUsmUser& user) {
+  if (user.AuthPassword.empty()) return TV3Flags::NoAuthNoPriv;
+  return user.Priv ? TV3Flags::AuthPriv : TV3Flags::AuthNoPriv;
+}
+
+// Whether a decrypted scoped PDU begins with a SEQUENCE whose content lies within it. A wrong
+// key gives random octets, so this is the one sign of it that costs nothing to read: the first
+// octet is 0x30 once in 256, and the length must then fit too. The indefinite form and lengths
+// of more than four octets, which the BER reader reads as other lengths, are not taken.
+bool BeginsWithWholeSequence(std::string_view plain) {
+  if (plain.size() < 2 || static_cast<uint8_t>(plain[1]) == 0x80 || static_cast<uint8_t>(plain[1]) > 0x84) return false;
+  int32_t pos = 1;
+  const TBerContent item = LocateBerItem(plain, pos);
+  return item.Tag == Sequence && item.Fits;
 }
 
 // Position of the first content octet of the item whose identifier octet is at `pos`.
@@ -93,6 +111,7 @@ void TSNMPRec::Reset() {
   OldTrapGen = 0;
   OldTrapSpec = 0;
   OldTrapTimeTicks = 0;
+  Failure = TDecodeFailure::None;
 }
 
 TSNMPMibList::TSNMPMibList(const TSNMPMibList& Other) {
@@ -121,15 +140,38 @@ void TSNMPRec::AddBinding(std::string_view oid, std::string_view value, int32_t 
   BindingList.Append() = {octets.Keep(oid), octets.Keep(value), tag};
 }
 
+const char* DecodeFailureText(TDecodeFailure failure) {
+  switch (failure) {
+    case TDecodeFailure::None:
+      return "decoded";
+    case TDecodeFailure::Malformed:
+      return "not decodable";
+    case TDecodeFailure::UnknownUser:
+      return "unknown SNMPv3 user";
+    case TDecodeFailure::SecurityLevel:
+      return "security level not allowed for the user";
+    case TDecodeFailure::WrongDigest:
+      return "wrong digest";
+    case TDecodeFailure::CannotDecrypt:
+      return "cannot decrypt";
+  }
+  return "not decodable";  // no other value is ever stored
+}
+
 bool TSNMPRec::ParseMessage(const std::string& message) {
+  Failure = Decode(message);
+  return Failure == TDecodeFailure::None;
+}
+
+TDecodeFailure TSNMPRec::Decode(const std::string& message) {
   Reset();
-  if (message.size() < 2 || !(static_cast<uint8_t>(message[0]) & 0x20)) return false;
+  if (message.size() < 2 || !(static_cast<uint8_t>(message[0]) & 0x20)) return TDecodeFailure::Malformed;
 
   // Bindings view the record's own copy of the message, and no more copies are made of it.
   TOctetStore& octets = BindingList.Octets();
   TBerWalker walk(octets.Keep(message), 2);
   int64_t bound = ReadBerLength(message, walk.Pos);
-  if (static_cast<int64_t>(message.size()) < bound + 2) return false;
+  if (static_cast<int64_t>(message.size()) < bound + 2) return TDecodeFailure::Malformed;
 
   Version = walk.ReadInt();
   if (Version == 3) {
@@ -163,17 +205,27 @@ bool TSNMPRec::ParseMessage(const std::string& message) {
       usm.Read(FPrivacyParameters);
     }
 
+    // Null while the user settings stand in for every user.
+    const TUsmUser* user = nullptr;
+    if (Users) {
+      user = Users->Find(UserName);
+      if (!user) return TDecodeFailure::UnknownUser;
+      if (Flags != LevelOf(*user)) return TDecodeFailure::SecurityLevel;
+    }
+
     // A message that asks for authentication is decoded only once its code is checked.
-    if (Flags != TV3Flags::NoAuthNoPriv && (!usmRead || !VerifyAuthentication(message, authPos))) return false;
+    if (Flags != TV3Flags::NoAuthNoPriv && (!usmRead || !VerifyAuthentication(message, authPos, user)))
+      return TDecodeFailure::WrongDigest;
 
     // An encrypted scoped PDU is decrypted in place; padding after it stays and the
     // bound keeps the walk inside the new message.
     if (Flags == TV3Flags::AuthPriv) {
       const int32_t e = walk.Pos;
       std::string encrypted;
-      if (walk.Read(encrypted) != OctetString) return false;
-      std::optional<std::string> plain = DecryptScopedPdu(encrypted);
-      if (!plain) return false;
+      if (walk.Read(encrypted) != OctetString) return TDecodeFailure::CannotDecrypt;
+      std::optional<std::string> plain = DecryptScopedPdu(encrypted, user);
+      // Without a table a wrong key's plaintext is decoded for what it is, as snmpdecode shows.
+      if (!plain || (user && !BeginsWithWholeSequence(*plain))) return TDecodeFailure::CannotDecrypt;
       // The working message: what came before the encrypted PDU, then its plaintext.
       const size_t before = static_cast<size_t>(e) - 1;
       char* start = octets.Reserve(before + plain->size());
@@ -212,39 +264,48 @@ bool TSNMPRec::ParseMessage(const std::string& message) {
     mib.ValueTag = walk.Read(mib.ValueText, octets);
     if (mib.ObjectId.empty()) BindingList.pop_back();  // nameless bindings are skipped
   }
-  return true;
+  return TDecodeFailure::None;
 }
 
 TSecretBytes TSNMPRec::DeriveKey(std::string_view password) const {
   return LocaliseKey(AuthMode, password, AuthEngineID);
 }
 
-bool TSNMPRec::VerifyAuthentication(const std::string& message, int32_t authPos) const {
-  if (Password.empty()) return false;
+bool TSNMPRec::VerifyAuthentication(const std::string& message, int32_t authPos, const TUsmUser* user) const {
+  const TV3Auth digest = user ? user->Auth : AuthMode;
+  const TSecretBytes& password = user ? user->AuthPassword : Password;
+  if (password.empty()) return false;
   if (AuthKey.size() != AuthCodeLength || authPos < 1 ||
       static_cast<int64_t>(message.size()) < static_cast<int64_t>(authPos) + 11)
     return false;
-  const TSecretBytes key = SharedKeyCache().Key(TKeyRole::Auth, AuthMode, Password, AuthEngineID);
+  // A table's users are all current at once: as Listed, none drops another's keys.
+  const TSecretBytes key =
+      SharedKeyCache().Key(user ? TKeyRole::Listed : TKeyRole::Auth, digest, password, AuthEngineID);
   std::string zeroed = message;
   zeroed.replace(static_cast<size_t>(authPos) - 1, AuthCodeLength, AuthCodeLength, '\0');
-  const std::string code = AuthMode == TV3Auth::AuthSHA1 ? HmacSha1(key, zeroed) : HmacMd5(key, zeroed);
+  const std::string code = digest == TV3Auth::AuthSHA1 ? HmacSha1(key, zeroed) : HmacMd5(key, zeroed);
   return SameOctetsInFixedTime(std::string_view(code).substr(0, AuthCodeLength), AuthKey);
 }
 
-std::optional<std::string> TSNMPRec::DecryptScopedPdu(const std::string& encrypted) {
+std::optional<std::string> TSNMPRec::DecryptScopedPdu(const std::string& encrypted, const TUsmUser* user) {
   PrivKey.clear();
   if (Flags != TV3Flags::AuthPriv) return encrypted;
+  if (user && !user->Priv) return std::nullopt;
+  const TV3Auth digest = user ? user->Auth : AuthMode;
+  const TV3Priv mode = user ? *user->Priv : PrivMode;
+  const TSecretBytes& password = user ? user->PrivPassword : PrivPassword;
+  const TKeyRole role = user ? TKeyRole::Listed : TKeyRole::Priv;
   // Triple DES needs 32 octets: the localised key, then that key localised once more.
   TKeyCache& keys = SharedKeyCache();
-  PrivKey = PrivMode == TV3Priv::Priv3DES ? keys.ExtendedKey(TKeyRole::Priv, AuthMode, PrivPassword, AuthEngineID)
-                                          : keys.Key(TKeyRole::Priv, AuthMode, PrivPassword, AuthEngineID);
+  PrivKey = mode == TV3Priv::Priv3DES ? keys.ExtendedKey(role, digest, password, AuthEngineID)
+                                      : keys.Key(role, digest, password, AuthEngineID);
   if (PrivKey.empty()) return std::nullopt;
 
   // Each cipher lives on this stack frame only, so it is gone, and its key schedule wiped, on
   // every way out. The key has 16 octets or more, 32 or more for triple DES: the ciphers take
   // views of its parts, and the pre-IV xor the salt is made as a secret.
   const std::string_view key = PrivKey;
-  switch (PrivMode) {
+  switch (mode) {
     case TV3Priv::Priv3DES: {
       T3DesCipher cipher(key.substr(0, 24));
       cipher.SetInitVector(XorBytes<TSecretBytes>(key.substr(24, 8), FPrivacyParameters));

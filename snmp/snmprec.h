@@ -1,8 +1,8 @@
 // The decoded SNMP message (TSNMPRec, with its variable bindings TSNMPMib) and its decoder for
 // SNMPv1, SNMPv2c and SNMPv3. Octets in, fields out: nothing here touches a socket.
 //
-// Decoding never throws: a message that cannot be decoded makes ParseMessage answer false
-// and leaves in the record what was decoded up to that point.
+// Decoding never throws: a message that cannot be decoded makes ParseMessage answer false,
+// says why in the record's Failure and leaves in the record what was decoded up to that point.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +13,7 @@
 
 #include "crypto/secretbytes.h"
 #include "snmp/octetstore.h"
+#include "snmp/usmuser.h"
 #include "snmp/v3modes.h"
 
 // One variable binding. Its texts are views of octets the record keeps (TSNMPMibList), valid
@@ -58,6 +59,19 @@ class TSNMPMibList {
   TOctetStore FOctets;
 };
 
+// Why ParseMessage answered false.
+enum class TDecodeFailure : uint8_t {
+  None,           // it answered true
+  Malformed,      // too short, not constructed, or shorter than its outer length
+  UnknownUser,    // msgUserName names no user of the record's Users
+  SecurityLevel,  // msgFlags give another security level than the user's
+  WrongDigest,    // the authentication code does not match, or cannot be checked
+  CannotDecrypt,  // the scoped PDU cannot be decrypted, or gives no scoped PDU
+};
+
+// The failure in a few words for people: "unknown SNMPv3 user".
+const char* DecodeFailureText(TDecodeFailure failure);
+
 // The passwords and the privacy key are TSecretBytes, overwritten with zeros when they change or
 // the record goes, and so is every copy of a key that the record's operations make.
 class TSNMPRec {
@@ -92,6 +106,13 @@ class TSNMPRec {
   int32_t OldTrapGen = 0;
   int32_t OldTrapSpec = 0;
   int32_t OldTrapTimeTicks = 0;
+  TDecodeFailure Failure = TDecodeFailure::None;  // why the last ParseMessage answered false, or None
+  // The SNMPv3 users whose messages are accepted, in place of the user settings above; null,
+  // the settings check every message. Not owned: set once by the receiver, it must outlive
+  // every decoding. The users' keys stay in SharedKeyCache() (snmp/keycache.h) until they are
+  // the least recently used: whoever replaces the table clears it, so that the keys of users
+  // gone go too.
+  const TUsmUsers* Users = nullptr;
 
   TSNMPRec();
   TSNMPRec(const TSNMPRec&) = default;
@@ -100,13 +121,24 @@ class TSNMPRec {
   TSNMPRec& operator=(TSNMPRec&&) = default;
   virtual ~TSNMPRec();
 
-  // Back to the reset state; ID, MaxSize and the user settings (AuthMode, Password,
-  // PrivMode, PrivPassword) keep their values.
+  // Back to the reset state; ID, MaxSize, the user settings (AuthMode, Password, PrivMode,
+  // PrivPassword) and Users keep their values.
   void Reset();
 
-  // Decodes one message into the record (after a Reset). False when the message is too
-  // short, not constructed, shorter than its outer length, or an SNMPv3 message whose
-  // authentication or decryption fails; true otherwise, however little made sense.
+  // Decodes one message into the record (after a Reset), Failure telling why it answers false:
+  // when the message is too short, not constructed or shorter than its outer length
+  // (Malformed), or an SNMPv3 message that its security turns away; true otherwise, however
+  // little made sense.
+  //
+  // An SNMPv3 message that asks for authentication is decoded only once its code is checked
+  // (WrongDigest), and one that asks for privacy once decrypted (CannotDecrypt). With Users
+  // null, the user settings check and decrypt every such message. With Users set, every SNMPv3
+  // message must name a user of the table (UnknownUser) and have exactly the security level
+  // that the user's passwords give, no authentication password giving noAuthNoPriv and no
+  // cipher authNoPriv (SecurityLevel): a lower level would leave the sender unchecked. That
+  // user's digest, cipher and passwords check and decrypt it, and a plaintext that does not
+  // begin with a SEQUENCE in the definite form whose content lies within it is CannotDecrypt
+  // too: that is what a wrong privacy password gives, but for about one message in 500.
   bool ParseMessage(const std::string& message);
 
   // A binding with copies of these texts at the end of BindingList.
@@ -118,19 +150,27 @@ class TSNMPRec {
   // so that only the first message from an engine pays for the password stretch.
   TSecretBytes DeriveKey(std::string_view password) const;
 
-  // Checks the message's HMAC-MD5-96 or HMAC-SHA-96 code (RFC 3414 6.3.2, 7.3.2) under the key
-  // localised from Password. `authPos` is the 1-based position in `message` of the first octet
-  // of the msgAuthenticationParameters content. False without a Password, for an AuthKey that
-  // is not 12 octets, and for every code that does not match; the comparison takes the same
-  // time wherever the codes differ.
-  bool VerifyAuthentication(const std::string& message, int32_t authPos) const;
+  // The two operations below use `user`'s digest, cipher and passwords where one is given,
+  // else the record's user settings; they read the passwords where they are and copy none.
 
-  // Decrypts an encrypted scoped PDU with PrivMode under the key localised from PrivPassword
-  // (DES-CBC of RFC 3414 8, triple DES in CBC with the key extended by a second localisation,
-  // AES-128-CFB of RFC 3826), writing that key to PrivKey. The plaintext is as long as the
-  // input: padding stays. A record whose Flags are not AuthPriv returns the input unchanged;
-  // std::nullopt, with PrivKey empty, when PrivPassword is empty and so no key exists.
-  std::optional<std::string> DecryptScopedPdu(const std::string& encrypted);
+  // Checks the message's HMAC-MD5-96 or HMAC-SHA-96 code (RFC 3414 6.3.2, 7.3.2) under the key
+  // localised from the authentication password. `authPos` is the 1-based position in `message`
+  // of the first octet of the msgAuthenticationParameters content. False without a password,
+  // for an AuthKey that is not 12 octets, and for every code that does not match; the
+  // comparison takes the same time wherever the codes differ.
+  bool VerifyAuthentication(const std::string& message, int32_t authPos, const TUsmUser* user = nullptr) const;
+
+  // Decrypts an encrypted scoped PDU with the cipher under the key localised from the privacy
+  // password (DES-CBC of RFC 3414 8, triple DES in CBC with the key extended by a second
+  // localisation, AES-128-CFB of RFC 3826), writing that key to PrivKey. The plaintext is as
+  // long as the input: padding stays. A record whose Flags are not AuthPriv returns the input
+  // unchanged; std::nullopt, with PrivKey empty, when no key exists: the privacy password is
+  // empty, or the user has no cipher.
+  std::optional<std::string> DecryptScopedPdu(const std::string& encrypted, const TUsmUser* user = nullptr);
+
+ private:
+  // ParseMessage but for setting Failure.
+  TDecodeFailure Decode(const std::string& message);
 };
 
 // The two's-complement bytes of v, most significant first.

@@ -3,16 +3,19 @@
 // authPriv with MD5 and triple DES (pysnmp, 178 octets, two localisations of the privacy key).
 // Each trap is decoded twice over: as the first message from its engine, with the key cache
 // emptied before every decode so that the password stretch dominates, and from a known engine,
-// whose keys the cache holds. DeriveKey alone shows the stretch's share; KeyForNewEngine the cost
-// of a key for an engine not seen before once the password has been stretched.
+// whose keys the cache holds; from a known engine also through a table of users, the sender
+// last of several. DeriveKey alone shows the stretch's share; KeyForNewEngine the cost of a key
+// for an engine not seen before once the password has been stretched.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "bench/snmp/decode_loop.h"
 #include "snmp/keycache.h"
 #include "snmp/snmprec.h"
+#include "snmp/usmuser.h"
 #include "support/hexdatagram.h"
 
 namespace {
@@ -92,6 +95,23 @@ void KnownEngineBench(benchmark::State& state, const char* hex, TV3Auth auth, TV
   DecodeLoop(state, ParseHexDatagram(hex).value(), Settings(auth, priv), bindings);
 }
 
+// The traps' user "benchuser" after three others, as a receiver's configuration may list them.
+void UserTableBench(benchmark::State& state, const char* hex, TV3Auth auth, std::optional<TV3Priv> priv,
+                    size_t bindings) {
+  TUsmUsers users;
+  for (const char* other : {"operator", "monitor", "backup"}) {
+    TUsmUser user{other, TV3Auth::AuthSHA1, {}, TV3Priv::PrivAES, {}};
+    user.AuthPassword = user.PrivPassword = "otherpass";
+    users.Add(std::move(user));
+  }
+  TUsmUser sender{"benchuser", auth, {}, priv, {}};
+  sender.AuthPassword = sender.PrivPassword = "maplesyrup";
+  users.Add(std::move(sender));
+  TSNMPRec rec;
+  rec.Users = &users;
+  DecodeLoop(state, ParseHexDatagram(hex).value(), rec, bindings);
+}
+
 void BM_DecodeAuthNoPrivMd5(benchmark::State& state) {
   FirstMessageBench(state, kAuthMd5Trap, TV3Auth::AuthMD5, TV3Priv::PrivDES, 4);
 }
@@ -109,6 +129,16 @@ void BM_DecodeAuthPrivMd5TripleDes(benchmark::State& state) {
 }
 void BM_DecodeAuthPrivMd5TripleDesKnownEngine(benchmark::State& state) {
   KnownEngineBench(state, kPrivMd5TripleDesTrap, TV3Auth::AuthMD5, TV3Priv::Priv3DES, 3);
+}
+
+void BM_DecodeAuthNoPrivMd5KnownEngineUserTable(benchmark::State& state) {
+  UserTableBench(state, kAuthMd5Trap, TV3Auth::AuthMD5, std::nullopt, 4);
+}
+void BM_DecodeAuthPrivSha1AesKnownEngineUserTable(benchmark::State& state) {
+  UserTableBench(state, kPrivSha1AesTrap, TV3Auth::AuthSHA1, TV3Priv::PrivAES, 4);
+}
+void BM_DecodeAuthPrivMd5TripleDesKnownEngineUserTable(benchmark::State& state) {
+  UserTableBench(state, kPrivMd5TripleDesTrap, TV3Auth::AuthMD5, TV3Priv::Priv3DES, 3);
 }
 
 void DeriveKeyBench(benchmark::State& state, TV3Auth auth) {
@@ -137,6 +167,9 @@ BENCHMARK(BM_DecodeAuthPrivSha1Aes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DecodeAuthPrivSha1AesKnownEngine)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DecodeAuthPrivMd5TripleDes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DecodeAuthPrivMd5TripleDesKnownEngine)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DecodeAuthNoPrivMd5KnownEngineUserTable)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DecodeAuthPrivSha1AesKnownEngineUserTable)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DecodeAuthPrivMd5TripleDesKnownEngineUserTable)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DeriveKeyMd5)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DeriveKeySha1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_KeyForNewEngineSha1)->Unit(benchmark::kMicrosecond);

@@ -1,6 +1,7 @@
 // The cache of localised keys: the same bytes as a fresh derivation for every digest, password
-// and engine, least-recently-used replacement, what a password change drops, and a record whose
-// passwords change between messages. That nothing is left in freed memory is wipe_test.cpp's.
+// and engine, least-recently-used replacement, what a password change drops and what a table's
+// passwords keep, and a record whose passwords change between messages. That nothing is left in
+// freed memory is wipe_test.cpp's.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -168,8 +169,25 @@ TEST(KeyCache, APasswordTheOtherRoleStillUsesStaysUntilThatRoleChangesToo) {
   EXPECT_TRUE(HoldsAnyOf(cache, "charliepass"));
 }
 
+// A table's users, asked for in turn as a receiver meets their messages, all keep their keys,
+// and a role's change drops only what that role used.
+TEST(KeyCache, ListedPasswordsAreAllCurrentAndChangeNoRole) {
+  TKeyCache cache;
+  AskForAll(cache, TKeyRole::Auth, "alphapass");
+  for (const char* listed : {"bravopass", "charliepass", "deltapass", "bravopass"}) {
+    EXPECT_EQ(cache.Key(TKeyRole::Listed, TV3Auth::AuthSHA1, listed, kEngines[1]),
+              FreshKey(TV3Auth::AuthSHA1, listed, kEngines[1]));
+    AskForAll(cache, TKeyRole::Listed, listed);
+  }
+  AskForAll(cache, TKeyRole::Auth, "echopass");
+  EXPECT_FALSE(HoldsAnyOf(cache, "alphapass"));
+  for (const char* listed : {"bravopass", "charliepass", "deltapass"}) EXPECT_TRUE(HoldsAnyOf(cache, listed)) << listed;
+  cache.Clear();
+  EXPECT_FALSE(HoldsAnyOf(cache, "bravopass"));
+}
+
 TEST(KeyCache, AnEmptyPasswordHasNoKeyAndDropsNothing) {
-  for (const TKeyRole role : {TKeyRole::Auth, TKeyRole::Priv}) {
+  for (const TKeyRole role : {TKeyRole::Auth, TKeyRole::Priv, TKeyRole::Listed}) {
     TKeyCache cache;
     AskForAll(cache, role, "alphapass");
     for (const TV3Auth digest : kDigests) {

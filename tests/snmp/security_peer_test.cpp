@@ -1,13 +1,16 @@
 // SNMPv3 traps from real senders over loopback into a TSNMPSend: net-snmp's snmptrap with MD5 and
 // SHA-1, without privacy and with DES and AES, and pysnmp with triple DES. Each datagram decodes
-// with the sender's settings and with no other.
+// with the sender's settings and with no other; through a table of users, each user's trap
+// decodes and every other trap says why it does not.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "snmp/keycache.h"
 #include "snmp/snmpsend.h"
 #include "support/tempfolder.h"
 #include "tests/common/childprocess.h"
@@ -23,11 +26,15 @@ const char kUser[] = "trapuser";
 const char kAuthPassword[] = "authpass1";
 const char kPrivPassword[] = "privpass1";
 
+// What a sender puts in its trap: the level, digest and cipher, the user and the passwords.
 struct TSecurity {
   const char* Name;
   TV3Flags Flags;
   TV3Auth Auth;
   TV3Priv Priv;
+  const char* User = kUser;
+  const char* AuthPassword = kAuthPassword;
+  const char* PrivPassword = kPrivPassword;
 };
 
 void PrintTo(const TSecurity& c, std::ostream* os) { *os << c.Name; }
@@ -61,9 +68,66 @@ bool HasTrapBindings(const TSNMPRec& r) {
   return true;
 }
 
-// A bound receiver whose Reply is given the senders' user settings.
+// A bound receiver whose Reply is given the senders' user settings, and the senders: pysnmp for
+// triple DES, which snmptrap lacks, and snmptrap for everything else. snmptrap is given engine
+// boots and time, so that the AES IV is known to carry them; pysnmp extends the triple-DES key
+// the same way as the record (the localised key localised once more) and runs under the
+// system's Python, where the Debian package installs it.
 class SecureTrapTest : public TBoundReceiverTest {
  protected:
+  static bool SentByPysnmp(const TSecurity& security) {
+    return security.Flags == TV3Flags::AuthPriv && security.Priv == TV3Priv::Priv3DES;
+  }
+
+  static bool HasPysnmp() {
+    if (access("/usr/bin/python3", X_OK) != 0) return false;
+    TTempFolder scratch;
+    TChildProcess child({"/usr/bin/python3", "-c", "import pysnmp.hlapi"}, {}, scratch / "out", scratch / "out");
+    const auto status = child.Wait(std::chrono::seconds(60));
+    return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
+  }
+
+  // Why `security`'s sender cannot send here, or nothing.
+  static std::optional<std::string> Missing(const TSecurity& security) {
+    if (SentByPysnmp(security)) {
+      if (!HasPysnmp()) return "pysnmp is not installed for /usr/bin/python3";
+    } else if (!TSnmptrapPeer::Available()) {
+      return "snmptrap is not installed";
+    }
+    return std::nullopt;
+  }
+
+  void Send(const TSecurity& security) {
+    if (SentByPysnmp(security)) {
+      const std::string output = FScratch / "output.txt";
+      TChildProcess child(
+          {"/usr/bin/python3", DOVRANE_PYSNMP_TRAP, std::to_string(FPort), kEngineHex, security.User,
+           AuthName(security.Auth), security.AuthPassword, PrivName(security.Priv), security.PrivPassword},
+          {"HOME=" + FScratch.Path().string()}, output, output);
+      const auto status = child.Wait(std::chrono::seconds(60));
+      ASSERT_TRUE(status) << "pysnmp_trap.py did not end within 60 s";
+      ASSERT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << ReadFile(output);
+      return;
+    }
+    const std::string engine = std::string("0x") + kEngineHex;
+    std::vector<std::string> options = {"-v", "3",     "-u", security.User, "-e", engine, "-E", "0x8000219C0A0B0C",
+                                        "-n", "traps", "-Z", "5,1234"};
+    switch (security.Flags) {
+      case TV3Flags::NoAuthNoPriv:
+        options.insert(options.end(), {"-l", "noAuthNoPriv"});
+        break;
+      case TV3Flags::AuthNoPriv:
+        options.insert(options.end(), {"-l", "authNoPriv", "-a", AuthName(security.Auth), "-A", security.AuthPassword});
+        break;
+      case TV3Flags::AuthPriv:
+        options.insert(options.end(), {"-l", "authPriv", "-a", AuthName(security.Auth), "-A", security.AuthPassword,
+                                       "-x", PrivName(security.Priv), "-X", security.PrivPassword});
+        break;
+    }
+    ASSERT_EQ(FPeer.SendWith(FPort, options, {"777", "1.3.6.1.4.1.8743.1.3.0.1", "1.3.6.1.4.1.8743.1.3.1.0", "i", "5"}),
+              "");
+  }
+
   // A record with the user settings of `security` and the senders' passwords.
   static TSNMPRec Settings(const TSecurity& security) {
     TSNMPRec rec;
@@ -109,30 +173,17 @@ class SecureTrapTest : public TBoundReceiverTest {
     EXPECT_EQ(rec.PDUType, 0);
     EXPECT_TRUE(rec.BindingList.empty());
   }
+
+  TSnmptrapPeer FPeer;
+  TTempFolder FScratch;
 };
 
-// net-snmp's snmptrap; engine boots and time are given so that the AES IV is known to carry them.
 class SnmptrapTest : public SecureTrapTest {
  protected:
   void SetUp() override {
     if (!TSnmptrapPeer::Available()) GTEST_SKIP() << "snmptrap is not installed";
     SecureTrapTest::SetUp();
   }
-
-  void Send(const TSecurity& security) {
-    std::vector<std::string> options = {
-        "-v", "3",   "-e", std::string("0x") + kEngineHex, "-E", "0x8000219C0A0B0C", "-n", "traps", "-Z", "5,1234",
-        "-u", kUser, "-a", AuthName(security.Auth),        "-A", kAuthPassword};
-    if (security.Flags == TV3Flags::AuthPriv) {
-      options.insert(options.end(), {"-l", "authPriv", "-x", PrivName(security.Priv), "-X", kPrivPassword});
-    } else {
-      options.insert(options.end(), {"-l", "authNoPriv"});
-    }
-    ASSERT_EQ(FPeer.SendWith(FPort, options, {"777", "1.3.6.1.4.1.8743.1.3.0.1", "1.3.6.1.4.1.8743.1.3.1.0", "i", "5"}),
-              "");
-  }
-
-  TSnmptrapPeer FPeer;
 };
 
 class SnmptrapSecurity : public SnmptrapTest, public testing::WithParamInterface<TSecurity> {};
@@ -198,35 +249,12 @@ TEST_F(SnmptrapTest, AnyChangedOctetIsRejected) {
   }
 }
 
-// pysnmp is the sender for triple DES, which snmptrap lacks; it extends the privacy key the same
-// way (the localised key localised once more). It runs under the system's Python, where the
-// Debian package installs it.
 class PysnmpTripleDes : public SecureTrapTest, public testing::WithParamInterface<TSecurity> {
  protected:
   void SetUp() override {
     if (!HasPysnmp()) GTEST_SKIP() << "pysnmp is not installed for /usr/bin/python3";
     SecureTrapTest::SetUp();
   }
-
-  static bool HasPysnmp() {
-    if (access("/usr/bin/python3", X_OK) != 0) return false;
-    TTempFolder scratch;
-    TChildProcess child({"/usr/bin/python3", "-c", "import pysnmp.hlapi"}, {}, scratch / "out", scratch / "out");
-    const auto status = child.Wait(std::chrono::seconds(60));
-    return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
-  }
-
-  void Send(const TSecurity& security) {
-    const std::string output = FScratch / "output.txt";
-    TChildProcess child({"/usr/bin/python3", DOVRANE_PYSNMP_TRAP, std::to_string(FPort), kEngineHex, kUser,
-                         AuthName(security.Auth), kAuthPassword, PrivName(security.Priv), kPrivPassword},
-                        {"HOME=" + FScratch.Path().string()}, output, output);
-    const auto status = child.Wait(std::chrono::seconds(60));
-    ASSERT_TRUE(status) << "pysnmp_trap.py did not end within 60 s";
-    ASSERT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << ReadFile(output);
-  }
-
-  TTempFolder FScratch;
 };
 
 TEST_P(PysnmpTripleDes, DecodesWithTheExtendedKey) {
@@ -253,5 +281,112 @@ INSTANTIATE_TEST_SUITE_P(, PysnmpTripleDes,
                          testing::Values(TSecurity{"Md5", TV3Flags::AuthPriv, TV3Auth::AuthMD5, TV3Priv::Priv3DES},
                                          TSecurity{"Sha1", TV3Flags::AuthPriv, TV3Auth::AuthSHA1, TV3Priv::Priv3DES}),
                          [](const testing::TestParamInfo<TSecurity>& info) { return std::string(info.param.Name); });
+
+// A trap sent, and the failure it must decode with through the receiver's table of users.
+struct TUserCase {
+  TSecurity Sent;
+  TDecodeFailure Failure;
+};
+
+void PrintTo(const TUserCase& c, std::ostream* os) { *os << c.Sent.Name; }
+
+// The receiver's users are those of the traps that decode: one of each digest and cipher, and
+// one without security, each with passwords of its own. The other traps name an unknown user,
+// have a wrong password, or have a level other than their user's.
+const TUserCase kUserCases[] = {
+    {{"Md5AuthNoPriv", TV3Flags::AuthNoPriv, TV3Auth::AuthMD5, TV3Priv::PrivDES, "md5user", "md5user-auth", ""},
+     TDecodeFailure::None},
+    {{"Sha1Aes", TV3Flags::AuthPriv, TV3Auth::AuthSHA1, TV3Priv::PrivAES, "aesuser", "aesuser-auth", "aesuser-priv"},
+     TDecodeFailure::None},
+    {{"Md5Des", TV3Flags::AuthPriv, TV3Auth::AuthMD5, TV3Priv::PrivDES, "desuser", "desuser-auth", "desuser-priv"},
+     TDecodeFailure::None},
+    {{"Sha1TripleDes", TV3Flags::AuthPriv, TV3Auth::AuthSHA1, TV3Priv::Priv3DES, "tdesuser", "tdesuser-auth",
+      "tdesuser-priv"},
+     TDecodeFailure::None},
+    {{"NoAuthNoPriv", TV3Flags::NoAuthNoPriv, TV3Auth::AuthMD5, TV3Priv::PrivDES, "plainuser", "", ""},
+     TDecodeFailure::None},
+    {{"UnknownUser", TV3Flags::AuthNoPriv, TV3Auth::AuthMD5, TV3Priv::PrivDES, "nobody", "md5user-auth", ""},
+     TDecodeFailure::UnknownUser},
+    {{"WrongAuthPassword", TV3Flags::AuthNoPriv, TV3Auth::AuthMD5, TV3Priv::PrivDES, "md5user", "md5user-auth2", ""},
+     TDecodeFailure::WrongDigest},
+    {{"WrongPrivPassword", TV3Flags::AuthPriv, TV3Auth::AuthSHA1, TV3Priv::PrivAES, "aesuser", "aesuser-auth",
+      "aesuser-priv2"},
+     TDecodeFailure::CannotDecrypt},
+    {{"AuthPrivUserSendingNoAuthNoPriv", TV3Flags::NoAuthNoPriv, TV3Auth::AuthMD5, TV3Priv::PrivDES, "aesuser", "", ""},
+     TDecodeFailure::SecurityLevel},
+    {{"AuthPrivUserSendingAuthNoPrivWithItsPassword", TV3Flags::AuthNoPriv, TV3Auth::AuthMD5, TV3Priv::PrivDES,
+      "desuser", "desuser-auth", ""},
+     TDecodeFailure::SecurityLevel},
+    {{"NoAuthNoPrivUserSendingAuthNoPriv", TV3Flags::AuthNoPriv, TV3Auth::AuthMD5, TV3Priv::PrivDES, "plainuser",
+      "plainuser-auth", ""},
+     TDecodeFailure::SecurityLevel},
+};
+
+const TUsmUsers& KnownUsers() {
+  static const TUsmUsers users = [] {
+    TUsmUsers known;
+    for (const TUserCase& c : kUserCases) {
+      if (c.Failure != TDecodeFailure::None) continue;
+      const TSecurity& s = c.Sent;
+      const bool priv = s.Flags == TV3Flags::AuthPriv;
+      known.Add({s.User, s.Auth, TSecretBytes(s.AuthPassword), priv ? std::optional(s.Priv) : std::nullopt,
+                 TSecretBytes(s.PrivPassword)});
+    }
+    return known;
+  }();
+  return users;
+}
+
+class UserTable : public SecureTrapTest, public testing::WithParamInterface<TUserCase> {
+ protected:
+  void SetUp() override {
+    if (const std::optional<std::string> missing = Missing(GetParam().Sent)) GTEST_SKIP() << *missing;
+    SecureTrapTest::SetUp();
+    FSnmp.Reply().Users = &KnownUsers();
+  }
+};
+
+TEST_P(UserTable, DecodesEachUsersTrapAndSaysWhyEveryOtherFails) {
+  const TUserCase& c = GetParam();
+  const TSNMPRec& r = FSnmp.Reply();
+  // A wrong privacy key's plaintext begins with a SEQUENCE that fits in it about once in 500
+  // messages, and then decodes as whatever it holds: another trap, with another salt, is sent.
+  bool decoded = false;
+  for (int sent = 0; sent < 3; ++sent) {
+    ASSERT_NO_FATAL_FAILURE(Send(c.Sent));
+    decoded = FSnmp.ReceiveTrap();
+    ASSERT_EQ(FSnmp.HostIP(), "127.0.0.1") << "the trap did not arrive";
+    if (c.Failure != TDecodeFailure::CannotDecrypt || !decoded) break;
+    EXPECT_FALSE(HasTrapBindings(r));
+  }
+  EXPECT_EQ(decoded, c.Failure == TDecodeFailure::None);
+  EXPECT_EQ(r.Failure, c.Failure) << DecodeFailureText(r.Failure);
+  EXPECT_EQ(r.Flags, c.Sent.Flags);
+  EXPECT_EQ(r.UserName, c.Sent.User);
+  if (c.Failure != TDecodeFailure::None) {
+    EXPECT_TRUE(r.BindingList.empty());
+    return;
+  }
+  EXPECT_EQ(r.AuthEngineID, kEngine);
+  EXPECT_EQ(r.PDUType, 0xA7);
+  EXPECT_TRUE(HasTrapBindings(r));
+  // The keys stay in the process's cache, so that the engine's next trap costs no stretch.
+  if (c.Sent.Flags != TV3Flags::NoAuthNoPriv) {
+    EXPECT_TRUE(SharedKeyCache().Holds(c.Sent.Auth, c.Sent.AuthPassword, kEngine));
+  }
+  if (c.Sent.Flags == TV3Flags::AuthPriv) {
+    EXPECT_TRUE(SharedKeyCache().Holds(c.Sent.Auth, c.Sent.PrivPassword, kEngine));
+  }
+
+  // The same datagram cut in half is shorter than its outer length.
+  TSNMPRec cut;
+  cut.Users = &KnownUsers();
+  EXPECT_FALSE(cut.ParseMessage(FSnmp.Buffer.substr(0, FSnmp.Buffer.size() / 2)));
+  EXPECT_EQ(cut.Failure, TDecodeFailure::Malformed);
+}
+
+INSTANTIATE_TEST_SUITE_P(, UserTable, testing::ValuesIn(kUserCases), [](const testing::TestParamInfo<TUserCase>& info) {
+  return std::string(info.param.Sent.Name);
+});
 
 }  // namespace

@@ -101,6 +101,70 @@ TEST_F(CapturedAuthTrap, RejectsAnAuthKeyOfAnotherLengthOrValueAndPositionsOutsi
   }
 }
 
+// The captured authPriv trap (net-snmp's snmptrap: SHA-1, DES, "maplesyrup" for both, user
+// "privuser") decoded through a table whose user "privuser" differs from the sender in one way.
+TEST(CapturedPrivTrap, ThroughAUserTableFailsForEachSettingButTheSenders) {
+  const std::string message = HexBytes(ReadFile(TEST_DATA_DIR "/v3-authpriv-des-trap.hex"));
+  struct {
+    const char* What;
+    const char* Name;
+    TV3Auth Auth;
+    const char* AuthPassword;
+    std::optional<TV3Priv> Priv;
+    const char* PrivPassword;
+    TDecodeFailure Failure;
+  } const cases[] = {
+      {"the sender's", "privuser", TV3Auth::AuthSHA1, "maplesyrup", TV3Priv::PrivDES, "maplesyrup",
+       TDecodeFailure::None},
+      {"another name", "privuser2", TV3Auth::AuthSHA1, "maplesyrup", TV3Priv::PrivDES, "maplesyrup",
+       TDecodeFailure::UnknownUser},
+      {"no cipher", "privuser", TV3Auth::AuthSHA1, "maplesyrup", std::nullopt, "", TDecodeFailure::SecurityLevel},
+      {"no authentication password", "privuser", TV3Auth::AuthSHA1, "", TV3Priv::PrivDES, "maplesyrup",
+       TDecodeFailure::SecurityLevel},
+      {"another authentication password", "privuser", TV3Auth::AuthSHA1, "maplesyrupp", TV3Priv::PrivDES, "maplesyrup",
+       TDecodeFailure::WrongDigest},
+      {"MD5", "privuser", TV3Auth::AuthMD5, "maplesyrup", TV3Priv::PrivDES, "maplesyrup", TDecodeFailure::WrongDigest},
+      {"another privacy password", "privuser", TV3Auth::AuthSHA1, "maplesyrup", TV3Priv::PrivDES, "maplesyrupp",
+       TDecodeFailure::CannotDecrypt},
+      {"no privacy password", "privuser", TV3Auth::AuthSHA1, "maplesyrup", TV3Priv::PrivDES, "",
+       TDecodeFailure::CannotDecrypt},
+      {"AES", "privuser", TV3Auth::AuthSHA1, "maplesyrup", TV3Priv::PrivAES, "maplesyrup",
+       TDecodeFailure::CannotDecrypt},
+      {"triple DES", "privuser", TV3Auth::AuthSHA1, "maplesyrup", TV3Priv::Priv3DES, "maplesyrup",
+       TDecodeFailure::CannotDecrypt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    TUsmUsers users;
+    users.Add({c.Name, c.Auth, TSecretBytes(c.AuthPassword), c.Priv, TSecretBytes(c.PrivPassword)});
+    TSNMPRec rec;
+    rec.Users = &users;
+    EXPECT_EQ(rec.ParseMessage(message), c.Failure == TDecodeFailure::None);
+    EXPECT_EQ(rec.Failure, c.Failure);
+    EXPECT_EQ(rec.UserName, "privuser");
+    if (c.Failure == TDecodeFailure::None) {
+      EXPECT_EQ(rec.PDUType, 0xA7);
+      EXPECT_EQ(rec.BindingList.size(), 3u);
+      EXPECT_EQ(rec.PrivKey, RecordFor(TV3Auth::AuthSHA1, rec.AuthEngineID).DeriveKey("maplesyrup"));
+    } else {
+      EXPECT_EQ(rec.PDUType, 0);
+      EXPECT_TRUE(rec.BindingList.empty());
+    }
+  }
+}
+
+// Only a table looks at the plaintext: with the record's own settings, what a wrong privacy
+// password gives is decoded for whatever it is, as snmpdecode shows it.
+TEST(CapturedPrivTrap, TheUserSettingsDecodeTheOctetsAWrongPrivacyPasswordGives) {
+  TSNMPRec rec;
+  rec.AuthMode = TV3Auth::AuthSHA1;
+  rec.Password = "maplesyrup";
+  rec.PrivPassword = "maplesyrupp";
+  EXPECT_TRUE(rec.ParseMessage(HexBytes(ReadFile(TEST_DATA_DIR "/v3-authpriv-des-trap.hex"))));
+  EXPECT_EQ(rec.Failure, TDecodeFailure::None);
+  EXPECT_NE(rec.PDUType, 0xA7);
+}
+
 // Decryption against OpenSSL. The privacy password is "maplesyrup" and the engine that of
 // RFC 3414 A.3, so the localised key is the published one and only the cipher rules are tested.
 struct TDecryptCase {

@@ -1,7 +1,11 @@
-// The SNMP decoder: TSNMPRec::ParseMessage on annotated messages of each version, its five
-// failures and what the record holds after each, and what carries over between messages.
+// The SNMP decoder: TSNMPRec::ParseMessage on annotated messages of each version, its failures,
+// why, and what the record holds after each, what carries over between messages, and the
+// security level a table of users asks of each user.
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <optional>
+#include <set>
 #include <string>
 
 #include "hexfixture.h"
@@ -103,15 +107,22 @@ TEST(TSNMPRec, ConstructionAndResetValues) {
   EXPECT_EQ(rec.AuthMode, TV3Auth::AuthMD5);
   EXPECT_EQ(rec.PrivMode, TV3Priv::PrivDES);
   EXPECT_TRUE(rec.BindingList.empty());
+  EXPECT_EQ(rec.Failure, TDecodeFailure::None);
+  EXPECT_EQ(rec.Users, nullptr);
 
   ASSERT_TRUE(rec.ParseMessage(V3Message()));
+  ASSERT_FALSE(rec.ParseMessage(V3Message("04 01 01")));  // no password: WrongDigest
+  const TUsmUsers users;
+  rec.Users = &users;
   rec.AuthMode = TV3Auth::AuthSHA1;
   rec.PrivMode = TV3Priv::PrivAES;
   rec.Password = "pw";
   rec.PrivPassword = "pp";
   rec.PrivKey = "key";
   rec.Reset();
-  // Reset keeps ID, MaxSize and the user settings; everything else returns to its start.
+  // Reset keeps ID, MaxSize, the user settings and Users; everything else returns to its start.
+  EXPECT_EQ(rec.Users, &users);
+  EXPECT_EQ(rec.Failure, TDecodeFailure::None);
   TSNMPRec expected;
   expected.ID = 5;
   expected.MaxSize = 65507;
@@ -183,40 +194,43 @@ TEST(ParseMessage, SnmpV3WithoutSecurity) {
 }
 
 TEST(ParseMessage, MsgFlagsAndSecurityModel) {
+  constexpr TDecodeFailure None = TDecodeFailure::None;
+  constexpr TDecodeFailure WrongDigest = TDecodeFailure::WrongDigest;  // a record without a password
   struct Case {
     const char* flagsItem;
     const char* modelItem;
-    bool result;
+    TDecodeFailure failure;
     TV3Flags flags;
     bool reportable;
     bool usmRead;
   };
   const Case cases[] = {
-      {"04 01 00", "02 01 03", true, TV3Flags::NoAuthNoPriv, false, true},
-      {"04 01 02", "02 01 03", true, TV3Flags::NoAuthNoPriv, false, true},  // priv without auth
-      {"04 01 06", "02 01 03", true, TV3Flags::NoAuthNoPriv, true, true},
-      {"04 00", "02 01 03", true, TV3Flags::NoAuthNoPriv, false, true},        // empty msgFlags
-      {"04 02 00 01", "02 01 03", true, TV3Flags::NoAuthNoPriv, false, true},  // first octet counts
-      {"04 01 FC", "02 01 03", true, TV3Flags::NoAuthNoPriv, true, true},
-      {"04 01 01", "02 01 03", false, TV3Flags::AuthNoPriv, false, true},
-      {"04 01 05", "02 01 03", false, TV3Flags::AuthNoPriv, true, true},
-      {"04 01 07", "02 01 03", false, TV3Flags::AuthPriv, true, true},
-      {"04 01 03", "02 01 03", false, TV3Flags::AuthPriv, false, true},
-      {"04 01 00", "02 02 01 03", true, TV3Flags::NoAuthNoPriv, false, true},  // 259: low eight bits 3
-      {"04 01 00", "02 01 02", true, TV3Flags::NoAuthNoPriv, false, false},    // not the USM
-      {"04 01 01", "02 01 02", false, TV3Flags::AuthNoPriv, false, false},
+      {"04 01 00", "02 01 03", None, TV3Flags::NoAuthNoPriv, false, true},
+      {"04 01 02", "02 01 03", None, TV3Flags::NoAuthNoPriv, false, true},  // priv without auth
+      {"04 01 06", "02 01 03", None, TV3Flags::NoAuthNoPriv, true, true},
+      {"04 00", "02 01 03", None, TV3Flags::NoAuthNoPriv, false, true},        // empty msgFlags
+      {"04 02 00 01", "02 01 03", None, TV3Flags::NoAuthNoPriv, false, true},  // first octet counts
+      {"04 01 FC", "02 01 03", None, TV3Flags::NoAuthNoPriv, true, true},
+      {"04 01 01", "02 01 03", WrongDigest, TV3Flags::AuthNoPriv, false, true},
+      {"04 01 05", "02 01 03", WrongDigest, TV3Flags::AuthNoPriv, true, true},
+      {"04 01 07", "02 01 03", WrongDigest, TV3Flags::AuthPriv, true, true},
+      {"04 01 03", "02 01 03", WrongDigest, TV3Flags::AuthPriv, false, true},
+      {"04 01 00", "02 02 01 03", None, TV3Flags::NoAuthNoPriv, false, true},  // 259: low eight bits 3
+      {"04 01 00", "02 01 02", None, TV3Flags::NoAuthNoPriv, false, false},    // not the USM
+      {"04 01 01", "02 01 02", WrongDigest, TV3Flags::AuthNoPriv, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.flagsItem) + " / " + c.modelItem);
     TSNMPRec rec;
-    EXPECT_EQ(rec.ParseMessage(V3Message(c.flagsItem, c.modelItem)), c.result);
+    EXPECT_EQ(rec.ParseMessage(V3Message(c.flagsItem, c.modelItem)), c.failure == None);
+    EXPECT_EQ(rec.Failure, c.failure);
     EXPECT_EQ(rec.Version, 3);
     EXPECT_EQ(rec.MaxSize, 65507);
     EXPECT_EQ(rec.Flags, c.flags);
     EXPECT_EQ(rec.FlagReportable, c.reportable);
     EXPECT_EQ(rec.UserName, c.usmRead ? "op" : "");
     EXPECT_EQ(rec.AuthEngineBoots, c.usmRead ? 7 : 0);
-    if (!c.result) {  // a rejected message decodes nothing after the security parameters
+    if (c.failure != None) {  // a rejected message decodes nothing after the security parameters
       EXPECT_EQ(rec.ContextName, "");
       EXPECT_EQ(rec.PDUType, 0);
       EXPECT_TRUE(rec.BindingList.empty());
@@ -254,6 +268,7 @@ TEST(ParseMessage, FailuresBeforeDecodingLeaveTheResetRecord) {
     TSNMPRec expected = rec;
     expected.Reset();
     EXPECT_FALSE(rec.ParseMessage(HexBytes(hex)));
+    EXPECT_EQ(rec.Failure, TDecodeFailure::Malformed);
     EXPECT_EQ(DumpRecord(rec, false), DumpRecord(expected, false));
   }
 }
@@ -279,7 +294,9 @@ TEST(ParseMessage, WhateverDoesNotFailDecodesTrue) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TSNMPRec rec;
+    ASSERT_FALSE(rec.ParseMessage(""));
     EXPECT_TRUE(rec.ParseMessage(HexBytes(c.hex)));
+    EXPECT_EQ(rec.Failure, TDecodeFailure::None);
     EXPECT_EQ(rec.Version, c.version);
     EXPECT_EQ(rec.PDUType, c.pduType);
     EXPECT_EQ(rec.BindingList.size(), c.bindings);
@@ -334,6 +351,67 @@ TEST(ParseMessage, NestedBindingItemsGiveTheirContentAndAreEntered) {
   ASSERT_EQ(rec.BindingList.size(), 2u);
   ExpectBinding(rec.BindingList[0], NestedSequences(4), 0x30, NestedSequences(3));
   ExpectBinding(rec.BindingList[1], NestedSequences(1), 0x30, "");
+}
+
+// The user "op" of the annotated SNMPv3 message in a table, at each security level, and
+// messages at each level naming it: only the user's own level goes on to the checks, which a
+// message without an authentication code then fails.
+TEST(ParseMessage, AUserTableAsksOfEachUserItsOwnSecurityLevel) {
+  constexpr TDecodeFailure None = TDecodeFailure::None;
+  constexpr TDecodeFailure Level = TDecodeFailure::SecurityLevel;
+  constexpr TDecodeFailure WrongDigest = TDecodeFailure::WrongDigest;
+  const char* const flagsItems[] = {"04 01 04", "04 01 05", "04 01 07"};  // by TV3Flags, reportable
+  struct {
+    const char* what;
+    const char* authPassword;
+    std::optional<TV3Priv> priv;
+    const char* privPassword;
+    TDecodeFailure failures[3];  // of a message at each level, by TV3Flags
+  } const cases[] = {
+      {"noAuthNoPriv", "", std::nullopt, "", {None, Level, Level}},
+      {"authNoPriv", "maplesyrup", std::nullopt, "", {Level, WrongDigest, Level}},
+      {"authPriv", "maplesyrup", TV3Priv::PrivAES, "maplesyrup", {Level, Level, WrongDigest}},
+      {"authPriv without a privacy password", "maplesyrup", TV3Priv::PrivAES, "", {Level, Level, WrongDigest}},
+      {"a cipher without authentication", "", TV3Priv::PrivAES, "maplesyrup", {None, Level, Level}},
+  };
+  for (const auto& c : cases) {
+    TUsmUsers users;
+    users.Add({"other", TV3Auth::AuthMD5, TSecretBytes(), std::nullopt, TSecretBytes()});
+    users.Add({"op", TV3Auth::AuthSHA1, TSecretBytes(c.authPassword), c.priv, TSecretBytes(c.privPassword)});
+    TSNMPRec rec;
+    rec.Users = &users;
+    for (size_t level = 0; level < 3; ++level) {
+      SCOPED_TRACE(std::string(c.what) + " / " + flagsItems[level]);
+      EXPECT_EQ(rec.ParseMessage(V3Message(flagsItems[level])), c.failures[level] == None);
+      EXPECT_EQ(rec.Failure, c.failures[level]);
+      EXPECT_EQ(rec.UserName, "op");
+      EXPECT_EQ(rec.BindingList.size(), c.failures[level] == None ? 1u : 0u);
+    }
+  }
+}
+
+TEST(ParseMessage, AUserTableTurnsAwayNamesItDoesNotHold) {
+  TUsmUsers users;
+  users.Add({"opp", TV3Auth::AuthMD5, TSecretBytes(), std::nullopt, TSecretBytes()});
+  TSNMPRec rec;
+  rec.Users = &users;
+  // "op", then no name at all: the parameters of another security model are not read.
+  for (const char* modelItem : {"02 01 03", "02 01 02"}) {
+    EXPECT_FALSE(rec.ParseMessage(V3Message("04 01 00", modelItem)));
+    EXPECT_EQ(rec.Failure, TDecodeFailure::UnknownUser);
+    EXPECT_TRUE(rec.BindingList.empty());
+  }
+  // Only SNMPv3 messages name a user.
+  EXPECT_TRUE(rec.ParseMessage(HexBytes(kV2cTrap)));
+}
+
+TEST(DecodeFailureText, TellsEachFailureApart) {
+  const TDecodeFailure failures[] = {TDecodeFailure::None,        TDecodeFailure::Malformed,
+                                     TDecodeFailure::UnknownUser, TDecodeFailure::SecurityLevel,
+                                     TDecodeFailure::WrongDigest, TDecodeFailure::CannotDecrypt};
+  std::set<std::string> texts;
+  for (const TDecodeFailure failure : failures) texts.insert(DecodeFailureText(failure));
+  EXPECT_EQ(texts.size(), std::size(failures));
 }
 
 TEST(DecryptScopedPdu, WithoutPrivacyGivesTheInputAndNoKey) {

@@ -18,8 +18,9 @@
 namespace {
 
 // The captured authPriv trap (SHA-1, DES, "maplesyrup" for both passwords) decoded under each
-// cipher, the cache cold before and emptied after, so that every key is derived, used, copied
-// and dropped on the way.
+// cipher, with the record's own settings and then through a table of users made and dropped
+// on the way, the cache cold before and emptied after, so that every key is derived, used,
+// copied and dropped on the way.
 TEST(FreedMemory, HoldsNoPasswordOrKeyOnceARecordHasDecodedAndTheCacheIsEmptied) {
   const std::string message = HexBytes(ReadFile(TEST_DATA_DIR "/v3-authpriv-des-trap.hex"));
   TSNMPRec reader;  // no password: it reads the engine id and fails at the check
@@ -42,20 +43,26 @@ TEST(FreedMemory, HoldsNoPasswordOrKeyOnceARecordHasDecodedAndTheCacheIsEmptied)
   EXPECT_GT(plain[2], 0);
 
   SharedKeyCache().Clear();
-  bool decoded = false;
+  bool decoded[2] = {false, false};  // with the record's settings, through the table
   const std::vector<int> found = FoundInFreedBlocks(secrets, [&] {
     TSNMPRec rec;
     rec.AuthMode = TV3Auth::AuthSHA1;
     rec.Password = password;
     rec.PrivPassword = password;
-    for (const TV3Priv priv : {TV3Priv::PrivDES, TV3Priv::Priv3DES, TV3Priv::PrivAES}) {
-      rec.PrivMode = priv;
-      const bool result = rec.ParseMessage(message);
-      if (priv == TV3Priv::PrivDES) decoded = result;
+    TUsmUsers users;  // each user replaces the one before, of the same name
+    for (const bool table : {false, true}) {
+      rec.Users = table ? &users : nullptr;
+      for (const TV3Priv priv : {TV3Priv::PrivDES, TV3Priv::Priv3DES, TV3Priv::PrivAES}) {
+        rec.PrivMode = priv;
+        users.Add({reader.UserName, TV3Auth::AuthSHA1, TSecretBytes(password), priv, TSecretBytes(password)});
+        const bool result = rec.ParseMessage(message);
+        if (priv == TV3Priv::PrivDES) decoded[table] = result;
+      }
     }
     SharedKeyCache().Clear();
   });
-  EXPECT_TRUE(decoded);
+  EXPECT_TRUE(decoded[0]);
+  EXPECT_TRUE(decoded[1]);
   const char* const names[] = {"password", "Ku", "key", "extension", "key xor ipad", "key xor opad"};
   for (std::size_t i = 0; i < secrets.size(); ++i) EXPECT_EQ(found[i], 0) << names[i];
 }
