@@ -32,15 +32,20 @@ TV3Flags LevelOf(const TUsmUser& user) {
   return user.Priv ? TV3Flags::AuthPriv : TV3Flags::AuthNoPriv;
 }
 
-// Whether a decrypted scoped PDU begins with a SEQUENCE whose content lies within it. A wrong
-// key gives random octets, so this is the one sign of it that costs nothing to read: the first
-// octet is 0x30 once in 256, and the length must then fit too. The indefinite form and lengths
-// of more than four octets, which the BER reader reads as other lengths, are not taken.
-bool BeginsWithWholeSequence(std::string_view plain) {
+// Whether a decrypted scoped PDU begins as one must (RFC 3412 6): a SEQUENCE whose content lies
+// within it, holding contextEngineID and contextName, two OCTET STRINGs that fit, then a PDU's
+// tag. A wrong key gives random octets, which pass this once in millions; reading it costs
+// nothing. The indefinite form and lengths of more than four octets, which the BER reader reads
+// as other lengths, are not taken.
+bool BeginsAsScopedPdu(std::string_view plain) {
   if (plain.size() < 2 || static_cast<uint8_t>(plain[1]) == 0x80 || static_cast<uint8_t>(plain[1]) > 0x84) return false;
   int32_t pos = 1;
-  const TBerContent item = LocateBerItem(plain, pos);
-  return item.Tag == Sequence && item.Fits;
+  if (const TBerContent item = LocateBerItem(plain, pos); item.Tag != Sequence || !item.Fits) return false;
+  for (int i = 0; i < 2; ++i)
+    if (const TBerContent item = LocateBerItem(plain, pos); item.Tag != OctetString || !item.Fits) return false;
+  if (pos < 1 || static_cast<size_t>(pos) > plain.size()) return false;
+  const auto pdu = static_cast<uint8_t>(plain[static_cast<size_t>(pos) - 1]);
+  return pdu >= 0xA0 && pdu <= 0xA8;
 }
 
 // Position of the first content octet of the item whose identifier octet is at `pos`.
@@ -225,7 +230,7 @@ TDecodeFailure TSNMPRec::Decode(const std::string& message) {
       if (walk.Read(encrypted) != OctetString) return TDecodeFailure::CannotDecrypt;
       std::optional<std::string> plain = DecryptScopedPdu(encrypted, user);
       // Without a table a wrong key's plaintext is decoded for what it is, as snmpdecode shows.
-      if (!plain || (user && !BeginsWithWholeSequence(*plain))) return TDecodeFailure::CannotDecrypt;
+      if (!plain || (user && !BeginsAsScopedPdu(*plain))) return TDecodeFailure::CannotDecrypt;
       // The working message: what came before the encrypted PDU, then its plaintext.
       const size_t before = static_cast<size_t>(e) - 1;
       char* start = octets.Reserve(before + plain->size());

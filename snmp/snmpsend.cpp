@@ -18,7 +18,9 @@ bool TSNMPSend::ReceiveMessage(TSNMPRec& record) {
   record.Reset();
   FHostIP = "0.0.0.0";
   Buffer = FSock.RecvPacket(Timeout);
-  if (FSock.LastError() != 0) return false;
-  FHostIP = FSock.GetRemoteSinIP();
+  const int error = FSock.LastError();
+  // An empty or too long datagram was taken all the same: its sender is known.
+  if (error == 0 || error == WSAECONNRESET || error == WSAEMSGSIZE) FHostIP = FSock.GetRemoteSinIP();
+  if (error != 0) return false;
   return record.ParseMessage(Buffer);
 }

@@ -24,7 +24,8 @@ class TSNMPSend : public TNetClient {
   const TUdpSocket& Sock() const { return FSock; }
   TSNMPRec& Query() { return FQuery; }
   TSNMPRec& Reply() { return FReply; }
-  // Sender of the last datagram; "0.0.0.0" while a receive is under way and after a failed one.
+  // Sender of the last datagram, also of one that was empty or too long; "0.0.0.0" while a receive
+  // is under way and after one that took nothing.
   const std::string& HostIP() const { return FHostIP; }
 
   std::string Buffer;  // what the last receive delivered

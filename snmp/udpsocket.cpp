@@ -20,15 +20,6 @@ std::string NumericPort(const std::string& port) {
   return service ? std::to_string(*service) : std::string();
 }
 
-// The address family of the first socket: taken from the literal itself, so that "0.0.0.0" gives
-// an IPv4 socket and "::" an IPv6 one.
-int FamilyOfLiteral(const std::string& ip) {
-  unsigned char probe[sizeof(in6_addr)];
-  if (inet_pton(AF_INET, ip.c_str(), probe) == 1) return AF_INET;
-  if (inet_pton(AF_INET6, ip.c_str(), probe) == 1) return AF_INET6;
-  return AF_UNSPEC;
-}
-
 int FamilyOf(TSocketFamily family) {
   switch (family) {
     case TSocketFamily::SF_IP4:
@@ -42,6 +33,14 @@ int FamilyOf(TSocketFamily family) {
 }
 
 }  // namespace
+
+int AddressFamilyOf(const std::string& Text) {
+  StartSocketLibrary();  // Winsock answers nothing before it is started
+  unsigned char probe[sizeof(in6_addr)];
+  if (inet_pton(AF_INET, Text.c_str(), probe) == 1) return AF_INET;
+  if (inet_pton(AF_INET6, Text.c_str(), probe) == 1) return AF_INET6;
+  return AF_UNSPEC;
+}
 
 TSocketBase::TSocketBase() = default;
 
@@ -64,8 +63,10 @@ void TSocketBase::Bind(const std::string& ip, const std::string& port) {
     return;
   }
 
+  // The family of the first socket is taken from the literal itself, so that "0.0.0.0" gives an
+  // IPv4 socket and "::" an IPv6 one.
   const int family =
-      (FSocket == NoSystemSocket && Family == TSocketFamily::SF_Any) ? FamilyOfLiteral(ip) : FamilyOf(Family);
+      (FSocket == NoSystemSocket && Family == TSocketFamily::SF_Any) ? AddressFamilyOf(ip) : FamilyOf(Family);
   const std::string service = NumericPort(port);
   if (service.empty()) {
     FLastError = FLastBindError = WSATYPE_NOT_FOUND;

@@ -15,6 +15,10 @@
 
 class TDatagramReader;
 
+// The family of a numeric address text: AF_INET for an IPv4 literal ("0.0.0.0"), AF_INET6 for an
+// IPv6 one ("::"), AF_UNSPEC for anything else, host names included (never looked up).
+int AddressFamilyOf(const std::string& Text);
+
 // Settings and endpoint texts shared by network clients. Plain fields with the property names.
 class TNetClient {
  public:

@@ -9,12 +9,15 @@
 #include <filesystem>
 #include <optional>
 
+#include "app/core/configuration.h"
 #include "app/core/counttext.h"
+#include "app/core/ignoredreport.h"
 #include "app/core/lossreport.h"
 #include "app/core/pollcycle.h"
 #include "app/core/trapjson.h"
 #include "app/core/trapreceiver.h"
 #include "app/system/codepage1252.h"
+#include "app/system/configurationfile.h"
 #include "app/system/executable.h"
 #include "app/system/logplace.h"
 #include "app/system/stoprequest.h"
@@ -123,6 +126,20 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& Args) {
       const std::optional<uint16_t> number = ParsePortNumber(*port);
       if (!number || *number == 0) return Refused("invalid port '" + *port + "' (expected 1 to 65535)");
       result.Options.Port = *port;
+    } else if (arg == "--show-ignored") {
+      result.Options.ShowIgnored = true;
+    } else if (const auto address = OptionValue(Args, i, "--listen", missing)) {
+      if (missing) return Refused("--listen needs an IPv4 or IPv6 address");
+      if (AddressFamilyOf(*address) == AF_UNSPEC)
+        return Refused("invalid address '" + *address + "' (expected an IPv4 or IPv6 address such as 0.0.0.0 or ::)");
+      std::vector<std::string>& listen = result.Options.Listen;
+      if (std::find(listen.begin(), listen.end(), *address) != listen.end())
+        return Refused("--listen " + *address + " is given twice");
+      listen.push_back(*address);
+    } else if (const auto config = OptionValue(Args, i, "--config", missing)) {
+      if (missing || config->empty()) return Refused("--config needs a file name");
+      std::error_code ignored;
+      result.Options.ConfigFile = std::filesystem::absolute(*config, ignored).string();
     } else if (const auto file = OptionValue(Args, i, "--log-file", missing)) {
       if (missing || file->empty()) return Refused("--log-file needs a file name");
       std::error_code ignored;
@@ -139,18 +156,26 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& Args) {
     result.Action = TCommandAction::ShowVersion;
   else if (result.Options.Json && !console)
     return Refused("--json works with --console only");
+  else if (result.Options.ShowIgnored && !console)
+    return Refused("--show-ignored works with --console only");
   else if (console)
     result.Action = TCommandAction::RunConsole;
   return result;
 }
 
 std::string UsageText() {
-  return "Usage: dovrane [--console [--json]] [--port N] [--log] [--log-file PATH]\n"
+  return "Usage: dovrane [--console [--json] [--show-ignored]] [--port N] [--listen ADDR]...\n"
+         "               [--config FILE] [--log] [--log-file PATH]\n"
          "       dovrane --help | --version\n"
          "Shows the SNMPv1 traps of Velmora and Castrel devices received on UDP port 162.\n"
          "  --console        no window: print each trap on standard output (Ctrl+C ends)\n"
          "  --json           with --console: each trap as one line of JSON\n"
+         "  --show-ignored   with --console: tell of each datagram not shown on standard error\n"
          "  --port N         listen on UDP port N instead of 162\n"
+         "  --listen ADDR    listen on the IPv4 or IPv6 address ADDR (0.0.0.0 for every IPv4\n"
+         "                   address, :: for every IPv6 one); repeatable; by default 0.0.0.0\n"
+         "  --config FILE    SNMPv3 users and the notification versions shown; by default\n"
+         "                   dovrane.conf in the user's configuration folder, else the system's\n"
          "  --log            start with \"Log to File\" on\n"
          "  --log-file PATH  log to PATH; by default traps.log beside the program where the\n"
          "                   user may write it, otherwise in the user's state folder\n"
@@ -166,14 +191,16 @@ std::string VersionText() {
                       version.LegalCopyright() + "\n");
 }
 
-std::string FormatEntryForConsole(const std::string& Entry) {
-  std::string out;
-  out.reserve(Entry.size() + 8);
-  for (size_t i = 0; i < Entry.size(); ++i) {
-    const auto c = static_cast<unsigned char>(Entry[i]);
+namespace {
+
+// Text in UTF-8, every octet taken as code page 1252, those a terminal would act on escaped; a CR
+// LF pair becomes LF when LineBreaks are kept.
+void AppendForTerminal(std::string& out, std::string_view text, bool LineBreaks) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
     if (c >= 0x20 && c < 0x7F) {
       out += static_cast<char>(c);  // printable ASCII, nearly every octet: the same in UTF-8
-    } else if (c == '\r' && i + 1 < Entry.size() && Entry[i + 1] == '\n') {
+    } else if (LineBreaks && c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
       out += '\n';
       ++i;
     } else if (const char16_t character = Cp1252ToUnicode(c); ActsOnTerminal(character)) {
@@ -182,21 +209,45 @@ std::string FormatEntryForConsole(const std::string& Entry) {
       AppendUtf8(out, character);
     }
   }
+}
+
+// A line about a datagram, which may hold what a device sent, as standard error may carry it.
+std::string ForTerminal(std::string_view line) {
+  std::string out;
+  AppendForTerminal(out, line, false);
+  return out;
+}
+
+}  // namespace
+
+std::string FormatEntryForConsole(const std::string& Entry) {
+  std::string out;
+  out.reserve(Entry.size() + 8);
+  AppendForTerminal(out, Entry, true);
   out += "\n\n";
   return out;
 }
 
 TPollingSettings PollingSettings(const TConsoleOptions& Options) {
-  return {ChooseLogPath(Options.LogFile, ExecutableFolder()), Options.Port, "", Options.LogToFile};
+  TPollingSettings settings;
+  settings.LogFile = ChooseLogPath(Options.LogFile, ExecutableFolder());
+  settings.TrapPort = Options.Port;
+  settings.Listen = Options.Listen;
+  settings.LogToFile = Options.LogToFile;
+  if (const std::optional<std::string> path = ConfigurationPath(Options.ConfigFile)) {
+    TConfiguration configuration = LoadConfiguration(*path);
+    settings.Accepted = {configuration.AcceptV1, configuration.AcceptV2c, configuration.AcceptV3};
+    settings.Users = std::move(configuration.Users);
+  }
+  return settings;
 }
 
-int RunConsole(const TConsoleOptions& Options) {
+int RunConsole(const TConsoleOptions& Options, const TPollingSettings& Settings) {
   TStopRequest stopRequest;
   TPaneLines lines;  // what the cycle shows, kept to the pane's limit; the console prints it as it comes
   TConsoleTimer timer;
-  TPolling polling(PollingSettings(Options), lines, timer, [&Options] { return Options.LogToFile; });
+  TPolling polling(Settings, lines, timer, [&Options] { return Options.LogToFile; });
   TPollCycle& cycle = polling.Cycle();
-  TUdpSocket& sock = polling.Snmp().Sock();
   const TTrapLogFile& logFile = polling.LogFile();
   TLogQueue& logQueue = polling.LogQueue();
   TEntryOutput output;
@@ -204,6 +255,13 @@ int RunConsole(const TConsoleOptions& Options) {
     output.Write(Options.Json ? TrapJson(shown) + "\n" : FormatEntryForConsole(shown.Entry.Text()));
   };
   cycle.OnLogNotice = [](const std::string& text) { Say(text); };
+  TIgnoredReporter ignoredReporter;
+  if (Options.ShowIgnored) {
+    cycle.OnIgnored = [&ignoredReporter](const TIgnoredDatagram& ignored) {
+      for (const std::string& line : ignoredReporter.Report(ignored, std::chrono::steady_clock::now()))
+        Say(ForTerminal(line));
+    };
+  }
   TBindReporter bindReporter;
   TLossReporter lossReporter;
 
@@ -223,12 +281,15 @@ int RunConsole(const TConsoleOptions& Options) {
   while (!output.Failed() && !stopRequest.WaitUntil(timer.Due())) {
     runCycle();
     bindReporter.Report(polling);
-    if (const auto line = lossReporter.Report(sock.Loss(), std::chrono::steady_clock::now())) Say(*line);
+    const auto now = std::chrono::steady_clock::now();
+    if (const auto line = lossReporter.Report(polling.Loss(), now)) Say(*line);
+    if (const auto line = ignoredReporter.Flush(now)) Say(*line);
   }
 
   // Traps that had arrived when the signal came are still shown and logged.
-  sock.StopReceiving();
-  while (sock.QueuedCount() > 0) runCycle();
+  polling.StopReceiving();
+  while (polling.QueuedCount() > 0) runCycle();
+  if (const auto line = ignoredReporter.Flush(std::chrono::steady_clock::now(), true)) Say(*line);
   int status = output.Failed() ? 3 : 0;
   // Records left by a failed write-out get one last chance.
   if (Options.LogToFile && !logQueue.empty()) {
@@ -242,7 +303,9 @@ int RunConsole(const TConsoleOptions& Options) {
   }
   if (cycle.LogRecordsDropped() > 0)
     Say(CountText(cycle.LogRecordsDropped(), "record") + " not kept for " + logFile.Path());
-  Say(ShownText(cycle.ShownCount(), sock.Loss().Total(), true));
+  const TIgnoredCounts& ignored = cycle.Ignored();
+  Say(ShownText(cycle.ShownCount(), polling.Loss().Total(), true) + ", " + std::to_string(ignored.Total()) +
+      " ignored" + (ignored.Total() == 0 ? "" : " (" + ignored.ByReason() + ")"));
   return status;
 }
 
@@ -262,5 +325,12 @@ int ConsoleMain(const TCommandLine& CommandLine) {
     case TCommandAction::RunConsole:
       break;
   }
-  return RunConsole(CommandLine.Options);
+  std::optional<TPollingSettings> settings;
+  try {
+    settings = PollingSettings(CommandLine.Options);
+  } catch (const TConfigurationError& e) {
+    Say(e.what());
+    return 2;
+  }
+  return RunConsole(CommandLine.Options, *settings);
 }

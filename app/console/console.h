@@ -8,10 +8,13 @@
 
 // Settings of a run, from the command line.
 struct TConsoleOptions {
-  std::string Port = "162";  // UDP port to listen on (every local IPv4 address)
-  bool LogToFile = false;    // start with "Log to File" on
-  std::string LogFile;       // --log-file, made absolute; empty: the program chooses (logplace.h)
-  bool Json = false;         // the console prints each trap as a line of JSON
+  std::string Port = "162";         // UDP port to listen on
+  std::vector<std::string> Listen;  // --listen, IPv4 and IPv6 literals; none: every local IPv4 address
+  bool LogToFile = false;           // start with "Log to File" on
+  std::string LogFile;              // --log-file, made absolute; empty: the program chooses (logplace.h)
+  std::string ConfigFile;           // --config; empty: the one configurationfile.h finds, if any
+  bool Json = false;                // the console prints each trap as a line of JSON
+  bool ShowIgnored = false;         // the console tells of every ignored datagram on standard error
 };
 
 // What the command line asks for.
@@ -23,13 +26,16 @@ struct TCommandLine {
   std::string Error;  // one line, for BadUsage
 };
 
-// The polling's settings for a run: its port, the log file (--log-file, or as logplace.h chooses)
-// and whether logging starts on. Every front end takes them from here.
+// The polling's settings for a run: its port and addresses, the log file (--log-file, or as
+// logplace.h chooses), whether logging starts on, and the notification versions and SNMPv3 users
+// of the configuration file. Every front end takes them from here. Throws TConfigurationError when
+// the configuration file cannot be used; the program then ends with status 2.
 TPollingSettings PollingSettings(const TConsoleOptions& Options);
 
-// Parses the arguments after the program name: --console, --json (with --console only), --port N
-// (1..65535), --log, --log-file PATH (not empty, not a folder), --help, --version. No arguments
-// means RunWindow; --port, --log and --log-file without --console also apply to the window.
+// Parses the arguments after the program name: --console, --json and --show-ignored (with
+// --console only), --port N (1..65535), --listen ADDR (an IPv4 or IPv6 literal, repeatable, each
+// once), --config FILE, --log, --log-file PATH (not empty, not a folder), --help, --version. No
+// arguments means RunWindow; the options but --json and --show-ignored also apply to the window.
 TCommandLine ParseCommandLine(const std::vector<std::string>& Args);
 
 // The usage text, several lines, each ending in LF.
@@ -47,7 +53,7 @@ std::string VersionText();
 // cannot be written; the cycle under way finishes, the traps that had arrived are still shown
 // and logged, and queued records are written before it returns. Returns the exit status: 0, 1
 // when log records could not be written, 3 when standard output could not be.
-int RunConsole(const TConsoleOptions& Options);
+int RunConsole(const TConsoleOptions& Options, const TPollingSettings& Settings);
 
 // The whole program for a command line that is not RunWindow: help, version, usage errors (exit
 // status 2) and the console. The mains of both windows call it for everything but RunWindow.

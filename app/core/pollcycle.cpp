@@ -52,6 +52,14 @@ TDisplayEntry BuildEntry(const TTrapReceiver& Receiver, const std::string& DateT
   return entry;
 }
 
+void TPollCycle::CountIgnored(TIgnoreReason Reason, const std::string& Detail) {
+  FIgnored.Add(Reason);
+  if (OnIgnored) {
+    const std::tm now = FClock.Now();
+    OnIgnored({Reason, Detail, FReceiver.HostIP(), now});
+  }
+}
+
 void TPollCycle::Notice(const std::string& Text) const {
   if (OnLogNotice) OnLogNotice(Text);
 }
@@ -109,7 +117,11 @@ bool TPollCycle::ShowWaitingTraps() {
   const auto deadline = FClock.Monotonic() + FReceiveBudget;
   for (TReceiveOutcome outcome = FReceiver.ReceiveTrap(); outcome != TReceiveOutcome::NothingWaiting;
        outcome = FReceiver.ReceiveTrap()) {
-    if (outcome == TReceiveOutcome::Received && FReceiver.OldTrapEnterprise().starts_with(EnterprisePrefix)) {
+    if (outcome == TReceiveOutcome::Ignored) {
+      CountIgnored(FReceiver.IgnoredReason(), FReceiver.IgnoredDetail());
+    } else if (!FReceiver.OldTrapEnterprise().starts_with(EnterprisePrefix)) {
+      CountIgnored(TIgnoreReason::OtherEnterprise, FReceiver.OldTrapEnterprise());
+    } else {
       const std::tm now = FClock.Now();
       const TDisplayEntry entry = BuildEntry(FReceiver, FDateTimes.TextOf(now));
       beginUpdateOnce();

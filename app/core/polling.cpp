@@ -4,20 +4,105 @@
 
 #include "app/core/lossreport.h"
 
+namespace {
+
+std::vector<std::unique_ptr<TSNMPSend>> MakeListeners(const TPollingSettings& Settings, const TUsmUsers& Users) {
+  std::vector<std::unique_ptr<TSNMPSend>> listeners;
+  const std::vector<std::string> addresses =
+      Settings.Listen.empty() ? std::vector<std::string>{"0.0.0.0"} : Settings.Listen;
+  for (const std::string& address : addresses) {
+    auto& listener = *listeners.emplace_back(std::make_unique<TSNMPSend>());
+    listener.TargetPort = Settings.TrapPort;
+    listener.IPInterface = address;
+    listener.Timeout = 1;
+    // Always a table, empty or not: an SNMPv3 message of a user nobody configured is then told
+    // apart as an unknown user.
+    listener.Reply().Users = &Users;
+  }
+  return listeners;
+}
+
+std::vector<TSNMPSend*> Pointers(const std::vector<std::unique_ptr<TSNMPSend>>& Listeners) {
+  std::vector<TSNMPSend*> pointers;
+  for (const auto& listener : Listeners) pointers.push_back(listener.get());
+  return pointers;
+}
+
+// "A", "A and B", "A, B and C".
+std::string Enumeration(const std::vector<std::string>& Items) {
+  std::string text;
+  for (size_t i = 0; i < Items.size(); ++i) {
+    if (i > 0) text += i + 1 == Items.size() ? " and " : ", ";
+    text += Items[i];
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string EndpointText(const std::string& Address, const std::string& Port) {
+  return (Address.find(':') == std::string::npos ? Address : "[" + Address + "]") + ":" + Port;
+}
+
 TPolling::TPolling(const TPollingSettings& Settings, TPaneLines& Lines, TCycleTimer& Timer,
                    std::function<bool()> LogToFile)
-    : FLogFile(Settings.LogFile), FCycle(FReceiver, Lines, Timer, FLogQueue, FLogFile, FClock, std::move(LogToFile)) {
-  FSnmp.TargetPort = Settings.TrapPort;
-  FSnmp.Timeout = 1;
-  if (!Settings.TrapInterface.empty()) FSnmp.IPInterface = Settings.TrapInterface;
-}
+    : FUsers(Settings.Users),
+      FListeners(MakeListeners(Settings, FUsers)),
+      FReceiver(Pointers(FListeners), Settings.Accepted),
+      FLogFile(Settings.LogFile),
+      FCycle(FReceiver, Lines, Timer, FLogQueue, FLogFile, FClock, std::move(LogToFile)) {}
 
 std::string TPolling::PortState() const {
-  const TUdpSocket& sock = FSnmp.Sock();
-  if (sock.IsBound()) return "listening on UDP port " + std::to_string(sock.GetLocalSinPort());
-  if (sock.LastBindError() != 0)
-    return "UDP port " + FSnmp.TargetPort + ": " + TSocketBase::GetErrorDesc(sock.LastBindError()) + ", retrying";
-  return "opening UDP port " + FSnmp.TargetPort;
+  std::vector<std::string> bound, opening, failed;
+  for (const auto& listener : FListeners) {
+    const TUdpSocket& sock = listener->Sock();
+    if (sock.IsBound()) {
+      bound.push_back(EndpointText(listener->IPInterface, std::to_string(sock.GetLocalSinPort())));
+    } else {
+      const std::string endpoint = EndpointText(listener->IPInterface, listener->TargetPort);
+      if (sock.LastBindError() != 0)
+        failed.push_back("UDP " + endpoint + ": " + TSocketBase::GetErrorDesc(sock.LastBindError()) + ", retrying");
+      else
+        opening.push_back(endpoint);
+    }
+  }
+  std::vector<std::string> parts;
+  if (!bound.empty()) parts.push_back("listening on UDP " + Enumeration(bound));
+  if (!opening.empty()) parts.push_back("opening UDP " + Enumeration(opening));
+  parts.insert(parts.end(), failed.begin(), failed.end());
+  std::string state;
+  for (const std::string& part : parts) state += (state.empty() ? "" : "; ") + part;
+  return state;
 }
 
-std::string TPolling::Count() const { return ShownText(FCycle.ShownCount(), FSnmp.Sock().Loss().Total()); }
+std::string TPolling::Count() const {
+  std::string text = ShownText(FCycle.ShownCount(), Loss().Total());
+  if (const uint64_t ignored = FCycle.Ignored().Total(); ignored > 0)
+    text += ", " + std::to_string(ignored) + " ignored";
+  return text;
+}
+
+std::string TPolling::IgnoredByReason() const {
+  const TIgnoredCounts& ignored = FCycle.Ignored();
+  return ignored.Total() == 0 ? std::string() : std::to_string(ignored.Total()) + " ignored: " + ignored.ByReason();
+}
+
+TDatagramLoss TPolling::Loss() const {
+  TDatagramLoss total;
+  for (const auto& listener : FListeners) {
+    const TDatagramLoss loss = listener->Sock().Loss();
+    total.System += loss.System;
+    total.QueueFull += loss.QueueFull;
+  }
+  return total;
+}
+
+void TPolling::StopReceiving() {
+  for (const auto& listener : FListeners) listener->Sock().StopReceiving();
+}
+
+size_t TPolling::QueuedCount() const {
+  size_t count = 0;
+  for (const auto& listener : FListeners) count += listener->Sock().QueuedCount();
+  return count;
+}

@@ -1,10 +1,12 @@
-// The polling behind every front end (the console, the Qt window, the Win32 window): the receiver
-// on the trap port, the log queue and file, the clock, and the cycle that puts the traps into the
-// front end's pane. A new front end, or a new setting, is made here once.
+// The polling behind every front end (the console, the Qt window, the Win32 window): the listeners
+// on the trap port, the receiver over them, the log queue and file, the clock, and the cycle that
+// puts the traps into the front end's pane. A new front end, or a new setting, is made here once.
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "app/core/clock.h"
 #include "app/core/panelines.h"
@@ -12,42 +14,61 @@
 #include "app/core/traplog.h"
 #include "app/core/trapreceiver.h"
 #include "snmp/snmpsend.h"
+#include "snmp/usmuser.h"
 
-// What the command line sets (the program: PollingSettings in app/console/console.h), and tests
-// change.
+// What the command line and the configuration file set (the program: PollingSettings in
+// app/console/console.h), and tests change.
 struct TPollingSettings {
-  std::string LogFile;           // the log file (see logplace.h)
-  std::string TrapPort = "162";  // the port the receiver binds
-  std::string TrapInterface;     // the address it binds; empty keeps the receiver's own default
-  bool LogToFile = false;        // start with logging on (--log)
+  std::string LogFile;              // the log file (see logplace.h)
+  std::string TrapPort = "162";     // the port every listener binds
+  std::vector<std::string> Listen;  // the addresses bound, a listener each; none: every IPv4 address
+  bool LogToFile = false;           // start with logging on (--log)
+  TAcceptedVersions Accepted;       // the notification versions shown
+  TUsmUsers Users;                  // the SNMPv3 users whose messages are checked and decrypted
 };
 
 class TPolling {
  public:
-  // The receiver is set to the settings' port and interface and waits a millisecond for a reply;
-  // the first cycle binds it. Lines is the front end's pane, Timer its timer, LogToFile tells
-  // whether logging is on.
+  // Each listener is set to the settings' port and its address and waits a millisecond for a
+  // datagram; the first cycle binds them. Lines is the front end's pane, Timer its timer,
+  // LogToFile tells whether logging is on.
   TPolling(const TPollingSettings& Settings, TPaneLines& Lines, TCycleTimer& Timer, std::function<bool()> LogToFile);
   TPolling(const TPolling&) = delete;
   TPolling& operator=(const TPolling&) = delete;
 
-  TSNMPSend& Snmp() { return FSnmp; }
+  size_t ListenerCount() const { return FListeners.size(); }
+  TSNMPSend& Listener(size_t Index) { return *FListeners[Index]; }
   TPollCycle& Cycle() { return FCycle; }
   TLogQueue& LogQueue() { return FLogQueue; }
   const TTrapLogFile& LogFile() const { return FLogFile; }
 
-  // Whether the trap port is bound: "listening on UDP port N" once it is, "UDP port PORT: <reason>,
-  // retrying" after a failed bind, "opening UDP port PORT" before the first one.
+  // Whether the listeners are bound: "listening on UDP 0.0.0.0:162 and [::]:162" once all are,
+  // with "; UDP [::]:162: <reason>, retrying" for each that failed its last bind, and "opening
+  // UDP ..." for those not tried yet.
   std::string PortState() const;
-  // The traps shown and lost: "1520 traps shown", "1520 traps shown, 12 lost".
+  // The traps shown, lost and ignored: "1520 traps shown", "1520 traps shown, 12 lost, 3 ignored".
   std::string Count() const;
+  // The ignored datagrams by reason, for the count's tooltip: "3 ignored: 2 not decodable, 1 of
+  // another enterprise"; empty while none was.
+  std::string IgnoredByReason() const;
+
+  // Datagrams lost by all listeners together.
+  TDatagramLoss Loss() const;
+  // Stops every listener draining its socket (what was taken is still delivered).
+  void StopReceiving();
+  // Datagrams taken from the system by all listeners and not yet received.
+  size_t QueuedCount() const;
 
  private:
   // Made in this order, and gone in the reverse: the cycle first, the queue last.
   TLogQueue FLogQueue;
-  TSNMPSend FSnmp;
-  TSnmpTrapReceiver FReceiver{FSnmp};
+  TUsmUsers FUsers;
+  std::vector<std::unique_ptr<TSNMPSend>> FListeners;
+  TSnmpTrapReceiver FReceiver;
   TTrapLogFile FLogFile;
   TSystemClock FClock;
   TPollCycle FCycle;
 };
+
+// "0.0.0.0:162", "[::]:162": an address and port as the status and the console name them.
+std::string EndpointText(const std::string& Address, const std::string& Port);

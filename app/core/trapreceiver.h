@@ -1,20 +1,32 @@
-// What the polling cycle needs of the trap receiver, and its adapter over TSNMPSend.
+// What the polling cycle needs of the trap receiver, and its adapter over the program's listeners.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "app/core/ignoredcounts.h"
+#include "app/core/notificationtrap.h"
 
 class TSNMPRec;
 class TSNMPSend;
 
-// Outcome of one receive. Only NothingWaiting ends a receive loop: a datagram that did not
-// decode is gone from the socket, and the datagrams behind it are still worth taking at once.
-enum class TReceiveOutcome { Received, Undecodable, NothingWaiting };
+// Outcome of one receive. Only NothingWaiting ends a receive loop: a datagram that is ignored is
+// gone from the socket, and the datagrams behind it are still worth taking at once.
+enum class TReceiveOutcome { Received, Ignored, NothingWaiting };
 
-// The receiver as the cycle sees it: one message per ReceiveTrap, and after Received the
-// decoded reply's trap fields and bindings and the sender's address, valid until the next call.
+// The notification versions shown; the others are ignored as not accepted.
+struct TAcceptedVersions {
+  bool V1 = true;    // Trap-PDUs
+  bool V2c = false;  // SNMPv2-Trap and InformRequest PDUs in SNMPv2c messages
+  bool V3 = false;   // the same in SNMPv3 messages
+};
+
+// The receiver as the cycle sees it: one datagram per ReceiveTrap. After Received, the trap's
+// version-1 fields and bindings (a notification's mapped to the trap it stands for) and the
+// sender's address, valid until the next call; after Ignored, why.
 class TTrapReceiver {
  public:
   virtual ~TTrapReceiver() = default;
@@ -34,12 +46,25 @@ class TTrapReceiver {
   // The address the datagram came from, and its size in octets.
   virtual const std::string& HostIP() const = 0;
   virtual size_t DatagramSize() const = 0;
+  // After Ignored: the reason, and what the datagram was or what failed ("wrong digest", "SNMPv2c
+  // notification"); the receiver cannot tell a trap's enterprise from here, the cycle does.
+  TIgnoreReason IgnoredReason() const { return FIgnoredReason; }
+  const std::string& IgnoredDetail() const { return FIgnoredDetail; }
+
+ protected:
+  TReceiveOutcome Ignore(TIgnoreReason Reason, std::string Detail);
+
+ private:
+  TIgnoreReason FIgnoredReason = TIgnoreReason::Undecodable;
+  std::string FIgnoredDetail;
 };
 
-// The trap fields and bindings of a decoded record; receiving, and the sender, are the subclass's.
+// The trap of a decoded record: its Trap-PDU fields, or those of the version-1 trap its
+// notification stands for once MapNotification has said so. Receiving and the sender are the
+// subclass's.
 class TRecordTrapReceiver : public TTrapReceiver {
  public:
-  explicit TRecordTrapReceiver(const TSNMPRec& Record) : FRecord(Record) {}
+  explicit TRecordTrapReceiver(const TSNMPRec& Record) : FRecord(&Record) {}
   int32_t Version() const override;
   const std::string& OldTrapEnterprise() const override;
   const std::string& OldTrapHost() const override;
@@ -51,19 +76,36 @@ class TRecordTrapReceiver : public TTrapReceiver {
   std::string_view BindingValueText(size_t Index) const override;
   int32_t BindingValueTag(size_t Index) const override;
 
+ protected:
+  void SetRecord(const TSNMPRec& Record) {
+    FRecord = &Record;
+    FMapped = false;
+  }
+  // Takes the record's notification as the trap it stands for, its agent the sender unless it
+  // names one; false when it has no snmpTrapOID.0.
+  bool MapNotification();
+
  private:
-  const TSNMPRec& FRecord;
+  const TSNMPRec* FRecord;
+  bool FMapped = false;  // the record holds a notification, shown as FNotification
+  TNotificationTrap FNotification;
 };
 
-// The receiver over the program's TSNMPSend (owned by the window or the console, not here): its
-// reply record and the sender of the last datagram.
+// The receiver over the program's listeners (owned by the polling, not here): each receive takes
+// the next datagram of the listeners in turn, so that none is starved by a storm on another, and
+// tells a shown trap from an ignored datagram by the versions accepted.
 class TSnmpTrapReceiver : public TRecordTrapReceiver {
  public:
-  explicit TSnmpTrapReceiver(TSNMPSend& Snmp);
+  explicit TSnmpTrapReceiver(TSNMPSend& Snmp, TAcceptedVersions Accepted = {});
+  TSnmpTrapReceiver(std::vector<TSNMPSend*> Listeners, TAcceptedVersions Accepted);
   TReceiveOutcome ReceiveTrap() override;
   const std::string& HostIP() const override;
   size_t DatagramSize() const override;
 
  private:
-  TSNMPSend& FSnmp;
+  TReceiveOutcome Classify();
+
+  std::vector<TSNMPSend*> FListeners;
+  TAcceptedVersions FAccepted;
+  size_t FCurrent = 0;  // the listener of the last datagram
 };

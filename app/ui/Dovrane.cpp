@@ -1,12 +1,16 @@
 // The program: the window, or the console front end for --console, --help, --version and where
 // there is no display.
+#include <QMessageBox>
+
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/console/console.h"
+#include "app/core/configuration.h"
 #include "app/system/executable.h"
 #include "app/system/processsignals.h"
 #include "app/ui/application.h"
@@ -28,7 +32,16 @@ int RunWindow(int argc, char** argv, const TConsoleOptions& options) {
   TStopSignals stopSignals;
   TApplication application(argc, argv);
 
-  TfmMain fmMain(TMainWindowSettings{PollingSettings(options)});
+  TPollingSettings settings;
+  try {
+    settings = PollingSettings(options);
+  } catch (const TConfigurationError& e) {
+    // Said on standard error, and in a box for a window started from a menu, with no terminal.
+    std::fprintf(stderr, "dovrane: %s\n", e.what());
+    QMessageBox::critical(nullptr, QStringLiteral("Dovrane"), QString::fromLocal8Bit(e.what()));
+    return 2;
+  }
+  TfmMain fmMain(TMainWindowSettings{std::move(settings)});
   TfmAbout fmAbout(ExecutablePath());
   fmMain.SetAboutBox(&fmAbout);
 

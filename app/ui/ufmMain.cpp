@@ -183,4 +183,5 @@ void TfmMain::actCopyExecute() { QApplication::clipboard()->setText(Cp1252ToQStr
 void TfmMain::ShowStatus() {
   FPortStatus->setText(QString::fromStdString(FPolling->PortState(actLogToFile->isChecked())));
   FCountStatus->setText(QString::fromStdString(FPolling->Count()));
+  FCountStatus->setToolTip(QString::fromStdString(FPolling->IgnoredByReason()));
 }

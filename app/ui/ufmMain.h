@@ -31,7 +31,7 @@ class TfmMain : public QMainWindow {
   // The About box that actAbout shows; created by the program right after this window.
   void SetAboutBox(TfmAbout* AboutBox) { FAboutBox = AboutBox; }
 
-  TSNMPSend& Snmp() { return FPolling->Snmp(); }
+  TPolling& Polling() { return *FPolling; }
 
   TPaneMemo* Memo1;
   QTimer* Timer1;

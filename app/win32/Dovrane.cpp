@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/console/console.h"
+#include "app/core/configuration.h"
 #include "app/system/binarystdio.h"
 #include "app/system/executable.h"
 #include "app/system/processsignals.h"
@@ -94,6 +95,11 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int CmdShow) {
   }
   try {
     return RunWindow(commandLine.Options, CmdShow);
+  } catch (const TConfigurationError& e) {
+    UseStartingConsole();
+    std::fprintf(stderr, "dovrane: %s\n", e.what());
+    MessageBoxW(nullptr, SystemToWide(e.what()).c_str(), L"Dovrane", MB_ICONERROR | MB_OK);
+    return 2;
   } catch (...) {
     // The window could not be made: there is no message loop to show the box from.
     MessageBoxW(nullptr, SystemToWide(ErrorBoxText(HandledExceptionMessage())).c_str(), L"Dovrane",

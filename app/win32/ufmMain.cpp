@@ -211,6 +211,13 @@ LRESULT TfmMain::HandleMessage(UINT Message, WPARAM WParam, LPARAM LParam) {
       if (Memo1) SetFocus(Memo1->Handle());
       return 0;
     case WM_NOTIFY: {
+      const auto* header = reinterpret_cast<const NMHDR*>(LParam);
+      // A status bar shows no tooltip for a text that fits: a click on the count tells what was
+      // ignored.
+      if (header->hwndFrom == StatusBar1 && header->code == NM_CLICK) {
+        if (reinterpret_cast<const NMMOUSE*>(LParam)->dwItemSpec == 1) ShowIgnoredByReason();
+        return 0;
+      }
       auto* tip = reinterpret_cast<NMTTDISPINFOW*>(LParam);
       if (tip->hdr.code != TTN_GETDISPINFOW) break;
       if (const TAction* action = ActionOf(static_cast<UINT>(tip->hdr.idFrom))) {
@@ -312,6 +319,13 @@ void TfmMain::ShowStatus() {
   SendMessageW(StatusBar1, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(state.c_str()));
   SendMessageW(StatusBar1, SB_SETTEXTW, 1, reinterpret_cast<LPARAM>(FCountText.c_str()));
   SetStatusFields();
+}
+
+void TfmMain::ShowIgnoredByReason() {
+  const std::string text = FPolling->IgnoredByReason();
+  if (text.empty()) return;
+  const std::wstring wide = SystemToWide(text);
+  MessageBoxW(FWindow, wide.c_str(), L"Dovrane", MB_OK | MB_ICONINFORMATION);
 }
 
 // Over the whole status bar for a while, as a simple status bar shows one text.

@@ -35,7 +35,7 @@ class TfmMain : public TWindow {
   // The About box that actAbout shows; created by the program right after this window.
   void SetAboutBox(TfmAbout* AboutBox) { FAboutBox = AboutBox; }
 
-  TSNMPSend& Snmp() { return FPolling->Snmp(); }
+  TPolling& Polling() { return *FPolling; }
 
   std::unique_ptr<TPaneMemo> Memo1;
   static constexpr UINT_PTR Timer1 = 1;  // the polling timer's id
@@ -70,6 +70,8 @@ class TfmMain : public TWindow {
   void Layout();
   void SetStatusFields();
   void ShowStatus();
+  // The ignored datagrams by reason, in a message box; nothing while none was.
+  void ShowIgnoredByReason();
   void ShowLogTick();
   void ShowNotice(const std::string& Text);
   const TAction* ActionOf(UINT Command) const;

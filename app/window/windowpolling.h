@@ -20,7 +20,7 @@ class TWindowPolling : public TPolling {
   // ends with an exception, which passes on after it).
   void RunCycle(const std::function<void()>& Then);
 
-  // The status bar's port state: "Listening on UDP port N" and the like (TPolling::PortState), then
+  // The status bar's port state: "Listening on UDP 0.0.0.0:162" and the like (TPolling::PortState), then
   // "; logging to LOGPATH" while Logging.
   std::string PortState(bool Logging) const;
 };

@@ -7,6 +7,7 @@ Cases (every count and rate can be changed on the command line):
   - 20,000 traps/s for 10 s;
   - 100,000 traps/s for 10 s, with and without --log;
   - after each console run, snmptrapd at the same rate and count;
+  - 100,000 datagrams/s of junk for 5 s with 1,000 traps among them, under --show-ignored;
   - the window storm (build/bench/ui/ui_window_storm) at 20,000 traps/s for 10 s, where built.
 
 net.core.rmem_max is set to 212992 for the run and put back on every way out, so that neither
@@ -53,7 +54,7 @@ UNPRIVILEGED = ["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-gr
 # One short line per trap, with a tag that nothing else snmptrapd logs contains.
 TRAPD_MARK = b"TRAP\t"
 TRAPD_FORMAT = "TRAP\t%a\n"
-EXIT_LINE = re.compile(rb"^dovrane: (\d+) traps shown, (\d+) lost$", re.M)
+EXIT_LINE = re.compile(rb"^dovrane: (\d+) traps shown, (\d+) lost, \d+ ignored", re.M)
 QUIET_SECONDS = 3.0
 SETTLE_LIMIT = 180.0
 
@@ -178,12 +179,23 @@ def settle(paths):
     print(f"  (output still growing after {SETTLE_LIMIT:.0f} s; counted as it was)", file=sys.stderr)
 
 
+def start_flood(children, args, port, count, rate, template=None):
+    """Starts sending count copies of the template (the trap by default) to 127.0.0.1:port at rate
+    per second; (process, time cap)."""
+    cap = count / rate * 2 + 5 if rate else 60
+    proc = children.start([args.flood, "--template", template or args.template, "--port", str(port), "--count",
+                           str(count), "--rate", str(rate), "--max-seconds", f"{cap:.1f}"],
+                          stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    return proc, cap
+
+
 def flood(children, args, port, count, rate):
     """Sends count traps to 127.0.0.1:port at rate per second; (sent, seconds)."""
-    cap = count / rate * 2 + 5 if rate else 60
-    proc = children.start([args.flood, "--template", args.template, "--port", str(port), "--count", str(count),
-                           "--rate", str(rate), "--max-seconds", f"{cap:.1f}"],
-                          stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    return finish_flood(*start_flood(children, args, port, count, rate))
+
+
+def finish_flood(proc, cap):
+    """Waits for a flood to end; (sent, seconds)."""
     out, err = proc.communicate(timeout=cap + 30)
     found = re.search(rb"sent (\d+) of \d+ in ([\d.]+) s", out)
     if not found:
@@ -204,7 +216,7 @@ def run_dovrane(children, args, case, count, rate, log):
                                   stdin=subprocess.DEVNULL, stdout=out, stderr=err, cwd=folder,
                                   env={"LC_ALL": "C", "HOME": folder, "PATH": "/usr/bin:/bin"})
         try:
-            uid = wait_ready("dovrane", proc, lambda: b"listening on UDP port" in file_bytes(err_path), err_path)
+            uid = wait_ready("dovrane", proc, lambda: b"listening on UDP" in file_bytes(err_path), err_path)
             rcvbuf, _ = socket_memory(port)
             sent, seconds = flood(children, args, port, count, rate)
             settle([out_path, log_path])
@@ -222,6 +234,42 @@ def run_dovrane(children, args, case, count, rate, log):
         else:
             row.lost, row.lost_derived = sent - row.shown, True
         return row
+
+
+def run_junk(children, args):
+    """The console under a flood of datagrams that are no SNMP message, with real traps among them:
+    what it shows of the traps, what it counts as ignored, and how many lines --show-ignored prints."""
+    traps = args.junk_traps
+    junk_count = round(args.junk_rate * args.junk_seconds)
+    with private_folder("dovrane-junk-") as folder:
+        exe = os.path.join(folder, "dovrane")
+        shutil.copy2(args.dovrane, exe)
+        junk = os.path.join(folder, "junk.bin")
+        with open(junk, "wb") as f:
+            f.write(b"\x01\x02 not an SNMP message, seq=000000")
+        out_path, err_path = (os.path.join(folder, n) for n in ("out.txt", "err.txt"))
+        port = free_udp_port()
+        with open(out_path, "wb") as out, open(err_path, "wb") as err:
+            proc = children.start(unprivileged([exe, "--console", "--show-ignored", "--port", str(port)]),
+                                  stdin=subprocess.DEVNULL, stdout=out, stderr=err, cwd=folder,
+                                  env={"LC_ALL": "C", "HOME": folder, "PATH": "/usr/bin:/bin"})
+        try:
+            wait_ready("dovrane", proc, lambda: b"listening on UDP" in file_bytes(err_path), err_path)
+            junk_flood = start_flood(children, args, port, junk_count, args.junk_rate, template=junk)
+            trap_flood = start_flood(children, args, port, traps, max(1, round(traps / args.junk_seconds)))
+            junk_sent, seconds = finish_flood(*junk_flood)
+            traps_sent, _ = finish_flood(*trap_flood)
+            settle([out_path, err_path])
+        finally:
+            stop(proc)
+        said = file_bytes(err_path)
+        totals = re.search(rb"^dovrane: (\d+) traps shown, (\d+) lost, (\d+) ignored", said, re.M)
+        shown = count_in(out_path, ENTRY_MARK)
+        print(f"  junk {junk_sent} in {seconds:.2f} s ({junk_sent / seconds:.0f}/s) with {traps_sent} traps among it: "
+              f"shown {shown} of {traps_sent}, "
+              + (f"lost {int(totals.group(2))}, ignored {int(totals.group(3))}" if totals else "no totals line")
+              + f"; --show-ignored printed {said.count(b'dovrane: ignored ')} lines and "
+              f"{said.count(b'more ignored datagram')} counts", flush=True)
 
 
 def run_snmptrapd(children, args, case, count, rate):
@@ -308,6 +356,8 @@ def measure(children, args, template_path):
                   + (f", logged {row.logged}" if row.logged is not None else "")
                   + f", lost {row.lost}{' (sent minus shown)' if row.lost_derived else ''}", flush=True)
             rows.append(row)
+    if args.junk_rate:
+        run_junk(children, args)
     storm = run_window_storm(children, args)
     print()
     print_table(rows)
@@ -325,6 +375,9 @@ def main():
     parser.add_argument("--rates", default="20000,100000", help="steady rates, traps per second")
     parser.add_argument("--seconds", type=float, default=10, help="how long each steady rate is sent")
     parser.add_argument("--log-rates", default="100000", help="steady rates also run with --log")
+    parser.add_argument("--junk-rate", type=int, default=100000, help="junk datagrams per second (0: no junk run)")
+    parser.add_argument("--junk-seconds", type=float, default=5)
+    parser.add_argument("--junk-traps", type=int, default=1000, help="traps sent among the junk")
     parser.add_argument("--storm-rate", type=int, default=20000)
     parser.add_argument("--storm-seconds", type=int, default=10)
     args = parser.parse_args()

@@ -181,10 +181,13 @@ int main(int argc, char** argv) {
   QLocale::setDefault(QLocale::c());
 
   TTempFolder logFolder;
-  TfmMain window(
-      TMainWindowSettings{TrapLogPathIn(logFolder.Path().string()), std::to_string(options.Port), "127.0.0.1"});
+  TMainWindowSettings settings;
+  settings.LogFile = TrapLogPathIn(logFolder.Path().string());
+  settings.TrapPort = std::to_string(options.Port);
+  settings.Listen = {"127.0.0.1"};
+  TfmMain window(settings);
   window.show();
-  const TUdpSocket& sock = window.Snmp().Sock();
+  const TUdpSocket& sock = window.Polling().Listener(0).Sock();
   if (!RunLoop(kProbeIntervalMs, kBindWait, [&] { return sock.IsBound(); })) {
     std::fprintf(stderr, "the window's socket is not bound: %s\n",
                  TSocketBase::GetErrorDesc(sock.LastBindError()).c_str());

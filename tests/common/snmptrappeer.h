@@ -26,9 +26,16 @@ class TSnmptrapPeer {
 
   // As Send, with Options (version and community, or SNMPv3 security) in place of "-v VERSION -c public".
   std::string SendWith(int Port, const std::vector<std::string>& Options, const std::vector<std::string>& Pdu) const {
+    return SendTo("127.0.0.1:" + std::to_string(Port), Options, Pdu);
+  }
+
+  // As SendWith, to Target, a numeric loopback transport address as snmptrap takes it
+  // ("udp6:[::1]:16200").
+  std::string SendTo(const std::string& Target, const std::vector<std::string>& Options,
+                     const std::vector<std::string>& Pdu) const {
     std::vector<std::string> argv = {DOVRANE_SNMPTRAP, "-M", "/dev/null", "-m", "", "-r", "0"};
     argv.insert(argv.end(), Options.begin(), Options.end());
-    argv.push_back("127.0.0.1:" + std::to_string(Port));
+    argv.push_back(Target);
     argv.insert(argv.end(), Pdu.begin(), Pdu.end());
     const std::string home = FHome.Path().string();
     const std::vector<std::string> env = {"MIBS=", "MIBDIRS=/dev/null", "HOME=" + home, "SNMPCONFPATH=" + home,

@@ -316,8 +316,8 @@ class InstallTest(unittest.TestCase):
         out, err = Output(program.stdout), Output(program.stderr)
         try:
             # A port it cannot bind is reported, then retried: that report ends the wait too.
-            said = err.wait_for(lambda t: "listening on UDP port" in t or "retrying" in t, 60)
-            self.assertIn(f"dovrane: listening on UDP port {PORT}\n", said)
+            said = err.wait_for(lambda t: "listening on UDP" in t or "retrying" in t, 60)
+            self.assertIn(f"dovrane: listening on UDP 0.0.0.0:{PORT}\n", said)
 
             with open(f"/proc/{program.pid}/cmdline", "rb") as f:
                 self.assertEqual(f.read().split(b"\0")[0], b"/usr/bin/dovrane")

@@ -74,7 +74,7 @@ TEST_F(Receiver, EmptyDatagramGivesFalseAndDoesNotHoldBackTheTrapBehindIt) {
   ASSERT_TRUE(FSender.Send(FPort, V1Trap(kVelmora, 4, {})));
   EXPECT_FALSE(FSnmp.ReceiveTrap());
   EXPECT_EQ(FSnmp.Buffer, "");
-  EXPECT_EQ(FSnmp.HostIP(), "0.0.0.0");
+  EXPECT_EQ(FSnmp.HostIP(), "127.0.0.1");  // ignored, and told whose it was
   ASSERT_TRUE(FSnmp.ReceiveTrap());
   EXPECT_EQ(FSnmp.Reply().OldTrapSpec, 4);
 }

@@ -349,16 +349,9 @@ class UserTable : public SecureTrapTest, public testing::WithParamInterface<TUse
 TEST_P(UserTable, DecodesEachUsersTrapAndSaysWhyEveryOtherFails) {
   const TUserCase& c = GetParam();
   const TSNMPRec& r = FSnmp.Reply();
-  // A wrong privacy key's plaintext begins with a SEQUENCE that fits in it about once in 500
-  // messages, and then decodes as whatever it holds: another trap, with another salt, is sent.
-  bool decoded = false;
-  for (int sent = 0; sent < 3; ++sent) {
-    ASSERT_NO_FATAL_FAILURE(Send(c.Sent));
-    decoded = FSnmp.ReceiveTrap();
-    ASSERT_EQ(FSnmp.HostIP(), "127.0.0.1") << "the trap did not arrive";
-    if (c.Failure != TDecodeFailure::CannotDecrypt || !decoded) break;
-    EXPECT_FALSE(HasTrapBindings(r));
-  }
+  ASSERT_NO_FATAL_FAILURE(Send(c.Sent));
+  const bool decoded = FSnmp.ReceiveTrap();
+  ASSERT_EQ(FSnmp.HostIP(), "127.0.0.1") << "the trap did not arrive";
   EXPECT_EQ(decoded, c.Failure == TDecodeFailure::None);
   EXPECT_EQ(r.Failure, c.Failure) << DecodeFailureText(r.Failure);
   EXPECT_EQ(r.Flags, c.Sent.Flags);

@@ -62,6 +62,15 @@ int EntriesShown(TfmMain& window) {
   return entries;
 }
 
+// The window's settings for a loopback port, logging to LogFile.
+TMainWindowSettings LoopbackSettings(const std::string& LogFile, const std::string& Port) {
+  TMainWindowSettings settings;
+  settings.LogFile = LogFile;
+  settings.TrapPort = Port;
+  settings.Listen = {"127.0.0.1"};
+  return settings;
+}
+
 std::vector<QMessageBox*> VisibleMessageBoxes() {
   std::vector<QMessageBox*> boxes;
   for (QWidget* w : QApplication::topLevelWidgets())
@@ -75,15 +84,12 @@ class MainWindow : public testing::Test {
  protected:
   void Open(const std::string& logFolder) {
     if (!TSnmptrapPeer::Available()) GTEST_SKIP() << "snmptrap is not installed";
-    TMainWindowSettings settings;
-    settings.LogFile = TrapLogPathIn(logFolder);
-    settings.TrapPort = "0";
-    settings.TrapInterface = "127.0.0.1";
+    TMainWindowSettings settings = LoopbackSettings(TrapLogPathIn(logFolder), "0");
     settings.CycleInterval = kShortCycle;
     window = std::make_unique<TfmMain>(settings);
     window->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Snmp().Sock().IsBound(); }, kDeadlineMs));
-    port = window->Snmp().Sock().GetLocalSinPort();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Polling().Listener(0).Sock().IsBound(); }, kDeadlineMs));
+    port = window->Polling().Listener(0).Sock().GetLocalSinPort();
   }
 
   void SendAndWait(const std::vector<std::string>& pdu) {
@@ -99,7 +105,7 @@ class MainWindow : public testing::Test {
 };
 
 TEST(MainWindowLayout, MenusActionsAndToolBarAreThoseOfTheProgram) {
-  TfmMain window(TMainWindowSettings{"/nonexistent", "0", "127.0.0.1"});
+  TfmMain window(LoopbackSettings("/nonexistent", "0"));
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   EXPECT_EQ(window.windowTitle(), QStringLiteral("Dovrane"));
@@ -198,11 +204,11 @@ TEST(MainWindowLayout, FormCreateSetsTheReceiverToTheTrapPortAndAOneMillisecondW
   settings.LogFile = "/nonexistent/traps.log";
   TfmMain window(settings);
   const TSNMPSend defaults;
-  EXPECT_EQ(window.Snmp().TargetPort, "162");
-  EXPECT_EQ(window.Snmp().Timeout, 1);
-  EXPECT_EQ(window.Snmp().TargetHost, defaults.TargetHost);
-  EXPECT_EQ(window.Snmp().IPInterface, defaults.IPInterface);
-  EXPECT_FALSE(window.Snmp().Sock().IsBound());
+  EXPECT_EQ(window.Polling().Listener(0).TargetPort, "162");
+  EXPECT_EQ(window.Polling().Listener(0).Timeout, 1);
+  EXPECT_EQ(window.Polling().Listener(0).TargetHost, defaults.TargetHost);
+  EXPECT_EQ(window.Polling().Listener(0).IPInterface, defaults.IPInterface);
+  EXPECT_FALSE(window.Polling().Listener(0).Sock().IsBound());
 }
 
 TEST(MainWindowLayout, PicturesAreDrawnAtEverySize) {
@@ -408,20 +414,20 @@ TEST_F(MainWindow, StatusBarTellsWhetherThePortIsBoundAndCountsTraps) {
   port = holder->GetLocalSinPort();
   const std::filesystem::path logFolder = folder / "<b>logs &amp; traps";  // shown as it is, never as markup
   std::filesystem::create_directory(logFolder);
-  TMainWindowSettings settings{TrapLogPathIn(logFolder.string()), std::to_string(port), "127.0.0.1"};
+  TMainWindowSettings settings = LoopbackSettings(TrapLogPathIn(logFolder.string()), std::to_string(port));
   settings.CycleInterval = kShortCycle;
   window = std::make_unique<TfmMain>(settings);
   auto* state = window->findChild<QLabel*>(QStringLiteral("PortStatus"));
   auto* count = window->findChild<QLabel*>(QStringLiteral("CountStatus"));
   ASSERT_TRUE(state && count);
-  const QString busy = QStringLiteral("UDP port %1: %2, retrying")
+  const QString busy = QStringLiteral("UDP 127.0.0.1:%1: %2, retrying")
                            .arg(port)
                            .arg(QString::fromStdString(TSocketBase::GetErrorDesc(WSAEADDRINUSE)));
   EXPECT_TRUE(QTest::qWaitFor([&] { return state->text() == busy; }, kDeadlineMs)) << state->text().toStdString();
   EXPECT_EQ(count->text(), QStringLiteral("0 traps shown"));
 
   holder.reset();
-  const QString listening = QStringLiteral("Listening on UDP port %1").arg(port);
+  const QString listening = QStringLiteral("Listening on UDP 127.0.0.1:%1").arg(port);
   EXPECT_TRUE(QTest::qWaitFor([&] { return state->text() == listening; }, kDeadlineMs)) << state->text().toStdString();
   SendAndWait(PowerfailTrap());
   EXPECT_TRUE(QTest::qWaitFor([&] { return count->text() == QStringLiteral("1 trap shown"); }, kDeadlineMs));
@@ -435,25 +441,35 @@ TEST_F(MainWindow, StatusBarTellsWhetherThePortIsBoundAndCountsTraps) {
 }
 
 // A burst arrives while the window is busy (here: sending it) and finds the process's queue full:
-// the status bar tells how many were lost, and shown and lost together are every trap sent.
-TEST_F(MainWindow, StatusBarCountsTheTrapsLost) {
-  TMainWindowSettings settings{TrapLogPathIn(folder.Path().string()), "0", "127.0.0.1"};
+// the status bar tells how many were lost, and shown and lost together are every trap sent; then
+// what was received and not shown.
+TEST_F(MainWindow, StatusBarCountsTheTrapsLostAndIgnored) {
+  TMainWindowSettings settings = LoopbackSettings(TrapLogPathIn(folder.Path().string()), "0");
   settings.CycleInterval = kShortCycle;
   window = std::make_unique<TfmMain>(settings);
-  window->Snmp().Sock().QueueMaxDatagrams = 10;
-  ASSERT_TRUE(QTest::qWaitFor([&] { return window->Snmp().Sock().IsBound(); }, kDeadlineMs));
+  window->Polling().Listener(0).Sock().QueueMaxDatagrams = 10;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window->Polling().Listener(0).Sock().IsBound(); }, kDeadlineMs));
   auto* count = window->findChild<QLabel*>(QStringLiteral("CountStatus"));
   ASSERT_NE(count, nullptr);
 
   const TLoopbackSender sender;
   const std::string trap = trap_builder::V1Trap("1.3.6.1.4.1.8743.1.3", 2, {});
-  TUdpSocket& sock = window->Snmp().Sock();
+  TUdpSocket& sock = window->Polling().Listener(0).Sock();
   for (int i = 0; i < 1000; ++i) ASSERT_TRUE(sender.Send(sock.GetLocalSinPort(), trap));
   // No event is handled, so no cycle runs, until all have been taken or counted lost.
   ASSERT_TRUE(WaitUntil([&] { return sock.QueuedCount() + sock.Loss().Total() == 1000; }));
   EXPECT_TRUE(QTest::qWaitFor([&] { return count->text() == QStringLiteral("10 traps shown, 990 lost"); }, kDeadlineMs))
       << count->text().toStdString();
   EXPECT_EQ(EntriesShown(*window), 10);
+  EXPECT_EQ(count->toolTip(), QString());
+
+  // What arrives and is not shown is counted, and the tooltip says why.
+  ASSERT_TRUE(sender.Send(sock.GetLocalSinPort(), "junk"));
+  ASSERT_TRUE(sender.Send(sock.GetLocalSinPort(), trap_builder::V1Trap("1.3.6.1.4.1.9999.1", 2, {})));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return count->text() == QStringLiteral("10 traps shown, 990 lost, 2 ignored"); },
+                              kDeadlineMs))
+      << count->text().toStdString();
+  EXPECT_EQ(count->toolTip(), QStringLiteral("2 ignored: 1 not decodable, 1 of another enterprise"));
 }
 
 // The About box's layout at its smallest: the box, and each control in it.
@@ -566,7 +582,7 @@ TEST(AboutBox, KeepsItsLayoutWhereTheTextFitsAndGrowsInProportionWhereItDoesNot)
 }
 
 TEST(AboutBox, OpensInTheMiddleOfTheScreenWhereverTheMainWindowIs) {
-  TfmMain window(TMainWindowSettings{"/nonexistent", "0", "127.0.0.1"});
+  TfmMain window(LoopbackSettings("/nonexistent", "0"));
   TfmAbout about(DOVRANE_EXE);
   window.SetAboutBox(&about);
   window.show();

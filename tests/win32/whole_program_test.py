@@ -132,11 +132,11 @@ def start_listening(session, program, tries=5):
 
         def port_state():
             state = (session.probe("status") or "").split("\t")[0]
-            return state if state.startswith(("Listening on UDP port ", f"UDP port {port}:")) else None
+            return state if state.startswith(("Listening on UDP ", f"UDP 0.0.0.0:{port}:")) else None
 
         state = wait_until("the port state", port_state)
         if state.startswith("Listening"):
-            assert state == f"Listening on UDP port {port}", state
+            assert state == f"Listening on UDP 0.0.0.0:{port}", state
             return dovrane, port
         stop(dovrane)
     raise AssertionError(f"no free port in {tries} tries")
@@ -167,14 +167,14 @@ def check_whole_program(session, args):
     pane_shows("Message: second", serial)
     session.snmptrap(port, MESSAGE, "x", "74 68 69 72 64 1B 5B 32 4A")
     pane_shows(third, "Message: second", serial)
-    status_is(f"Listening on UDP port {port}\t3 traps shown")
+    status_is(f"Listening on UDP 0.0.0.0:{port}\t3 traps shown")
 
     # File > Log to File: the traps shown before are not written, the next one is.
     assert session.probe("logchecked") == "0", "logging is on from the start"
     assert not os.path.exists(log_path), "logging is off, yet traps.log exists"
     session.keys(main_window, "alt+f", "Return")
     wait_until("the tick of Log to File", lambda: session.probe("logchecked") == "1")
-    status_is(f"Listening on UDP port {port}; logging to {windows_log_path}\t3 traps shown")
+    status_is(f"Listening on UDP 0.0.0.0:{port}; logging to {windows_log_path}\t3 traps shown")
     session.snmptrap(port, MESSAGE, "s", "logged")
     logged = pane_shows("Message: logged", third, "Message: second", serial)
 
@@ -210,10 +210,10 @@ def check_whole_program(session, args):
     wait_until("the About box to close", lambda: session.probe("about") is None)
 
     # List > Clear: the pane is emptied; the count is of traps shown since the start.
-    status_is(f"Listening on UDP port {port}; logging to {windows_log_path}\t5 traps shown")
+    status_is(f"Listening on UDP 0.0.0.0:{port}; logging to {windows_log_path}\t5 traps shown")
     session.keys(main_window, "alt+l", "Down", "Return")
     wait_until("the pane to be empty", lambda: session.probe("pane") == "")
-    status_is(f"Listening on UDP port {port}; logging to {windows_log_path}\t5 traps shown")
+    status_is(f"Listening on UDP 0.0.0.0:{port}; logging to {windows_log_path}\t5 traps shown")
 
     # File > Exit ends the program normally, every record logged since the tick written.
     session.keys(main_window, "alt+f", "x")

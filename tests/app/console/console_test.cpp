@@ -140,8 +140,13 @@ class ConsoleProgram : public ::testing::Test {
       Child = OutPipe >= 0 ? std::make_unique<TChildProcess>(argv, env, OutPipe, Err)
                            : std::make_unique<TChildProcess>(argv, env, Out, Err);
       // Both lines name the port, so what an earlier run left in the file cannot pass for them.
-      const std::string listening = "listening on UDP port " + std::to_string(Port) + "\n";
-      const std::string taken = "UDP port " + std::to_string(Port) + ": address in use";
+      std::string endpoints;
+      for (size_t i = 0; i + 1 < extra.size(); ++i)
+        if (extra[i] == "--listen")
+          endpoints += (endpoints.empty() ? "" : " and ") + EndpointText(extra[i + 1], std::to_string(Port));
+      if (endpoints.empty()) endpoints = EndpointText("0.0.0.0", std::to_string(Port));
+      const std::string listening = "listening on UDP " + endpoints + "\n";
+      const std::string taken = ":" + std::to_string(Port) + ": address in use";
       std::string err;
       ASSERT_TRUE(WaitUntil([&] {
         err = ReadFile(Err);
@@ -478,7 +483,7 @@ TEST_F(ConsoleProgram, TrapsWaitingAtTheEndAreStillShownAndLogged) {
     ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << ReadFile(Err);
     EXPECT_EQ(Occurrences(ReadFile(Out), "\tTrap! \t"), 5u);
     EXPECT_EQ(Occurrences(ReadFile(Log), "\r\n"), 5u);
-    EXPECT_TRUE(ReadFile(Err).ends_with("dovrane: 5 traps shown, 0 lost\n")) << ReadFile(Err);
+    EXPECT_TRUE(ReadFile(Err).ends_with("dovrane: 5 traps shown, 0 lost, 0 ignored\n")) << ReadFile(Err);
   }
 }
 
@@ -515,7 +520,7 @@ TEST_F(ConsoleProgram, OutputWhoseReaderHasGoneEndsItWithStatusThree) {
   ASSERT_TRUE(status && WIFEXITED(*status)) << err;
   EXPECT_EQ(WEXITSTATUS(*status), 3) << err;
   EXPECT_EQ(Occurrences(err, "dovrane: standard output could not be written: Broken pipe\n"), 1u) << err;
-  EXPECT_TRUE(err.ends_with("dovrane: 4 traps shown, 0 lost\n")) << err;
+  EXPECT_TRUE(err.ends_with("dovrane: 4 traps shown, 0 lost, 0 ignored\n")) << err;
   EXPECT_TRUE(RunningRecords(ReadFile(Log), 4)) << ReadFile(Log);
 }
 
@@ -603,6 +608,143 @@ size_t PeakResidentKiB(pid_t pid) {
 // A datagram whose nested bindings once cost seconds of work and gigabytes of text stalls nothing:
 // a trap sent right behind it is shown within a cycle or two, the entry says what it left out, and
 // memory stays low.
+// Writes Text as a configuration file the program's user alone may read.
+std::string WriteConfiguration(const fs::path& Path, const std::string& Text) {
+  std::ofstream(Path, std::ios::binary) << Text;
+  fs::permissions(Path, fs::perms::owner_read | fs::perms::owner_write);
+  if (geteuid() == 0 && chown(Path.c_str(), 65534, 65534) != 0) ADD_FAILURE() << "chown " << Path;
+  return Path.string();
+}
+
+// The trap 1.3.6.1.4.1.8743.1.3, specific 1, with its one binding, as each version sends it:
+// every notification that stands for it is shown as the very same entry as the version-1 trap.
+const std::vector<std::string> kV1Running = {"1.3.6.1.4.1.8743.1.3",     "127.0.0.1", "6", "1", "777",
+                                             "1.3.6.1.4.1.8743.1.3.1.0", "i",         "5"};
+const std::vector<std::string> kNotificationRunning = {"777", "1.3.6.1.4.1.8743.1.3.0.1", "1.3.6.1.4.1.8743.1.3.1.0",
+                                                       "i", "5"};
+
+std::vector<std::string> V3(const std::string& User, const std::vector<std::string>& Security) {
+  std::vector<std::string> options = {"-v", "3", "-e", "0x8000219C0102030405", "-u", User};
+  options.insert(options.end(), Security.begin(), Security.end());
+  return options;
+}
+
+TEST_F(ConsoleProgram, NotificationsOfEveryVersionAndSnmpV3UsersByConfiguration) {
+  const std::string config = WriteConfiguration(Folder / "dovrane.conf", R"(# users of the test devices
+[notifications]
+accept = v1 v2c v3
+
+[user md5user]
+auth = md5
+auth-password = md5-password
+
+[user shaaes]
+auth = sha1
+auth-password = sha-password
+priv = aes
+priv-password = aes-password
+
+[user md5des]
+auth = md5
+auth-password = md5-password
+priv = des
+priv-password = des-password
+)");
+  Start({"--config", config, "--show-ignored"});
+  ASSERT_EQ(Peer.Send(Port, "1", kV1Running), "");
+  ASSERT_EQ(Peer.Send(Port, "2c", kNotificationRunning), "");
+  for (const auto& security : std::vector<std::vector<std::string>>{
+           V3("md5user", {"-l", "authNoPriv", "-a", "MD5", "-A", "md5-password"}),
+           V3("shaaes", {"-l", "authPriv", "-a", "SHA", "-A", "sha-password", "-x", "AES", "-X", "aes-password"}),
+           V3("md5des", {"-l", "authPriv", "-a", "MD5", "-A", "md5-password", "-x", "DES", "-X", "des-password"}),
+           V3("md5user", {"-l", "authNoPriv", "-a", "MD5", "-A", "not-the-password"}),
+           V3("stranger", {"-l", "authNoPriv", "-a", "MD5", "-A", "md5-password"}),
+       })
+    ASSERT_EQ(Peer.SendWith(Port, security, kNotificationRunning), "");
+  // A standard linkDown, of the enterprise snmpTrapEnterprise.0 names, and a trap of another maker.
+  ASSERT_EQ(Peer.Send(Port, "2c", {"0", "1.3.6.1.6.3.1.1.5.3", "1.3.6.1.6.3.1.1.4.3.0", "o", "1.3.6.1.4.1.8743.1.2"}),
+            "");
+  ASSERT_EQ(Peer.Send(Port, "1", {"1.3.6.1.4.1.9999.1", "127.0.0.1", "6", "1", "0"}), "");
+  ASSERT_TRUE(WaitUntil([&] { return Occurrences(ReadFile(Err), "dovrane: ignored ") == 3; })) << ReadFile(Err);
+  ASSERT_TRUE(WaitUntil([&] { return Occurrences(ReadFile(Out), "\tTrap! ") == 6; })) << ReadFile(Out);
+  ASSERT_TRUE(Stop()) << ReadFile(Err);
+
+  const std::string out = ReadFile(Out), err = ReadFile(Err);
+  const std::string running = "\tTrap! \t127.0.0.1\tVelmora\tRunning\n\tUpTime: 00:00:07\n";
+  EXPECT_EQ(Occurrences(out, running), 5u) << out;
+  EXPECT_NE(out.find("\tTrap! \t127.0.0.1\tCastrel\tlinkDown\n"), std::string::npos) << out;
+  EXPECT_NE(err.find(" from 127.0.0.1 (failed the security check: wrong digest)\n"), std::string::npos) << err;
+  EXPECT_NE(err.find(" from 127.0.0.1 (failed the security check: unknown SNMPv3 user)\n"), std::string::npos) << err;
+  EXPECT_NE(err.find(" from 127.0.0.1 (of another enterprise: 1.3.6.1.4.1.9999.1)\n"), std::string::npos) << err;
+  EXPECT_NE(err.find("dovrane: 6 traps shown, 0 lost, 3 ignored (2 failed the security check, 1 of another "
+                     "enterprise)\n"),
+            std::string::npos)
+      << err;
+  // No password reaches any output.
+  for (const char* secret : {"md5-password", "sha-password", "aes-password", "des-password"})
+    EXPECT_EQ((out + err).find(secret), std::string::npos) << secret;
+}
+
+// --listen :: beside an IPv4 address: both heard, the IPv6 sender shown in full; with no
+// configuration only version-1 traps are shown, and a notification is counted as not accepted.
+TEST_F(ConsoleProgram, ListensOnIPv6AndIPv4AndCountsWhatIsNotAccepted) {
+  if (TUdpSocket probe; probe.Bind("::1", "0"), !probe.IsBound()) GTEST_SKIP() << "no IPv6 loopback here";
+  Start({"--json", "--show-ignored", "--listen", "::", "--listen", "127.0.0.1"});
+  const std::string port = std::to_string(Port);
+  ASSERT_EQ(Peer.SendTo("udp6:[::1]:" + port, {"-v", "1", "-c", "public"}, kV1Running), "");
+  ASSERT_EQ(Peer.Send(Port, "1", kV1Running), "");
+  ASSERT_EQ(Peer.SendTo("udp6:[::1]:" + port, {"-v", "2c", "-c", "public"}, kNotificationRunning), "");
+  ASSERT_TRUE(WaitUntil([&] {
+    return Occurrences(ReadFile(Out), "\n") == 2 && ReadFile(Err).find("ignored 2") != std::string::npos;
+  })) << ReadFile(Out)
+      << ReadFile(Err);
+  ASSERT_TRUE(Stop()) << ReadFile(Err);
+
+  const std::string out = ReadFile(Out), err = ReadFile(Err);
+  EXPECT_NE(out.find("\"agent\":\"127.0.0.1\",\"sender\":\"::1\""), std::string::npos) << out;
+  EXPECT_NE(out.find("\"agent\":\"127.0.0.1\",\"sender\":\"127.0.0.1\""), std::string::npos) << out;
+  EXPECT_NE(err.find(" from ::1 (not accepted: SNMPv2c SNMPv2-Trap)\n"), std::string::npos) << err;
+  EXPECT_NE(err.find("dovrane: 2 traps shown, 0 lost, 1 ignored (1 not accepted)\n"), std::string::npos) << err;
+}
+
+// A configuration file the program cannot use ends it at once with status 2 and one line that
+// names the file (and the line), before any port is bound; no password is ever repeated.
+TEST(ConsoleConfiguration, AFileThatCannotBeUsedEndsTheProgramWithStatusTwo) {
+  TTempFolder folder;
+  const std::string path = folder / "dovrane.conf";
+  const std::string user = "[user ops]\nauth = sha1\nauth-password = secret-passphrase\n";
+  const struct {
+    const char* Case;
+    std::string Text;
+    fs::perms Mode;
+    std::string Said;
+  } cases[] = {
+      {"a password others may read", user, fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read,
+       path + ": holds SNMPv3 passwords but other users may read it (mode 0604); run: chmod 600 " + path},
+      {"a line it does not understand", "[notifications]\naccept = v1 v4\n", fs::perms::owner_read, path + ":2: "},
+      {"binary octets", std::string("[user ops]\nauth = md5\x00\x01\x02", 22), fs::perms::owner_read,
+       path + ":2: not a text file"},
+      {"an unterminated section", "[user ops\nauth-password = secret-passphrase\n", fs::perms::owner_read,
+       path + ":1: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Case);
+    fs::remove(path);
+    std::ofstream(path, std::ios::binary) << c.Text;
+    fs::permissions(path, c.Mode);
+    TChildProcess child({DOVRANE_PROGRAM, "--console", "--port", "1", "--config", path}, {"LC_ALL=C"}, folder / "out",
+                        folder / "err");
+    const auto status = child.Wait(kEventWait);
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 2);
+    const std::string err = ReadFile(folder / "err");
+    EXPECT_TRUE(err.starts_with("dovrane: " + c.Said)) << err;
+    EXPECT_EQ(Occurrences(err, "\n"), 1u) << err;
+    EXPECT_EQ(err.find("secret-passphrase"), std::string::npos) << err;
+    EXPECT_EQ(ReadFile(folder / "out"), "");
+  }
+}
+
 TEST_F(ConsoleProgram, NestedBindingsDoNotStallTheTrapsBehindThem) {
   Start({"--log"});
   const TLoopbackSender sender;

@@ -385,13 +385,27 @@ TEST_F(PollCycle, EachStretchOfAFullQueueIsTold) {
   EXPECT_EQ(LogText(), running + running);
 }
 
-TEST_F(PollCycle, UndecodableAndEmptyDatagramsDoNotEndTheLoop) {
+// Every datagram is shown or counted under its reason, and told of with its sender; none of the
+// ignored ones ends the loop before the trap behind them.
+TEST_F(PollCycle, EveryDatagramIsShownOrCountedAsIgnoredByReason) {
+  std::vector<std::string> told;
+  Cycle.OnIgnored = [&told](const TIgnoredDatagram& ignored) {
+    told.push_back(std::string(IgnoreReasonText(ignored.Reason)) + " / " + ignored.Detail + " / " + ignored.Sender);
+  };
   SendDatagram("junk");
   SendDatagram("");
+  SendTrap("1", {"1.3.6.1.4.1.87430.1", "10.0.0.5", "6", "1", "100"});
+  SendTrap("2c", {"100", "1.3.6.1.4.1.8743.1.3.0.1"});  // notifications are not accepted by default
   SendTrap("1", {"1.3.6.1.4.1.8743.1.3", "127.0.0.1", "6", "1", "0"});
   Cycle.Run();
   EXPECT_EQ(Cycle.ShownCount(), 1u);
   EXPECT_EQ(Lines.Count(), 2);
+  const TIgnoredCounts& ignored = Cycle.Ignored();
+  EXPECT_EQ(ignored.ByReason(), "2 not decodable, 1 not accepted, 1 of another enterprise");
+  EXPECT_EQ(told,
+            (std::vector<std::string>{"not decodable /  / 127.0.0.1", "not decodable / empty datagram / 127.0.0.1",
+                                      "of another enterprise / 1.3.6.1.4.1.87430.1 / 127.0.0.1",
+                                      "not accepted / SNMPv2c SNMPv2-Trap / 127.0.0.1"}));
 }
 
 // A datagram captured from snmptrap with a six-digit sequence number in a binding's value, which

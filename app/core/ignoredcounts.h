@@ -1,0 +1,32 @@
+// Datagrams received and not shown, counted by why: every datagram that arrives is either shown
+// or counted here, so that traps dropped for a setting or a fault never vanish without a word.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+enum class TIgnoreReason : uint8_t {
+  Undecodable,      // not an SNMP message the decoder can read
+  SecurityCheck,    // SNMPv3: unknown user, a security level the user may not use, wrong digest, cannot decrypt
+  NotAccepted,      // a notification of a version not accepted, or a PDU that is no notification
+  OtherEnterprise,  // a trap of another maker's enterprise
+};
+
+// "not decodable", "failed the security check", "not accepted", "of another enterprise".
+const char* IgnoreReasonText(TIgnoreReason Reason);
+
+class TIgnoredCounts {
+ public:
+  void Add(TIgnoreReason Reason) { ++FCounts[static_cast<size_t>(Reason)]; }
+  uint64_t Of(TIgnoreReason Reason) const { return FCounts[static_cast<size_t>(Reason)]; }
+  uint64_t Total() const;
+  // The counts that are not zero, in the order of the reasons: "2 not decodable, 1 of another
+  // enterprise"; empty when nothing was ignored.
+  std::string ByReason() const;
+
+ private:
+  static constexpr size_t ReasonCount = 4;
+  std::array<uint64_t, ReasonCount> FCounts{};
+};
