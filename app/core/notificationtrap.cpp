@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "app/core/bindingtext.h"
 #include "snmp/netutil.h"
 #include "snmp/snmprec.h"
 
@@ -13,16 +14,6 @@ constexpr std::string_view SnmpTrapEnterprise = "1.3.6.1.6.3.1.1.4.3.0";
 constexpr std::string_view SnmpTrapAddress = "1.3.6.1.6.3.18.1.3.0";
 // coldStart (.1) to egpNeighborLoss (.6): generic traps 0 to 5.
 constexpr std::string_view SnmpTraps = "1.3.6.1.6.3.1.1.5";
-
-// The arc after the last dot, when it is a number; -1 otherwise.
-int64_t LastArc(std::string_view Oid) {
-  const size_t dot = Oid.rfind('.');
-  const std::string_view arc = dot == std::string_view::npos ? Oid : Oid.substr(dot + 1);
-  if (arc.empty() || arc.size() > 10 || arc.find_first_not_of("0123456789") != std::string_view::npos) return -1;
-  int64_t value = 0;
-  for (const char c : arc) value = value * 10 + (c - '0');
-  return value;
-}
 
 std::string_view WithoutLastArc(std::string_view Oid) {
   const size_t dot = Oid.rfind('.');
@@ -55,18 +46,18 @@ bool TNotificationTrap::Map(const TSNMPMibList& Bindings) {
   if (!found) return false;
 
   FTimeTicks = StrToIntDef(upTime, 0);
-  const int64_t last = LastArc(trapOid);
+  const int32_t last = LastArcOf(trapOid);
   if (WithoutLastArc(trapOid) == SnmpTraps && last >= 1 && last <= 6) {
-    FGeneric = static_cast<int32_t>(last - 1);
+    FGeneric = last - 1;
     FSpecific = 0;
     FEnterprise = enterprise.empty() ? SnmpTraps : enterprise;
     return true;
   }
   FGeneric = 6;
-  FSpecific = static_cast<int32_t>(last < 0 ? 0 : last);
+  FSpecific = last < 0 ? 0 : last;
   // enterprise.0.specific, the form a version-1 trap maps to, loses both last arcs; any other
   // notification identifier only its last.
   const std::string_view parent = WithoutLastArc(trapOid);
-  FEnterprise = LastArc(parent) == 0 ? WithoutLastArc(parent) : parent;
+  FEnterprise = LastArcOf(parent) == 0 ? WithoutLastArc(parent) : parent;
   return true;
 }
