@@ -183,7 +183,14 @@ std::string UsageText() {
          "  --version        show the program's version\n";
 }
 
-std::string HelpText(const std::string& LogPath) { return UsageText() + "The log goes to " + LogPath + "\n"; }
+std::string HelpText(const std::string& LogPath, const std::optional<std::string>& ConfigPath) {
+  std::string text = UsageText() + "The log goes to " + LogPath + "\n";
+  if (ConfigPath) return text + "The configuration is read from " + *ConfigPath + "\n";
+  text += "No configuration file, so only SNMPv1 traps are shown; one is looked for in";
+  const std::vector<std::string> places = ConfigurationPlaces();
+  for (size_t i = 0; i < places.size(); ++i) text += (i == 0 ? " " : " and ") + places[i];
+  return text + "\n";
+}
 
 std::string VersionText() {
   const TVersionReader version(ExecutablePath());
@@ -312,7 +319,10 @@ int RunConsole(const TConsoleOptions& Options, const TPollingSettings& Settings)
 int ConsoleMain(const TCommandLine& CommandLine) {
   switch (CommandLine.Action) {
     case TCommandAction::ShowHelp:
-      std::fputs(HelpText(ChooseLogPath(CommandLine.Options.LogFile, ExecutableFolder())).c_str(), stdout);
+      std::fputs(HelpText(ChooseLogPath(CommandLine.Options.LogFile, ExecutableFolder()),
+                          ConfigurationPath(CommandLine.Options.ConfigFile))
+                     .c_str(),
+                 stdout);
       return 0;
     case TCommandAction::ShowVersion:
       std::fputs(VersionText().c_str(), stdout);

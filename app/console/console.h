@@ -1,6 +1,7 @@
 // The command line and the console front end: the polling cycle without a window.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,8 +42,9 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& Args);
 // The usage text, several lines, each ending in LF.
 std::string UsageText();
 
-// What --help prints: the usage, then where the log goes.
-std::string HelpText(const std::string& LogPath);
+// What --help prints: the usage, then where the log goes, and the configuration file read (or,
+// with none, where one is looked for).
+std::string HelpText(const std::string& LogPath, const std::optional<std::string>& ConfigPath);
 
 // The text --version prints, from the executable's version block: "<description> <version>
 // (<date>)" and the copyright line, each ending in LF, in UTF-8.

@@ -16,7 +16,8 @@ std::vector<std::string> TIgnoredReporter::Report(const TIgnoredDatagram& Ignore
   ++FPrinted;
   char time[32];
   std::strftime(time, sizeof time, "%Y-%m-%d %H:%M:%S", &Ignored.Time);
-  std::string line = std::string("ignored ") + time + " from " + Ignored.Sender + " (" + IgnoreReasonText(Ignored.Reason);
+  std::string line =
+      std::string("ignored ") + time + " from " + Ignored.Sender + " (" + IgnoreReasonText(Ignored.Reason);
   if (!Ignored.Detail.empty()) line += ": " + Ignored.Detail;
   line += ')';
   lines.push_back(std::move(line));

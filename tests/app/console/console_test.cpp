@@ -68,6 +68,12 @@ TEST(ParseCommandLine, OptionsAndErrors) {
       {{"--log-file=/"}, TCommandAction::BadUsage, "162", false},  // a folder
       {{"--json"}, TCommandAction::BadUsage, "162", false},        // only with --console
       {{"--console", "--json", "--log-file=/tmp/x.log"}, TCommandAction::RunConsole, "162", false},
+      {{"--show-ignored"}, TCommandAction::BadUsage, "162", false},  // only with --console
+      {{"--listen"}, TCommandAction::BadUsage, "162", false},
+      {{"--listen", "localhost"}, TCommandAction::BadUsage, "162", false},  // names are never looked up
+      {{"--listen", "::", "--listen=::"}, TCommandAction::BadUsage, "162", false},
+      {{"--config"}, TCommandAction::BadUsage, "162", false},
+      {{"--config="}, TCommandAction::BadUsage, "162", false},
   };
   for (const auto& c : cases) {
     const TCommandLine line = ParseCommandLine(c.Args);
@@ -82,11 +88,16 @@ TEST(ParseCommandLine, OptionsAndErrors) {
   }
 }
 
-TEST(ParseCommandLine, LogFileIsMadeAbsoluteAndJsonIsKept) {
-  const TCommandLine line = ParseCommandLine({"--json", "--log-file", "logs/traps.csv", "--console"});
+TEST(ParseCommandLine, PathsAreMadeAbsoluteAndTheOtherOptionsKept) {
+  const TCommandLine line =
+      ParseCommandLine({"--json", "--log-file", "logs/traps.csv", "--console", "--config=my.conf", "--show-ignored",
+                        "--listen", "0.0.0.0", "--listen=::", "--listen", "fe80::1"});
   ASSERT_EQ(line.Action, TCommandAction::RunConsole) << line.Error;
   EXPECT_EQ(line.Options.LogFile, (fs::current_path() / "logs/traps.csv").string());
+  EXPECT_EQ(line.Options.ConfigFile, (fs::current_path() / "my.conf").string());
   EXPECT_TRUE(line.Options.Json);
+  EXPECT_TRUE(line.Options.ShowIgnored);
+  EXPECT_EQ(line.Options.Listen, (std::vector<std::string>{"0.0.0.0", "::", "fe80::1"}));
 }
 
 TEST(FormatEntryForConsole, SplitsAtCrLfPrintsUtf8AndEscapesWhatActsOnATerminal) {
@@ -649,6 +660,12 @@ auth = md5
 auth-password = md5-password
 priv = des
 priv-password = des-password
+
+[user sha3des]
+auth = sha1
+auth-password = sha-password
+priv = 3des
+priv-password = 3des-password
 )");
   Start({"--config", config, "--show-ignored"});
   ASSERT_EQ(Peer.Send(Port, "1", kV1Running), "");
@@ -661,27 +678,34 @@ priv-password = des-password
            V3("stranger", {"-l", "authNoPriv", "-a", "MD5", "-A", "md5-password"}),
        })
     ASSERT_EQ(Peer.SendWith(Port, security, kNotificationRunning), "");
+  // snmptrap has no triple DES: pysnmp sends the same notification with it.
+  const std::string pysnmpOutput = Folder / "pysnmp.txt";
+  TChildProcess pysnmp({"/usr/bin/python3", DOVRANE_PYSNMP_TRAP, std::to_string(Port), "8000219C0102030405", "sha3des",
+                        "SHA", "sha-password", "3DES", "3des-password"},
+                       {"HOME=" + Folder.Path().string()}, pysnmpOutput, pysnmpOutput);
+  const auto sent = pysnmp.Wait(std::chrono::seconds(60));
+  ASSERT_TRUE(sent && WIFEXITED(*sent) && WEXITSTATUS(*sent) == 0) << ReadFile(pysnmpOutput);
   // A standard linkDown, of the enterprise snmpTrapEnterprise.0 names, and a trap of another maker.
   ASSERT_EQ(Peer.Send(Port, "2c", {"0", "1.3.6.1.6.3.1.1.5.3", "1.3.6.1.6.3.1.1.4.3.0", "o", "1.3.6.1.4.1.8743.1.2"}),
             "");
   ASSERT_EQ(Peer.Send(Port, "1", {"1.3.6.1.4.1.9999.1", "127.0.0.1", "6", "1", "0"}), "");
   ASSERT_TRUE(WaitUntil([&] { return Occurrences(ReadFile(Err), "dovrane: ignored ") == 3; })) << ReadFile(Err);
-  ASSERT_TRUE(WaitUntil([&] { return Occurrences(ReadFile(Out), "\tTrap! ") == 6; })) << ReadFile(Out);
+  ASSERT_TRUE(WaitUntil([&] { return Occurrences(ReadFile(Out), "\tTrap! ") == 7; })) << ReadFile(Out);
   ASSERT_TRUE(Stop()) << ReadFile(Err);
 
   const std::string out = ReadFile(Out), err = ReadFile(Err);
   const std::string running = "\tTrap! \t127.0.0.1\tVelmora\tRunning\n\tUpTime: 00:00:07\n";
-  EXPECT_EQ(Occurrences(out, running), 5u) << out;
+  EXPECT_EQ(Occurrences(out, running), 6u) << out;
   EXPECT_NE(out.find("\tTrap! \t127.0.0.1\tCastrel\tlinkDown\n"), std::string::npos) << out;
   EXPECT_NE(err.find(" from 127.0.0.1 (failed the security check: wrong digest)\n"), std::string::npos) << err;
   EXPECT_NE(err.find(" from 127.0.0.1 (failed the security check: unknown SNMPv3 user)\n"), std::string::npos) << err;
   EXPECT_NE(err.find(" from 127.0.0.1 (of another enterprise: 1.3.6.1.4.1.9999.1)\n"), std::string::npos) << err;
-  EXPECT_NE(err.find("dovrane: 6 traps shown, 0 lost, 3 ignored (2 failed the security check, 1 of another "
+  EXPECT_NE(err.find("dovrane: 7 traps shown, 0 lost, 3 ignored (2 failed the security check, 1 of another "
                      "enterprise)\n"),
             std::string::npos)
       << err;
   // No password reaches any output.
-  for (const char* secret : {"md5-password", "sha-password", "aes-password", "des-password"})
+  for (const char* secret : {"md5-password", "sha-password", "aes-password", "des-password", "3des-password"})
     EXPECT_EQ((out + err).find(secret), std::string::npos) << secret;
 }
 
@@ -780,16 +804,27 @@ TEST(ConsoleCommandLine, BadOptionExitsWithStatusTwoAndUsage) {
 
 TEST(ConsoleCommandLine, HelpAndVersionPrintOnStandardOutput) {
   TTempFolder folder;
-  const std::pair<const char*, std::string> cases[] = {
-      {"--help", HelpText(TrapLogPathIn(fs::path(DOVRANE_PROGRAM).parent_path().string()))},
-      {"--version", "Dovrane " DOVRANE_VERSION " (2014-01-24)\n\xc2\xa9 2014 Velmora Castrel Networks\n"},
+  const std::string usage =
+      UsageText() + "The log goes to " + TrapLogPathIn(fs::path(DOVRANE_PROGRAM).parent_path().string()) + "\n";
+  const std::string config = folder / "my.conf";
+  const struct {
+    std::vector<std::string> Args;
+    std::string Expected;
+  } cases[] = {
+      {{"--help"},
+       usage + "No configuration file, so only SNMPv1 traps are shown; one is looked for in " +
+           (folder / ".config/dovrane/dovrane.conf") + " and /etc/dovrane/dovrane.conf\n"},
+      {{"--config", config, "--help"}, usage + "The configuration is read from " + config + "\n"},
+      {{"--version"}, "Dovrane " DOVRANE_VERSION " (2014-01-24)\n\xc2\xa9 2014 Velmora Castrel Networks\n"},
   };
-  for (const auto& [option, expected] : cases) {
-    TChildProcess child({DOVRANE_PROGRAM, option}, {"LC_ALL=C"}, folder / "out", folder / "err");
+  for (const auto& [args, expected] : cases) {
+    std::vector<std::string> argv = {DOVRANE_PROGRAM};
+    argv.insert(argv.end(), args.begin(), args.end());
+    TChildProcess child(argv, {"LC_ALL=C", "HOME=" + folder.Path().string()}, folder / "out", folder / "err");
     const auto status = child.Wait(kEventWait);
     ASSERT_TRUE(status);
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << option;
-    EXPECT_EQ(ReadFile(folder / "out"), expected) << option;
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << args.back();
+    EXPECT_EQ(ReadFile(folder / "out"), expected) << args.back();
   }
 }
 
