@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """dovrane.exe --console under Wine against the Linux console: the same real traps from net-snmp's
 snmptrap, and the junk around them, give the same output, as text and as JSON, but for the time of
-arrival, which each system writes in its own regional format; --version and bad command lines give
-the same output and exit status. Only loopback traffic; every wait is bounded; only the processes
+arrival, which each system writes in its own regional format, and the same totals of traps shown
+and datagrams ignored by reason; both listen on IPv4 and IPv6 loopback; --version and bad command
+lines give the same output and exit status. Only loopback traffic; every wait is bounded; only the processes
 started here are stopped, by PID."""
 
 import argparse
@@ -17,6 +18,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from xsession import start_on_free_port, stop, wait_until  # noqa: E402
 
 MARKER = "last-of-the-run"
+MARKER6 = "over-ipv6"
+TOTALS = b"dovrane: 5 traps shown, 0 lost, 4 ignored (2 not decodable, 1 not accepted, 1 of another enterprise)"
 
 # snmptrap arguments after the address. Uptimes are given, so that both programs see the same.
 TRAPS = [
@@ -28,7 +31,7 @@ TRAPS = [
      "1.3.6.1.4.1.8743.2.1.1", "c", "4294967295", "1.3.6.1.4.1.8743.2.1.2", "u", "3000000000",
      "1.3.6.1.4.1.8743.2.1.3", "t", "2147483648", "1.3.6.1.4.1.8743.2.1.4", "a", "10.1.2.3",
      "1.3.6.1.4.1.8743.2.1.5", "o", "1.3.6.1.2.1.1.3.0", "1.3.6.1.4.1.8743.2.1.6", "x", "74 68 1B 5B 32 4A 0D 0A E9 FF 09 00"],
-    # Another maker's trap and a version-2c notification are dropped without a trace.
+    # Another maker's trap and a version-2c notification are counted as ignored.
     ["-v", "1", "-c", "public", "1.3.6.1.4.1.9999.1", "127.0.0.1", "6", "1", "1"],
     ["-v", "2c", "-c", "public", "1", "1.3.6.1.4.1.8743.1.3.0.1", "1.3.6.1.4.1.8743.1.3.1.0", "i", "5"],
     # A trap of the maker that the catalogue does not know.
@@ -37,10 +40,10 @@ TRAPS = [
 ]
 
 
-def snmptrap(program, home, port, pdu):
+def snmptrap(program, home, port, pdu, address="127.0.0.1"):
     env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "MIBS": "", "MIBDIRS": "/dev/null", "HOME": home,
            "SNMPCONFPATH": home, "SNMP_PERSISTENT_DIR": home}
-    subprocess.run([program, "-M", "/dev/null", "-m", "", "-r", "0", *pdu[:4], f"127.0.0.1:{port}", *pdu[4:]],
+    subprocess.run([program, "-M", "/dev/null", "-m", "", "-r", "0", *pdu[:4], f"{address}:{port}", *pdu[4:]],
                    env=env, check=True, timeout=60, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
 
 
@@ -93,9 +96,10 @@ def main():
             mode = ["--json"] if json else []
             started = []
             try:
-                linux, linux_port = start([args.linux, "--console", *mode], work, "linux")
+                listen = ["--listen", "127.0.0.1", "--listen", "::1"]
+                linux, linux_port = start([args.linux, "--console", *mode, *listen], work, "linux")
                 started.append(linux)
-                windows, windows_port = start(["wine", args.windows, "--console", *mode], work, "windows")
+                windows, windows_port = start(["wine", args.windows, "--console", *mode, *listen], work, "windows")
                 started.append(windows)
                 with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as junk:
                     for port in (linux_port, windows_port):
@@ -107,6 +111,12 @@ def main():
                 for name in ("linux", "windows"):
                     wait_until(f"the last trap in the {name} console's output",
                                lambda: MARKER.encode() in read(work, name))
+                # Then one over IPv6, once the others are shown, so that it comes last in both.
+                for port in (linux_port, windows_port):
+                    snmptrap(args.snmptrap, work, port, TRAPS[-1][:-1] + [MARKER6], "udp6:[::1]")
+                for name in ("linux", "windows"):
+                    wait_until(f"the IPv6 trap in the {name} console's output",
+                               lambda: MARKER6.encode() in read(work, name))
                 # The last entry is whole once the line after the marker is written.
                 for name in ("linux", "windows"):
                     wait_until(f"the end of the last entry of the {name} console",
@@ -120,13 +130,17 @@ def main():
                 failures += 1
                 print(f"DIFFERENT ({label}):\n--- Linux:\n{got['linux'].decode('latin-1')}"
                       f"--- Windows:\n{got['windows'].decode('latin-1')}")
-            elif got["linux"].count(b"Trap!" if not json else b'"time"') != 4:
+            elif got["linux"].count(b"Trap!" if not json else b'"time"') != 5:
                 failures += 1
                 print(f"wrong number of traps shown ({label}):\n{got['linux'].decode('latin-1')}")
             else:
                 print(f"same ({label}):\n{got['windows'].decode('latin-1')}")
             for name in ("linux", "windows"):
-                print(f"{name} standard error:\n{read(work, name, 'err').decode('latin-1')}")
+                said = read(work, name, "err")
+                print(f"{name} standard error:\n{said.decode('latin-1')}")
+                if TOTALS not in said:
+                    failures += 1
+                    print(f"{name}: no line {TOTALS!r}")
     sys.exit(1 if failures else 0)
 
 

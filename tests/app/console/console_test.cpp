@@ -640,6 +640,8 @@ std::vector<std::string> V3(const std::string& User, const std::vector<std::stri
   return options;
 }
 
+// Every version's notification of one trap, an inform among them, is shown as that trap is; what
+// fails the security check is counted with its reason; no password is ever said.
 TEST_F(ConsoleProgram, NotificationsOfEveryVersionAndSnmpV3UsersByConfiguration) {
   const std::string config = WriteConfiguration(Folder / "dovrane.conf", R"(# users of the test devices
 [notifications]
@@ -685,22 +687,32 @@ priv-password = 3des-password
                        {"HOME=" + Folder.Path().string()}, pysnmpOutput, pysnmpOutput);
   const auto sent = pysnmp.Wait(std::chrono::seconds(60));
   ASSERT_TRUE(sent && WIFEXITED(*sent) && WEXITSTATUS(*sent) == 0) << ReadFile(pysnmpOutput);
+  // An InformRequest is shown as the trap it stands for, like the SNMPv2-Trap it is made from here.
+  TUdpSocket capture;
+  capture.Bind("127.0.0.1", "0");
+  ASSERT_EQ(Peer.Send(capture.GetLocalSinPort(), "2c", kNotificationRunning), "");
+  std::string inform = capture.RecvPacket(kEventWaitMs);
+  ASSERT_EQ(capture.LastError(), 0);
+  ASSERT_EQ(inform.substr(7, 6), "public");
+  ASSERT_EQ(inform[13], '\xA7');  // the PDU's tag, after the version and the community
+  inform[13] = '\xA6';
+  ASSERT_TRUE(TLoopbackSender().Send(Port, inform));
   // A standard linkDown, of the enterprise snmpTrapEnterprise.0 names, and a trap of another maker.
   ASSERT_EQ(Peer.Send(Port, "2c", {"0", "1.3.6.1.6.3.1.1.5.3", "1.3.6.1.6.3.1.1.4.3.0", "o", "1.3.6.1.4.1.8743.1.2"}),
             "");
   ASSERT_EQ(Peer.Send(Port, "1", {"1.3.6.1.4.1.9999.1", "127.0.0.1", "6", "1", "0"}), "");
   ASSERT_TRUE(WaitUntil([&] { return Occurrences(ReadFile(Err), "dovrane: ignored ") == 3; })) << ReadFile(Err);
-  ASSERT_TRUE(WaitUntil([&] { return Occurrences(ReadFile(Out), "\tTrap! ") == 7; })) << ReadFile(Out);
+  ASSERT_TRUE(WaitUntil([&] { return Occurrences(ReadFile(Out), "\tTrap! ") == 8; })) << ReadFile(Out);
   ASSERT_TRUE(Stop()) << ReadFile(Err);
 
   const std::string out = ReadFile(Out), err = ReadFile(Err);
   const std::string running = "\tTrap! \t127.0.0.1\tVelmora\tRunning\n\tUpTime: 00:00:07\n";
-  EXPECT_EQ(Occurrences(out, running), 6u) << out;
+  EXPECT_EQ(Occurrences(out, running), 7u) << out;
   EXPECT_NE(out.find("\tTrap! \t127.0.0.1\tCastrel\tlinkDown\n"), std::string::npos) << out;
   EXPECT_NE(err.find(" from 127.0.0.1 (failed the security check: wrong digest)\n"), std::string::npos) << err;
   EXPECT_NE(err.find(" from 127.0.0.1 (failed the security check: unknown SNMPv3 user)\n"), std::string::npos) << err;
   EXPECT_NE(err.find(" from 127.0.0.1 (of another enterprise: 1.3.6.1.4.1.9999.1)\n"), std::string::npos) << err;
-  EXPECT_NE(err.find("dovrane: 7 traps shown, 0 lost, 3 ignored (2 failed the security check, 1 of another "
+  EXPECT_NE(err.find("dovrane: 8 traps shown, 0 lost, 3 ignored (2 failed the security check, 1 of another "
                      "enterprise)\n"),
             std::string::npos)
       << err;
