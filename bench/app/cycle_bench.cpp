@@ -208,4 +208,40 @@ void BM_CycleWithThousandTraps(benchmark::State& state) {
 }
 BENCHMARK(BM_CycleWithThousandTraps)->Unit(benchmark::kMillisecond);
 
+// One cycle that takes 1,000 queued datagrams that are no SNMP message: what a flood of junk costs
+// the cycle, counted as ignored and shown nowhere.
+void BM_CycleWithThousandJunkDatagrams(benchmark::State& state) {
+  constexpr int Datagrams = 1000;
+  const std::string junk = "\x01\x02 not an SNMP message, seq=000000";
+  TTempFolder folder;
+  TSNMPSend snmp;
+  snmp.IPInterface = "127.0.0.1";
+  snmp.TargetPort = "0";
+  snmp.Timeout = 1;
+  snmp.ReceiveTrap();
+  const int port = snmp.Sock().GetLocalSinPort();
+  TAwaitingReceiver receiver(snmp);
+  TPaneLines lines;
+  TIdleTimer timer;
+  TLogQueue queue;
+  const TTrapLogFile logFile(TrapLogPathIn(folder.Path().string()));
+  TSystemClock clock;
+  TPollCycle cycle(receiver, lines, timer, queue, logFile, clock, [] { return true; });
+  cycle.SetReceiveBudget(std::chrono::seconds(60));
+  const TLoopbackSender sender;
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (int i = 0; i < Datagrams; ++i) sender.Send(port, junk);
+    receiver.Expect(Datagrams);
+    state.ResumeTiming();
+    cycle.Run();
+    if (snmp.Sock().QueuedCount() != 0 || lines.Count() != 0) {
+      state.SkipWithError("a datagram was left or shown");
+      return;
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * Datagrams);
+}
+BENCHMARK(BM_CycleWithThousandJunkDatagrams)->Unit(benchmark::kMillisecond);
+
 }  // namespace
