@@ -292,12 +292,19 @@ class PackageTest(unittest.TestCase):
             text = f.read()
         command = re.search(r"^ExecStart=(\S+)(.*)$", text, re.M)
         self.assertEqual(command.group(1), "/usr/bin/dovrane")
-        # The program parses the unit's options; --help then tells where the log goes.
-        arguments = command.group(2).split()
+        # The program parses the unit's options (%d, systemd's credentials folder, standing for one
+        # here); --help then tells where the log goes and which configuration it reads.
+        credentials = tempfile.mkdtemp(dir=self.tmp)
+        arguments = command.group(2).replace("%d", credentials).split()
         self.assertIn("--console", arguments)
         shown = run([self.path("usr/bin/dovrane"), *arguments, "--help"], env={"PATH": SYSTEM_PATH})
         self.assertEqual(shown.returncode, 0, shown.stderr)
-        self.assertTrue(shown.stdout.endswith("The log goes to /var/lib/dovrane/traps.log\n"), shown.stdout)
+        self.assertIn("\nThe log goes to /var/lib/dovrane/traps.log\n", shown.stdout)
+        self.assertTrue(shown.stdout.endswith(f"The configuration is read from {credentials}/dovrane.conf\n"),
+                        shown.stdout)
+        # The system's file, read by systemd as root, with an empty one (the defaults) where it is missing.
+        self.assertIn("LoadCredential=dovrane.conf:/etc/dovrane/dovrane.conf\n", text)
+        self.assertIn("SetCredential=dovrane.conf:#", text)
 
         analyze = self.checker("systemd-analyze", "systemd")
         # verify wants the program where ExecStart says and the manual that Documentation names:
