@@ -30,9 +30,12 @@ void TDatagramQueue::Push(std::vector<TDatagram>& Batch) {
 bool TDatagramQueue::Take(TDatagram& Out, std::chrono::milliseconds Timeout) {
   std::unique_lock<std::mutex> guard(FLock);
   const auto ready = [this] { return !FItems.empty() || FClosed; };
+  // A zero time-out does not wait at all: a timed wait that has already expired still sleeps for
+  // the system's timer slack, which a receiver that looks at several queues in turn would pay for
+  // every datagram.
   if (Timeout < std::chrono::milliseconds::zero())
     FArrived.wait(guard, ready);
-  else
+  else if (Timeout > std::chrono::milliseconds::zero())
     FArrived.wait_for(guard, Timeout, ready);
   if (FItems.empty()) return false;
   std::swap(Out, FItems.front());

@@ -35,7 +35,7 @@ class TDatagramQueue {
   void Push(std::vector<TDatagram>& Batch);
 
   // Takes the oldest datagram into Out. Waits at most Timeout for one while the queue is open
-  // (a negative Timeout waits without limit); answers false when none came. What Out held is
+  // (a negative Timeout waits without limit, zero not at all); answers false when none came. What Out held is
   // kept as a spare for Refill.
   bool Take(TDatagram& Out, std::chrono::milliseconds Timeout);
 

@@ -9,15 +9,15 @@ TSNMPSend::TSNMPSend() {
 
 TSNMPSend::~TSNMPSend() = default;
 
-bool TSNMPSend::ReceiveTrap() {
+bool TSNMPSend::ReceiveTrap(int32_t WaitMs) {
   FSock.Bind(IPInterface, TargetPort);
-  return ReceiveMessage(FReply);
+  return ReceiveMessage(FReply, WaitMs);
 }
 
-bool TSNMPSend::ReceiveMessage(TSNMPRec& record) {
+bool TSNMPSend::ReceiveMessage(TSNMPRec& record, int32_t WaitMs) {
   record.Reset();
   FHostIP = "0.0.0.0";
-  Buffer = FSock.RecvPacket(Timeout);
+  Buffer = FSock.RecvPacket(WaitMs);
   const int error = FSock.LastError();
   // An empty or too long datagram was taken all the same: its sender is known.
   if (error == 0 || error == WSAECONNRESET || error == WSAEMSGSIZE) FHostIP = FSock.GetRemoteSinIP();

@@ -18,7 +18,9 @@ class TSNMPSend : public TNetClient {
   // Binds the socket (a refused re-bind is harmless), waits at most Timeout ms for one
   // datagram and decodes it into Reply. True only when a datagram arrived and decoded;
   // it does not look at the PDU type.
-  bool ReceiveTrap();
+  bool ReceiveTrap() { return ReceiveTrap(Timeout); }
+  // The same, waiting at most WaitMs instead (0: only what is already waiting).
+  bool ReceiveTrap(int32_t WaitMs);
 
   TUdpSocket& Sock() { return FSock; }
   const TUdpSocket& Sock() const { return FSock; }
@@ -31,7 +33,7 @@ class TSNMPSend : public TNetClient {
   std::string Buffer;  // what the last receive delivered
 
  private:
-  bool ReceiveMessage(TSNMPRec& record);
+  bool ReceiveMessage(TSNMPRec& record, int32_t WaitMs);
 
   // Declared in construction order; destroyed Sock, Reply, Query.
   TSNMPRec FQuery;

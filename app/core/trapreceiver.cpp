@@ -1,6 +1,7 @@
 #include "app/core/trapreceiver.h"
 
 #include <cstdio>
+#include <optional>
 
 #include "snmp/snmpsend.h"
 
@@ -95,28 +96,36 @@ TSnmpTrapReceiver::TSnmpTrapReceiver(std::vector<TSNMPSend*> Listeners, TAccepte
     : TRecordTrapReceiver(Listeners.front()->Reply()), FListeners(std::move(Listeners)), FAccepted(Accepted) {}
 
 TReceiveOutcome TSnmpTrapReceiver::ReceiveTrap() {
-  // The listener after the last one to deliver goes first.
-  for (size_t tried = 0; tried < FListeners.size(); ++tried) {
-    const size_t index = (FCurrent + 1 + tried) % FListeners.size();
-    TSNMPSend& listener = *FListeners[index];
-    const bool decoded = listener.ReceiveTrap();
-    // A datagram was taken from the socket when the receive succeeded (whether or not it
-    // decoded), or when it was empty or too long (the socket consumes those); a time-out or any
-    // other socket failure means nothing is waiting here.
-    const int error = listener.Sock().LastError();
-    if (!decoded && error != 0 && error != WSAECONNRESET && error != WSAEMSGSIZE) continue;
-    FCurrent = index;
-    SetRecord(listener.Reply());
-    if (error == WSAECONNRESET) return Ignore(TIgnoreReason::Undecodable, "empty datagram");
-    if (error == WSAEMSGSIZE) return Ignore(TIgnoreReason::Undecodable, "datagram too long");
-    if (!decoded) {
-      const TDecodeFailure failure = listener.Reply().Failure;
-      if (failure == TDecodeFailure::Malformed) return Ignore(TIgnoreReason::Undecodable, "");
-      return Ignore(TIgnoreReason::SecurityCheck, DecodeFailureText(failure));
+  // First what is already waiting, the listener after the last one to deliver first; only when
+  // no listener holds anything, each waits its time in turn. Waiting on an idle listener while
+  // another has datagrams queued would cost every datagram of a storm that wait.
+  for (const bool wait : {false, true}) {
+    for (size_t tried = 0; tried < FListeners.size(); ++tried) {
+      const size_t index = (FCurrent + 1 + tried) % FListeners.size();
+      if (const std::optional<TReceiveOutcome> outcome = TakeFrom(index, wait)) return *outcome;
     }
-    return Classify();
   }
   return TReceiveOutcome::NothingWaiting;
+}
+
+std::optional<TReceiveOutcome> TSnmpTrapReceiver::TakeFrom(size_t Index, bool Wait) {
+  TSNMPSend& listener = *FListeners[Index];
+  const bool decoded = listener.ReceiveTrap(Wait ? listener.Timeout : 0);
+  // A datagram was taken from the socket when the receive succeeded (whether or not it decoded),
+  // or when it was empty or too long (the socket consumes those); a time-out or any other socket
+  // failure means nothing is waiting here.
+  const int error = listener.Sock().LastError();
+  if (!decoded && error != 0 && error != WSAECONNRESET && error != WSAEMSGSIZE) return std::nullopt;
+  FCurrent = Index;
+  SetRecord(listener.Reply());
+  if (error == WSAECONNRESET) return Ignore(TIgnoreReason::Undecodable, "empty datagram");
+  if (error == WSAEMSGSIZE) return Ignore(TIgnoreReason::Undecodable, "datagram too long");
+  if (!decoded) {
+    const TDecodeFailure failure = listener.Reply().Failure;
+    if (failure == TDecodeFailure::Malformed) return Ignore(TIgnoreReason::Undecodable, "");
+    return Ignore(TIgnoreReason::SecurityCheck, DecodeFailureText(failure));
+  }
+  return Classify();
 }
 
 // A Trap-PDU is shown as it is, a notification as the trap it stands for, each when its version

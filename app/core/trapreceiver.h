@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -92,7 +93,8 @@ class TRecordTrapReceiver : public TTrapReceiver {
 };
 
 // The receiver over the program's listeners (owned by the polling, not here): each receive takes
-// the next datagram of the listeners in turn, so that none is starved by a storm on another, and
+// the next datagram of the listeners in turn, so that none is starved by a storm on another, waits
+// (each listener its Timeout) only when none holds anything, and
 // tells a shown trap from an ignored datagram by the versions accepted.
 class TSnmpTrapReceiver : public TRecordTrapReceiver {
  public:
@@ -103,6 +105,8 @@ class TSnmpTrapReceiver : public TRecordTrapReceiver {
   size_t DatagramSize() const override;
 
  private:
+  // The next datagram of one listener, waiting its time for one when Wait; none when nothing came.
+  std::optional<TReceiveOutcome> TakeFrom(size_t Index, bool Wait);
   TReceiveOutcome Classify();
 
   std::vector<TSNMPSend*> FListeners;

@@ -11,11 +11,12 @@
 #include "app/console/console.h"
 #include "app/core/bindingtext.h"
 #include "app/core/pollcycle.h"
+#include "app/core/polling.h"
 #include "app/core/trapcatalogue.h"
 #include "app/core/trapjson.h"
 #include "app/system/logplace.h"
 #include "snmp/snmpsend.h"
-#include "support/awaitingreceiver.h"
+#include "support/eventwait.h"
 #include "support/loopback_sender.h"
 #include "support/tempfolder.h"
 #include "support/trap_builder.h"
@@ -168,79 +169,89 @@ class TIdleTimer : public TCycleTimer {
   void RunNextCycleAtOnce() override {}
 };
 
+// The program's polling over listeners on loopback ports, showing traps on a pane and appending
+// their records to traps.log in a temporary folder.
+class TBenchCycle {
+ public:
+  explicit TBenchCycle(size_t ListenerCount)
+      : FPolling(Settings(ListenerCount, FFolder), FLines, FTimer, [] { return true; }) {
+    FPolling.Cycle().SetReceiveBudget(std::chrono::seconds(60));
+    FPolling.Cycle().Run();  // binds every listener, which then drains its socket
+  }
+
+  // Sends Count copies of Datagram to the first listener and waits until its queue holds them.
+  bool Queue(const std::string& Datagram, size_t Count) {
+    TSocketBase& sock = FPolling.Listener(0).Sock();
+    for (size_t i = 0; i < Count; ++i) FSender.Send(sock.GetLocalSinPort(), Datagram);
+    return WaitUntil([&] { return sock.QueuedCount() == Count; });
+  }
+
+  TPollCycle& Cycle() { return FPolling.Cycle(); }
+  const TPaneLines& Lines() const { return FLines; }
+  void RemoveLog() { std::filesystem::remove(FPolling.LogFile().Path()); }
+
+ private:
+  static TPollingSettings Settings(size_t ListenerCount, const TTempFolder& Folder) {
+    TPollingSettings settings;
+    settings.LogFile = TrapLogPathIn(Folder.Path().string());
+    settings.TrapPort = "0";  // each listener its own free port
+    settings.Listen.assign(ListenerCount, "127.0.0.1");
+    return settings;
+  }
+
+  TTempFolder FFolder;
+  TPaneLines FLines;
+  TIdleTimer FTimer;
+  TPolling FPolling;
+  const TLoopbackSender FSender;
+};
+
 // One cycle that takes 1,000 queued v1 traps, shows them on a full pane and appends their records
-// to traps.log in a temporary folder. The traps are sent with the clock paused.
+// to traps.log; with a second listener beside the first, idle, which must cost the storm nothing.
 void BM_CycleWithThousandTraps(benchmark::State& state) {
-  constexpr int Traps = 1000;
-  const std::string& trap = SampleTrap();
-  TTempFolder folder;
-  TSNMPSend snmp;
-  snmp.IPInterface = "127.0.0.1";
-  snmp.TargetPort = "0";
-  snmp.Timeout = 1;
-  snmp.ReceiveTrap();
-  const int port = snmp.Sock().GetLocalSinPort();
-  TAwaitingReceiver receiver(snmp);
-  TPaneLines lines;
-  TIdleTimer timer;
-  TLogQueue queue;
-  const TTrapLogFile logFile(TrapLogPathIn(folder.Path().string()));
-  TSystemClock clock;
-  TPollCycle cycle(receiver, lines, timer, queue, logFile, clock, [] { return true; });
-  cycle.SetReceiveBudget(std::chrono::seconds(60));
-  const TLoopbackSender sender;
+  constexpr size_t Traps = 1000;
+  TBenchCycle bench(static_cast<size_t>(state.range(0)));
   for (auto _ : state) {
     state.PauseTiming();
-    const uint64_t before = cycle.ShownCount();
-    for (int i = 0; i < Traps; ++i) sender.Send(port, trap);
-    receiver.Expect(Traps);
+    const uint64_t before = bench.Cycle().ShownCount();
+    if (!bench.Queue(SampleTrap(), Traps)) {
+      state.SkipWithError("not every trap was queued");
+      return;
+    }
     state.ResumeTiming();
-    cycle.Run();
-    if (cycle.ShownCount() - before != Traps) {
+    bench.Cycle().Run();
+    if (bench.Cycle().ShownCount() - before != Traps) {
       state.SkipWithError("not every queued trap was shown");
       return;
     }
     state.PauseTiming();
-    std::filesystem::remove(logFile.Path());  // keep the file small between iterations
+    bench.RemoveLog();  // keep the file small between iterations
     state.ResumeTiming();
   }
-  state.SetItemsProcessed(state.iterations() * Traps);
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(Traps));
 }
-BENCHMARK(BM_CycleWithThousandTraps)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CycleWithThousandTraps)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // One cycle that takes 1,000 queued datagrams that are no SNMP message: what a flood of junk costs
 // the cycle, counted as ignored and shown nowhere.
 void BM_CycleWithThousandJunkDatagrams(benchmark::State& state) {
-  constexpr int Datagrams = 1000;
-  const std::string junk = "\x01\x02 not an SNMP message, seq=000000";
-  TTempFolder folder;
-  TSNMPSend snmp;
-  snmp.IPInterface = "127.0.0.1";
-  snmp.TargetPort = "0";
-  snmp.Timeout = 1;
-  snmp.ReceiveTrap();
-  const int port = snmp.Sock().GetLocalSinPort();
-  TAwaitingReceiver receiver(snmp);
-  TPaneLines lines;
-  TIdleTimer timer;
-  TLogQueue queue;
-  const TTrapLogFile logFile(TrapLogPathIn(folder.Path().string()));
-  TSystemClock clock;
-  TPollCycle cycle(receiver, lines, timer, queue, logFile, clock, [] { return true; });
-  cycle.SetReceiveBudget(std::chrono::seconds(60));
-  const TLoopbackSender sender;
+  constexpr size_t Datagrams = 1000;
+  TBenchCycle bench(1);
   for (auto _ : state) {
     state.PauseTiming();
-    for (int i = 0; i < Datagrams; ++i) sender.Send(port, junk);
-    receiver.Expect(Datagrams);
+    const uint64_t before = bench.Cycle().Ignored().Total();
+    if (!bench.Queue("\x01\x02 not an SNMP message", Datagrams)) {
+      state.SkipWithError("not every datagram was queued");
+      return;
+    }
     state.ResumeTiming();
-    cycle.Run();
-    if (snmp.Sock().QueuedCount() != 0 || lines.Count() != 0) {
+    bench.Cycle().Run();
+    if (bench.Cycle().Ignored().Total() - before != Datagrams || bench.Lines().Count() != 0) {
       state.SkipWithError("a datagram was left or shown");
       return;
     }
   }
-  state.SetItemsProcessed(state.iterations() * Datagrams);
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(Datagrams));
 }
 BENCHMARK(BM_CycleWithThousandJunkDatagrams)->Unit(benchmark::kMillisecond);
 
