@@ -10,13 +10,13 @@ constexpr size_t LineBreakLength = 2;  // CR LF
 
 void TPaneLines::Insert(int32_t Index, const std::string& S) {
   // Split first so that the deque is touched once, at the insertion point.
-  std::vector<std::string> pieces;
+  std::vector<TLine> pieces;
   size_t start = 0;
   for (size_t pos = S.find("\r\n"); pos != std::string::npos; pos = S.find("\r\n", start)) {
-    pieces.emplace_back(S, start, pos - start);
+    pieces.push_back({S.substr(start, pos - start), pieces.empty()});
     start = pos + LineBreakLength;
   }
-  pieces.emplace_back(S, start);
+  pieces.push_back({S.substr(start), pieces.empty()});
 
   const size_t at = static_cast<size_t>(std::clamp<int32_t>(Index, 0, Count()));
   if (at == 0)
@@ -38,7 +38,7 @@ void TPaneLines::Delete(int32_t Index) {
   else  // every old line is gone: the bottom line is a new one
     --FChange.InsertedAtTop;
   const auto it = FLines.begin() + Index;
-  FTextLength -= it->size() + LineBreakLength;
+  FTextLength -= it->Text.size() + LineBreakLength;
   FLines.erase(it);
   Changed();
 }
@@ -53,9 +53,21 @@ void TPaneLines::Clear() {
 std::string TPaneLines::Text() const {
   std::string text;
   text.reserve(FTextLength);
-  for (const std::string& line : FLines) {
-    text += line;
+  for (const TLine& line : FLines) {
+    text += line.Text;
     text += "\r\n";
+  }
+  return text;
+}
+
+std::string TPaneLines::TextBetween(TPanePlace From, TPanePlace To) const {
+  std::string text;
+  for (int32_t line = std::max(From.Line, 0); line <= To.Line && line < Count(); ++line) {
+    const std::string& whole = FLines[static_cast<size_t>(line)].Text;
+    const size_t first = line == From.Line ? std::min(From.Column, whole.size()) : 0;
+    const size_t last = line == To.Line ? std::min(To.Column, whole.size()) : whole.size();
+    if (last > first) text.append(whole, first, last - first);
+    if (line < To.Line) text += "\r\n";
   }
   return text;
 }

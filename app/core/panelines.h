@@ -18,6 +18,14 @@ struct TPaneChange {
   bool operator==(const TPaneChange&) const = default;
 };
 
+// A place in the pane's text: a line and an octet in it (the windows show one character an octet).
+struct TPanePlace {
+  int32_t Line = 0;
+  size_t Column = 0;
+
+  auto operator<=>(const TPanePlace&) const = default;
+};
+
 // Holds the pane's text as lines, each ending in CR LF in Text(). Lines are kept in a deque and
 // the text length is kept as a running total, so inserting at the top, deleting at the bottom and
 // asking for the length cost only the size of what changes, however full the pane is.
@@ -34,12 +42,18 @@ class TPaneLines {
 
   // The whole text: every line followed by CR LF.
   std::string Text() const;
+  // The text from From up to To as Text() holds it, lines ended by CR LF: what a selection copies.
+  // Places beyond a line's end or the last line stand for the end of it.
+  std::string TextBetween(TPanePlace From, TPanePlace To) const;
   // Length of Text() in characters, without building it.
   size_t TextLength() const { return FTextLength; }
   // Number of lines (an empty line after the final CR LF is not one).
   int32_t Count() const { return static_cast<int32_t>(FLines.size()); }
   // Line Index without its CR LF; Index must be in 0..Count()-1.
-  const std::string& Strings(int32_t Index) const { return FLines[static_cast<size_t>(Index)]; }
+  const std::string& Strings(int32_t Index) const { return FLines[static_cast<size_t>(Index)].Text; }
+  // Whether line Index is the first of a text given to Insert: the cycle inserts an entry a call,
+  // so a filter can tell one entry from the next.
+  bool StartsEntry(int32_t Index) const { return FLines[static_cast<size_t>(Index)].StartsEntry; }
 
   // Nested update bracket: while one is open, changes are not announced; the last EndUpdate
   // announces once. An EndUpdate without a BeginUpdate does nothing.
@@ -57,7 +71,12 @@ class TPaneLines {
  private:
   void Changed();
 
-  std::deque<std::string> FLines;
+  struct TLine {
+    std::string Text;
+    bool StartsEntry;
+  };
+
+  std::deque<TLine> FLines;
   TPaneChange FChange;
   size_t FTextLength = 0;
   int32_t FUpdateCount = 0;

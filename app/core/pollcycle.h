@@ -79,6 +79,8 @@ class TPollCycle {
   // told as it happened (a full queue once a stretch); the console gives the sum at its end,
   // where the window has no place for it.
   uint64_t LogRecordsDropped() const { return FLogRecordsDropped; }
+  // Whether the last write-out of the log failed (its records wait in the queue).
+  bool LogFailing() const { return FLogFailing; }
 
   // Called with each trap right after its entry is shown.
   std::function<void(const TShownTrap& Shown)> OnTrapShown;

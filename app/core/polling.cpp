@@ -47,6 +47,7 @@ std::string EndpointText(const std::string& Address, const std::string& Port) {
 TPolling::TPolling(const TPollingSettings& Settings, TPaneLines& Lines, TCycleTimer& Timer,
                    std::function<bool()> LogToFile)
     : FUsers(Settings.Users),
+      FAddressesNamed(!Settings.Listen.empty()),
       FListeners(MakeListeners(Settings, FUsers)),
       FReceiver(Pointers(FListeners), Settings.Accepted),
       FLogFile(Settings.LogFile),
@@ -73,6 +74,17 @@ std::string TPolling::PortState() const {
   std::string state;
   for (const std::string& part : parts) state += (state.empty() ? "" : "; ") + part;
   return state;
+}
+
+std::string TPolling::ListeningText() const {
+  std::vector<std::string> endpoints;
+  for (const auto& listener : FListeners) {
+    const TUdpSocket& sock = listener->Sock();
+    const std::string port = sock.IsBound() ? std::to_string(sock.GetLocalSinPort()) : listener->TargetPort;
+    if (!FAddressesNamed) return "UDP " + port;
+    endpoints.push_back(EndpointText(listener->IPInterface, port));
+  }
+  return "UDP " + Enumeration(endpoints);
 }
 
 std::string TPolling::Count() const {

@@ -39,13 +39,18 @@ class TPolling {
   size_t ListenerCount() const { return FListeners.size(); }
   TSNMPSend& Listener(size_t Index) { return *FListeners[Index]; }
   TPollCycle& Cycle() { return FCycle; }
+  const TPollCycle& Cycle() const { return FCycle; }
   TLogQueue& LogQueue() { return FLogQueue; }
+  const TLogQueue& LogQueue() const { return FLogQueue; }
   const TTrapLogFile& LogFile() const { return FLogFile; }
 
   // Whether the listeners are bound: "listening on UDP 0.0.0.0:162 and [::]:162" once all are,
   // with "; UDP [::]:162: <reason>, retrying" for each that failed its last bind, and "opening
   // UDP ..." for those not tried yet.
   std::string PortState() const;
+  // Where traps are listened for, in short: "UDP 162" (the port bound, or to be bound), or, when
+  // the settings named addresses, "UDP 127.0.0.1:162 and [::1]:162".
+  std::string ListeningText() const;
   // The traps shown, lost and ignored: "1520 traps shown", "1520 traps shown, 12 lost, 3 ignored".
   std::string Count() const;
   // The ignored datagrams by reason, for the count's tooltip: "3 ignored: 2 not decodable, 1 of
@@ -63,6 +68,7 @@ class TPolling {
   // Made in this order, and gone in the reverse: the cycle first, the queue last.
   TLogQueue FLogQueue;
   TUsmUsers FUsers;
+  bool FAddressesNamed;
   std::vector<std::unique_ptr<TSNMPSend>> FListeners;
   TSnmpTrapReceiver FReceiver;
   TTrapLogFile FLogFile;

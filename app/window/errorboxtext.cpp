@@ -22,6 +22,8 @@ std::string HandledExceptionMessage() {
 
 bool TErrorBoxQueue::Add(const std::string& Message) {
   std::string text = ErrorBoxText(Message);
+  if (text == FDismissed) return false;
+  FDismissed.clear();  // another failure: the one dismissed may be shown again when it comes back
   if (FBoxOpen && text == FShown) return false;
   if (std::find(FWaiting.begin(), FWaiting.end(), text) != FWaiting.end()) return false;
   FWaiting.push_back(std::move(text));
@@ -43,5 +45,6 @@ void TErrorBoxQueue::ShowWaiting(const std::function<void(const std::string& Tex
     FShown = std::move(FWaiting.front());
     FWaiting.pop_front();
     ShowBox(FShown);
+    FDismissed = FShown;
   }
 }

@@ -14,9 +14,10 @@ std::string ErrorBoxText(const std::string& Message);
 std::string HandledExceptionMessage();
 
 // The texts waiting for an error box. At most one box is on screen: a text that is already shown
-// or waiting is dropped, any other waits for the open box to close. The window opens the boxes
-// from its message loop, never inside the handler that failed, so that timers keep firing behind
-// them.
+// or waiting is dropped, any other waits for the open box to close. A failure that recurs at every
+// poll (the log file that cannot be written) is not shown again once the user has closed its box,
+// until it has recovered or another failure came between. The window opens the boxes from its
+// message loop, never inside the handler that failed, so that timers keep firing behind them.
 class TErrorBoxQueue {
  public:
   // Queues the box text of Message. True when the window must now post a call of ShowWaiting to
@@ -27,9 +28,13 @@ class TErrorBoxQueue {
   // closed before the next. A call from inside an open box's own message loop does nothing.
   void ShowWaiting(const std::function<void(const std::string& Text)>& ShowBox);
 
+  // What failed works again: its failure, should it come back, is shown again.
+  void Recovered() { FDismissed.clear(); }
+
  private:
   std::deque<std::string> FWaiting;  // distinct texts, oldest first
   std::string FShown;                // text of the box on screen
+  std::string FDismissed;            // text of the box last closed
   bool FBoxOpen = false;
   bool FShowPosted = false;
 };

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <utility>
 
+#include "app/core/counttext.h"
 #include "app/core/scopeexit.h"
 
 namespace {
@@ -29,6 +30,12 @@ void TWindowPolling::RunCycle(const std::function<void()>& Then) {
 std::string TWindowPolling::PortState(bool Logging) const {
   std::string state = TPolling::PortState();
   state[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(state[0])));  // a status bar's sentence
-  if (Logging) state += "; logging to " + LogFile().Path();
+  if (!Logging) return state;
+  if (Cycle().LogFailing() && !LogQueue().empty()) {
+    const std::string& path = LogFile().Path();
+    const std::string name = path.substr(path.find_last_of("/\\") + 1);
+    return state + "; " + name + " cannot be written: " + CountText(LogQueue().size(), "record") + " waiting";
+  }
+  state += "; logging to " + LogFile().Path();
   return state;
 }

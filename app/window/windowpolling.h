@@ -21,6 +21,7 @@ class TWindowPolling : public TPolling {
   void RunCycle(const std::function<void()>& Then);
 
   // The status bar's port state: "Listening on UDP 0.0.0.0:162" and the like (TPolling::PortState), then
-  // "; logging to LOGPATH" while Logging.
+  // "; logging to LOGPATH" while Logging, or "; traps.log cannot be written: 12 records waiting"
+  // while its records wait for a write-out that failed.
   std::string PortState(bool Logging) const;
 };

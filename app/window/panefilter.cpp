@@ -1,0 +1,92 @@
+#include "app/window/panefilter.h"
+
+#include <vector>
+
+TPaneFilter::TPaneFilter(TPaneLines& All, TPaneLines& Shown) : FAll(All), FShown(Shown) {
+  FAll.OnChange = [this] { Follow(); };
+  Rebuild();
+}
+
+TPaneFilter::~TPaneFilter() { FAll.OnChange = nullptr; }
+
+void TPaneFilter::SetText(std::u16string_view Text) {
+  FMatch = TTextMatch(Text, false);
+  Rebuild();
+}
+
+std::string TPaneFilter::StatusText() const {
+  if (!Active()) return {};
+  return "showing " + std::to_string(FShownEntries) + " of " + std::to_string(FEntries);
+}
+
+void TPaneFilter::Follow() {
+  const TPaneChange change = FAll.TakeChange();
+  if (change.Whole) {
+    Rebuild();
+    return;
+  }
+  FShown.BeginUpdate();
+  DropBottomLines(change.DeletedAtBottom);
+  AddTopLines(change.InsertedAtTop);
+  FShown.EndUpdate();
+}
+
+void TPaneFilter::Rebuild() {
+  FAll.TakeChange();
+  FShown.BeginUpdate();
+  FShown.Clear();
+  FStates.clear();
+  FEntries = FShownEntries = 0;
+  const uint64_t added = FEntriesAdded;
+  AddTopLines(FAll.Count());
+  FEntriesAdded = added;  // shown anew, not new
+  FShown.EndUpdate();
+}
+
+bool TPaneFilter::Matches(int32_t First, int32_t Last) const {
+  if (FMatch.Empty()) return true;
+  for (int32_t i = First; i < Last; ++i)
+    if (FMatch.FindIn(FAll.Strings(i))) return true;
+  return false;
+}
+
+std::string TPaneFilter::EntryText(int32_t First, int32_t Last) const {
+  std::string text;
+  for (int32_t i = First; i < Last; ++i) {
+    if (i > First) text += "\r\n";
+    text += FAll.Strings(i);
+  }
+  return text;
+}
+
+void TPaneFilter::DropBottomLines(int32_t Count) {
+  for (int32_t i = 0; i < Count && !FStates.empty(); ++i) {
+    const TLineState state = FStates.back();
+    FStates.pop_back();
+    if (state.Shown) FShown.Delete(FShown.Count() - 1);
+    if (state.StartsEntry) {
+      --FEntries;
+      if (state.Shown) --FShownEntries;
+    }
+  }
+}
+
+void TPaneFilter::AddTopLines(int32_t Count) {
+  // The entries' bounds first, then each put in front from the lowest up, so that every insert is
+  // one at the top of Shown.
+  std::vector<int32_t> starts;
+  for (int32_t i = 0; i < Count; ++i)
+    if (i == 0 || FAll.StartsEntry(i)) starts.push_back(i);
+  for (size_t e = starts.size(); e-- > 0;) {
+    const int32_t first = starts[e];
+    const int32_t last = e + 1 < starts.size() ? starts[e + 1] : Count;
+    const bool shown = Matches(first, last);
+    for (int32_t i = last; i-- > first;) FStates.push_front({i == first, shown});
+    ++FEntries;
+    if (shown) {
+      FShown.Insert(0, EntryText(first, last));
+      ++FShownEntries;
+      ++FEntriesAdded;
+    }
+  }
+}

@@ -1,0 +1,44 @@
+// What the user looks for in the pane: a text typed in a find or filter box, matched against the
+// pane's code page 1252 lines as the pane shows them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/core/panelines.h"
+
+class TTextMatch {
+ public:
+  // Needle as typed. A control picture (U+2400..U+241F, U+2421) stands for the control the pane
+  // shows by it. A character code page 1252 lacks can be in no line: such a needle matches
+  // nothing. Without MatchCase, letters match whatever their case (ASCII and the code page's
+  // accented letters).
+  TTextMatch(std::u16string_view Needle, bool MatchCase);
+
+  // Whether nothing was typed.
+  bool Empty() const { return FEmpty; }
+  // The needle's length in octets (and in the pane's characters, one per octet).
+  size_t Length() const { return FNeedle.size(); }
+
+  // The first place at or after From where the needle starts in Line.
+  std::optional<size_t> FindIn(std::string_view Line, size_t From = 0) const;
+  // The last place before Before where the needle starts in Line.
+  std::optional<size_t> FindLastIn(std::string_view Line, size_t Before) const;
+
+ private:
+  bool Matches(std::string_view Line, size_t At) const;
+
+  std::string FNeedle;  // folded unless MatchCase
+  bool FMatchCase;
+  bool FEmpty;
+  bool FImpossible = false;  // the needle holds a character no line can hold
+};
+
+// The next place of Match in Lines from From, forward (starting at From or after) or backward
+// (starting before From), going round the end of the text to its other end once; nothing when the
+// needle is nowhere, or is empty.
+std::optional<TPanePlace> FindInPane(const TPaneLines& Lines, const TTextMatch& Match, TPanePlace From,
+                                     bool Forward);
