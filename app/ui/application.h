@@ -21,6 +21,8 @@ class TApplication : public QApplication {
   // inside the handler that failed, so timers keep firing behind it. At most one box is on screen:
   // a message that is already shown or waiting is dropped, any other waits for the open box to close.
   void ShowException(const std::string& message);
+  // What failed works again: a failure whose box the user closed is shown again when it recurs.
+  void ErrorsRecovered() { FErrors.Recovered(); }
 
  private:
   void ShowWaitingErrors();

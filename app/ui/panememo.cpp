@@ -1,5 +1,6 @@
 #include "app/ui/panememo.h"
 
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -27,6 +28,44 @@ TPaneMemo::TPaneMemo(QWidget* parent) : QPlainTextEdit(parent) {
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   FLines.OnChange = [this] { Redraw(); };
+  connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+    if (value == 0 && OnReachedTop) OnReachedTop();
+  });
+}
+
+bool TPaneMemo::AtTop() const { return verticalScrollBar()->value() == 0; }
+
+TPanePlace TPaneMemo::PlaceOf(int Position) const {
+  const QTextBlock block = document()->findBlock(Position);
+  return {block.blockNumber(), static_cast<size_t>(Position - block.position())};
+}
+
+std::optional<std::pair<TPanePlace, TPanePlace>> TPaneMemo::Selection() const {
+  const QTextCursor cursor = textCursor();
+  if (!cursor.hasSelection()) return std::nullopt;
+  return std::pair{PlaceOf(cursor.selectionStart()), PlaceOf(cursor.selectionEnd())};
+}
+
+TPanePlace TPaneMemo::SearchStart(bool Forward) const {
+  const QTextCursor cursor = textCursor();
+  return PlaceOf(Forward ? cursor.selectionEnd() : cursor.selectionStart());
+}
+
+void TPaneMemo::Select(TPanePlace From, size_t Length) {
+  const QTextBlock block = document()->findBlockByNumber(From.Line);
+  QTextCursor cursor(document());
+  cursor.setPosition(block.position() + static_cast<int>(From.Column));
+  cursor.setPosition(block.position() + static_cast<int>(From.Column + Length), QTextCursor::KeepAnchor);
+  setTextCursor(cursor);
+  ensureCursorVisible();
+}
+
+bool TPaneMemo::event(QEvent* event) {
+  if (event->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+    event->ignore();
+    return false;
+  }
+  return QPlainTextEdit::event(event);
 }
 
 void TPaneMemo::Redraw() {

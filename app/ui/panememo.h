@@ -3,6 +3,10 @@
 
 #include <QPlainTextEdit>
 
+#include <functional>
+#include <optional>
+#include <utility>
+
 #include "app/core/panelines.h"
 
 // Shows its lines object and redraws once per change notification of it (once per update
@@ -15,7 +19,25 @@ class TPaneMemo : public QPlainTextEdit {
 
   TPaneLines& Lines() { return FLines; }
 
+  // Whether the view shows the first line.
+  bool AtTop() const;
+  // The selection's bounds, when something is selected.
+  std::optional<std::pair<TPanePlace, TPanePlace>> Selection() const;
+  // Selects Length characters from From and scrolls them into view.
+  void Select(TPanePlace From, size_t Length);
+  // The place of the selection's end (Forward) or start, or of the cursor: where a search goes on.
+  TPanePlace SearchStart(bool Forward) const;
+
+  // Called when the view comes back to its first line.
+  std::function<void()> OnReachedTop;
+
+ protected:
+  // The standard Copy key is the window's: it copies the whole pane when nothing is selected.
+  bool event(QEvent* event) override;
+
  private:
+  TPanePlace PlaceOf(int Position) const;
+
   void Redraw();
   void ApplyChange(const TPaneChange& Change);
 

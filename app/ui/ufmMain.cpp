@@ -2,33 +2,56 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCloseEvent>
+#include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSaveFile>
 #include <QScreen>
+#include <QSettings>
 #include <QStatusBar>
 #include <QStyle>
+#include <QSystemTrayIcon>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QVBoxLayout>
 
+#include <stdexcept>
+
+#include "app/core/counttext.h"
 #include "app/ui/application.h"
 #include "app/ui/cp1252text.h"
 #include "app/ui/cycletimer.h"
+#include "app/ui/findbar.h"
 #include "app/ui/menuitem.h"
 #include "app/ui/panefont.h"
 #include "app/ui/panememo.h"
 #include "app/ui/pictures.h"
 #include "app/ui/ufmAbout.h"
+#include "app/window/textmatch.h"
 
 namespace {
 
 constexpr int LogNoticeMs = 30000;
+constexpr int NotFoundNoticeMs = 5000;
 
-QAction* NewAction(QObject* list, const char* name, const QString& caption, const QIcon& picture = QIcon()) {
+QAction* NewAction(QObject* list, const char* name, const QString& caption, const QIcon& picture = QIcon(),
+                   const QKeySequence& keys = QKeySequence()) {
   auto* action = new QAction(picture, caption, list);
   action->setObjectName(QString::fromLatin1(name));
+  action->setShortcut(keys);
   return action;
+}
+
+// What the window remembers per user, apart from the program's own configuration file in the same
+// folder.
+QSettings RememberedSettings() { return QSettings(QStringLiteral("dovrane"), QStringLiteral("window")); }
+
+std::u16string TypedText(const QString& Text) {
+  return {reinterpret_cast<const char16_t*>(Text.utf16()), static_cast<size_t>(Text.size())};
 }
 
 }  // namespace
@@ -42,11 +65,26 @@ TfmMain::TfmMain(TMainWindowSettings Settings, QWidget* parent) : QMainWindow(pa
   CreateMenus();
   CreateToolBar();
 
-  Memo1 = new TPaneMemo(this);
+  auto* centre = new QWidget(this);
+  auto* column = new QVBoxLayout(centre);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  FindBar1 = new TFindBar(centre);
+  Memo1 = new TPaneMemo(centre);
   Memo1->setObjectName(QStringLiteral("Memo1"));
   Memo1->setFont(PaneFont());
-  setCentralWidget(Memo1);
+  column->addWidget(FindBar1);
+  column->addWidget(Memo1, 1);
+  setCentralWidget(centre);
+  FindBar1->OnFind = [this](bool forward) { FindFrom(forward); };
+  FindBar1->OnClose = [this] { Memo1->setFocus(); };
+  Memo1->OnReachedTop = [this] {
+    FUnseen.ViewReachedTop();
+    ShowStatus();
+  };
+  FFilter = std::make_unique<TPaneFilter>(FAllLines, Memo1->Lines());
   CreateStatusBar();
+  Recall();
 
   Timer1 = new QTimer(this);
   Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -61,12 +99,13 @@ TfmMain::TfmMain(TMainWindowSettings Settings, QWidget* parent) : QMainWindow(pa
   connect(Timer1, &QTimer::timeout, this, [this] { RunHandler([this] { Timer1Timer(); }); });
   Timer1->start(FSettings.CycleInterval);
   ShowStatus();
+  ShowTitle();
 }
 
 TfmMain::~TfmMain() { FormDestroy(); }
 
 void TfmMain::FormCreate() {
-  FPolling = std::make_unique<TWindowPolling>(FSettings, Memo1->Lines(), *FCycleTimer,
+  FPolling = std::make_unique<TWindowPolling>(FSettings, FAllLines, *FCycleTimer,
                                               [this] { return actLogToFile->isChecked(); });
 }
 
@@ -79,18 +118,32 @@ void TfmMain::CreateActions() {
   ActionList1 = new QObject(this);
   ActionList1->setObjectName(QStringLiteral("ActionList1"));
   actAbout = NewAction(ActionList1, "actAbout", QStringLiteral("&About"), AboutPicture());
-  actExit = NewAction(ActionList1, "actExit", QStringLiteral("E&xit"));
+  actExit = NewAction(ActionList1, "actExit", QStringLiteral("E&xit"), QIcon(), QKeySequence::Quit);
   actClear = NewAction(ActionList1, "actClear", QStringLiteral("Clear"), ClearPicture());
-  actCopy = NewAction(ActionList1, "actCopy", QStringLiteral("Copy"), CopyPicture());
+  actCopy = NewAction(ActionList1, "actCopy", QStringLiteral("Copy"), CopyPicture(), QKeySequence::Copy);
   actLogToFile = NewAction(ActionList1, "actLogToFile", QStringLiteral("Log to File"));
   actLogToFile->setCheckable(true);
   actLogToFile->setChecked(FSettings.LogToFile);
+  actFind = NewAction(ActionList1, "actFind", QStringLiteral("&Find..."), QIcon(), QKeySequence::Find);
+  actFindNext = NewAction(ActionList1, "actFindNext", QStringLiteral("Find &Next"), QIcon(), QKeySequence::FindNext);
+  actFindPrevious =
+      NewAction(ActionList1, "actFindPrevious", QStringLiteral("Find &Previous"), QIcon(), QKeySequence::FindPrevious);
+  actSave = NewAction(ActionList1, "actSave", QStringLiteral("Save Pane &As..."), QIcon(), QKeySequence::Save);
+  actNotify = NewAction(ActionList1, "actNotify", QStringLiteral("Notify on New Traps"));
+  actNotify->setCheckable(true);
+  // Shortcuts work wherever the focus is in the window, the find bar included.
+  for (QAction* action : {actExit, actCopy, actFind, actFindNext, actFindPrevious, actSave}) addAction(action);
 
   Bind(actAbout, &TfmMain::actAboutExecute);
   Bind(actExit, &TfmMain::actExitExecute);
   Bind(actClear, &TfmMain::actClearExecute);
   Bind(actCopy, &TfmMain::actCopyExecute);
   Bind(actLogToFile, &TfmMain::actLogToFileExecute);
+  Bind(actFind, &TfmMain::actFindExecute);
+  Bind(actFindNext, &TfmMain::actFindNextExecute);
+  Bind(actFindPrevious, &TfmMain::actFindPreviousExecute);
+  Bind(actSave, &TfmMain::actSaveExecute);
+  Bind(actNotify, &TfmMain::actNotifyExecute);
 }
 
 void TfmMain::CreateMenus() {
@@ -99,15 +152,24 @@ void TfmMain::CreateMenus() {
 
   File1 = MainMenu1->addMenu(QStringLiteral("&File"));
   File1->setObjectName(QStringLiteral("File1"));
+  SavePaneAs1 = new TMenuItem("SavePaneAs1", actSave, File1);
   LogtoFile1 = new TMenuItem("LogtoFile1", actLogToFile, File1);
+  NotifyonNewTraps1 = new TMenuItem("NotifyonNewTraps1", actNotify, File1);
   Exit1 = new TMenuItem("Exit1", actExit, File1);
-  File1->addActions({LogtoFile1, Exit1});
+  File1->addActions({SavePaneAs1, LogtoFile1, NotifyonNewTraps1});
+  File1->addSeparator();
+  File1->addAction(Exit1);
 
   List1 = MainMenu1->addMenu(QStringLiteral("&List"));
   List1->setObjectName(QStringLiteral("List1"));
   Copy1 = new TMenuItem("Copy1", actCopy, List1);
   Clear1 = new TMenuItem("Clear1", actClear, List1);
+  Find1 = new TMenuItem("Find1", actFind, List1);
+  FindNext1 = new TMenuItem("FindNext1", actFindNext, List1);
+  FindPrevious1 = new TMenuItem("FindPrevious1", actFindPrevious, List1);
   List1->addActions({Copy1, Clear1});
+  List1->addSeparator();
+  List1->addActions({Find1, FindNext1, FindPrevious1});
 
   About1 = MainMenu1->addMenu(QStringLiteral("&Help"));
   About1->setObjectName(QStringLiteral("About1"));
@@ -137,6 +199,23 @@ void TfmMain::CreateToolBar() {
   ToolButton2->setDefaultAction(actCopy);
   ToolButton2->setAutoRaise(true);
   ToolBar1->addWidget(ToolButton2);
+
+  ToolBar1->addSeparator();
+  auto* filterLabel = new QLabel(QStringLiteral(" Filter: "), ToolBar1);
+  Filter1 = new QLineEdit(ToolBar1);
+  Filter1->setObjectName(QStringLiteral("Filter1"));
+  Filter1->setClearButtonEnabled(true);
+  Filter1->setPlaceholderText(QStringLiteral("sender, family, trap or value"));
+  Filter1->setMaximumWidth(260);
+  filterLabel->setBuddy(Filter1);
+  ToolBar1->addWidget(filterLabel);
+  ToolBar1->addWidget(Filter1);
+  connect(Filter1, &QLineEdit::textChanged, this, [this](const QString& text) {
+    RunHandler([&] {
+      FFilter->SetText(TypedText(text));
+      ShowStatus();
+    });
+  });
 }
 
 void TfmMain::CreateStatusBar() {
@@ -144,9 +223,12 @@ void TfmMain::CreateStatusBar() {
   FPortStatus = new QLabel(this);
   FPortStatus->setObjectName(QStringLiteral("PortStatus"));
   FPortStatus->setTextFormat(Qt::PlainText);  // the log path may hold '<' or '&'
+  FViewStatus = new QLabel(this);
+  FViewStatus->setObjectName(QStringLiteral("ViewStatus"));
   FCountStatus = new QLabel(this);
   FCountStatus->setObjectName(QStringLiteral("CountStatus"));
   statusBar()->addWidget(FPortStatus, 1);
+  statusBar()->addPermanentWidget(FViewStatus);
   statusBar()->addPermanentWidget(FCountStatus);
 }
 
@@ -157,31 +239,158 @@ void TfmMain::Bind(QAction* Action, void (TfmMain::*Handler)()) {
 void TfmMain::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   if (FPlaced) return;
-  FPlaced = true;
+  FPlaced = true;  // where the user left it (Recall), else centred
   if (const QScreen* where = screen())
     setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), where->availableGeometry()));
 }
 
+void TfmMain::closeEvent(QCloseEvent* event) {
+  Remember();
+  QMainWindow::closeEvent(event);
+}
+
+void TfmMain::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+    FUnseen.WindowActivated();
+    ShowTitle();
+    ShowTray();
+  }
+}
+
+void TfmMain::Remember() const {
+  QSettings settings = RememberedSettings();
+  settings.setValue(QStringLiteral("geometry"), saveGeometry());
+  settings.setValue(QStringLiteral("notifyOnNewTraps"), actNotify->isChecked());
+}
+
+// Logging is not remembered: it starts off at every start, unless asked for by --log.
+void TfmMain::Recall() {
+  QSettings settings = RememberedSettings();
+  FPlaced = restoreGeometry(settings.value(QStringLiteral("geometry")).toByteArray());
+  actNotify->setChecked(settings.value(QStringLiteral("notifyOnNewTraps"), false).toBool());
+  ShowTray();
+}
+
 void TfmMain::Timer1Timer() {
-  FPolling->RunCycle([this] { ShowStatus(); });
+  FPolling->RunCycle([this] {
+    TellOfNewTraps();
+    ShowStatus();
+  });
+  // A failure the user closed the box of is told again only once it has been mended.
+  if (!FPolling->Cycle().LogFailing()) static_cast<TApplication*>(QCoreApplication::instance())->ErrorsRecovered();
+}
+
+void TfmMain::TellOfNewTraps() {
+  const uint64_t added = FUnseen.Update(FFilter->EntriesAdded(), Memo1->AtTop(), isActiveWindow());
+  ShowTitle();  // also once the port is bound
+  if (added == 0) return;
+  if (!isActiveWindow()) QApplication::alert(this);
+  if (actNotify->isChecked()) {
+    FNotices.Arrived(added, Memo1->Lines().Strings(0));
+    if (const auto notice = FNotices.Due(TTrapNotices::TClock::now()); notice && FTray)
+      FTray->showMessage(QString::fromStdString(notice->Title), Cp1252ToDisplay(notice->Text));
+  }
+  ShowTray();
+}
+
+void TfmMain::ShowTitle() {
+  setWindowTitle(QString::fromStdString(WindowTitle(FPolling->ListeningText(), FUnseen.WhileInactive())));
+}
+
+void TfmMain::ShowTray() {
+  if (!actNotify->isChecked() || !QSystemTrayIcon::isSystemTrayAvailable()) {
+    delete FTray;
+    FTray = nullptr;
+    return;
+  }
+  if (!FTray) {
+    FTray = new QSystemTrayIcon(windowIcon().isNull() ? AboutPicture() : windowIcon(), this);
+    connect(FTray, &QSystemTrayIcon::activated, this, [this] {
+      showNormal();
+      raise();
+      activateWindow();
+    });
+    connect(FTray, &QSystemTrayIcon::messageClicked, this, [this] {
+      showNormal();
+      raise();
+      activateWindow();
+    });
+    FTray->show();
+  }
+  const uint64_t unseen = FUnseen.WhileInactive();
+  FTray->setToolTip(QString::fromStdString(unseen == 0 ? "Dovrane" : "Dovrane: " + CountText(unseen, "new trap")));
 }
 
 void TfmMain::actExitExecute() { close(); }
 
-void TfmMain::actClearExecute() { Memo1->Lines().Clear(); }
+void TfmMain::actClearExecute() { FAllLines.Clear(); }
 
 // The action inverts its own tick mark (it is checkable); the cycle reads it at the end of each
-// cycle, so only the state then counts.
-void TfmMain::actLogToFileExecute() { ShowStatus(); }
+// cycle, so only the state then counts. Switched on, the log is tried anew: a failure of it is
+// told again.
+void TfmMain::actLogToFileExecute() {
+  if (actLogToFile->isChecked()) static_cast<TApplication*>(QCoreApplication::instance())->ErrorsRecovered();
+  ShowStatus();
+}
+
+void TfmMain::actFindExecute() {
+  if (const auto selected = Memo1->Selection(); selected && selected->first.Line == selected->second.Line)
+    FindBar1->FindText->setText(Cp1252ToDisplay(Memo1->Lines().TextBetween(selected->first, selected->second)));
+  FindBar1->Open();
+}
+
+void TfmMain::actFindNextExecute() { FindFrom(true); }
+
+void TfmMain::actFindPreviousExecute() { FindFrom(false); }
+
+void TfmMain::FindFrom(bool Forward) {
+  if (FindBar1->Text().isEmpty()) {
+    FindBar1->Open();
+    return;
+  }
+  const TTextMatch match(TypedText(FindBar1->Text()), FindBar1->MatchCase());
+  if (const auto found = FindInPane(Memo1->Lines(), match, Memo1->SearchStart(Forward), Forward))
+    Memo1->Select(*found, match.Length());
+  else
+    statusBar()->showMessage(QStringLiteral("\"%1\" not found").arg(FindBar1->Text()), NotFoundNoticeMs);
+}
+
+// The pane's octets as they are, lines ended by CR LF: the same text Copy gives.
+void TfmMain::actSaveExecute() {
+  const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save Pane As"), QStringLiteral("traps.txt"),
+                                                    QStringLiteral("Text files (*.txt);;All files (*)"));
+  if (path.isEmpty()) return;
+  const std::string text = Memo1->Lines().Text();
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly) ||
+      file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) || !file.commit())
+    throw std::runtime_error("Cannot save the pane to " + path.toStdString() + ": " + file.errorString().toStdString());
+}
+
+void TfmMain::actNotifyExecute() {
+  ShowTray();
+  Remember();
+}
 
 void TfmMain::actAboutExecute() {
   if (FAboutBox) FAboutBox->exec();
 }
 
-void TfmMain::actCopyExecute() { QApplication::clipboard()->setText(Cp1252ToQString(Memo1->Lines().Text())); }
+// The selection, or the whole pane when nothing is selected; device octets as they are, not as
+// the pane pictures them.
+void TfmMain::actCopyExecute() {
+  const auto selected = Memo1->Selection();
+  const std::string text =
+      selected ? Memo1->Lines().TextBetween(selected->first, selected->second) : Memo1->Lines().Text();
+  QApplication::clipboard()->setText(Cp1252ToQString(text));
+}
 
 void TfmMain::ShowStatus() {
   FPortStatus->setText(QString::fromStdString(FPolling->PortState(actLogToFile->isChecked())));
   FCountStatus->setText(QString::fromStdString(FPolling->Count()));
   FCountStatus->setToolTip(QString::fromStdString(FPolling->IgnoredByReason()));
+  std::string view = FFilter->StatusText();
+  if (const std::string above = FUnseen.AboveText(); !above.empty()) view += (view.empty() ? "" : "; ") + above;
+  FViewStatus->setText(QString::fromStdString(view));
 }

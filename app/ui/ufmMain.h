@@ -8,12 +8,19 @@
 #include <memory>
 #include <string>
 
+#include "app/core/panelines.h"
+#include "app/window/panefilter.h"
+#include "app/window/trapnotices.h"
+#include "app/window/unseentraps.h"
 #include "app/window/windowpolling.h"
 #include "app/window/windowsettings.h"
 #include "snmp/snmpsend.h"
 
 class QAction;
 class QLabel;
+class QLineEdit;
+class QSystemTrayIcon;
+class TFindBar;
 class QMenu;
 class QMenuBar;
 class QTimer;
@@ -32,6 +39,8 @@ class TfmMain : public QMainWindow {
   void SetAboutBox(TfmAbout* AboutBox) { FAboutBox = AboutBox; }
 
   TPolling& Polling() { return *FPolling; }
+  TPaneFilter& Filter() { return *FFilter; }
+  const TUnseenTraps& Unseen() const { return FUnseen; }
 
   TPaneMemo* Memo1;
   QTimer* Timer1;
@@ -53,9 +62,23 @@ class TfmMain : public QMainWindow {
   QAction* actLogToFile;
   QAction* LogtoFile1;
   QAction* Copy1;
+  QAction* actFind;
+  QAction* actFindNext;
+  QAction* actFindPrevious;
+  QAction* actSave;
+  QAction* actNotify;
+  QAction* Find1;
+  QAction* FindNext1;
+  QAction* FindPrevious1;
+  QAction* SavePaneAs1;
+  QAction* NotifyonNewTraps1;
+  TFindBar* FindBar1;
+  QLineEdit* Filter1;
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   void Timer1Timer();
@@ -66,6 +89,20 @@ class TfmMain : public QMainWindow {
   void actLogToFileExecute();
   void actAboutExecute();
   void actCopyExecute();
+  void actFindExecute();
+  void actFindNextExecute();
+  void actFindPreviousExecute();
+  void actSaveExecute();
+  void actNotifyExecute();
+
+  void FindFrom(bool Forward);
+  // After a cycle: what the user has not seen yet, in the status, the title, the taskbar and the
+  // tray.
+  void TellOfNewTraps();
+  void ShowTitle();
+  void ShowTray();
+  void Remember() const;
+  void Recall();
 
   void CreateActions();
   void CreateMenus();
@@ -78,8 +115,14 @@ class TfmMain : public QMainWindow {
   TMainWindowSettings FSettings;
   TfmAbout* FAboutBox = nullptr;
   std::unique_ptr<TQtCycleTimer> FCycleTimer;
+  TPaneLines FAllLines;  // what the cycle puts into the pane; the view shows it through the filter
+  std::unique_ptr<TPaneFilter> FFilter;
   std::unique_ptr<TWindowPolling> FPolling;
+  TUnseenTraps FUnseen;
+  TTrapNotices FNotices;
+  QSystemTrayIcon* FTray = nullptr;
   QLabel* FPortStatus;
+  QLabel* FViewStatus;
   QLabel* FCountStatus;
   bool FPlaced = false;
 };

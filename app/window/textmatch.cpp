@@ -17,10 +17,10 @@ constexpr std::array<unsigned char, 256> FoldTable = [] {
   for (int c = 'A'; c <= 'Z'; ++c) table[c] = static_cast<unsigned char>(c + 0x20);
   for (int c = 0xC0; c <= 0xDE; ++c)
     if (c != 0xD7) table[c] = static_cast<unsigned char>(c + 0x20);  // not the multiplication sign
-  table[0x8A] = 0x9A;  // S caron
-  table[0x8C] = 0x9C;  // OE
-  table[0x8E] = 0x9E;  // Z caron
-  table[0x9F] = 0xFF;  // Y diaeresis
+  table[0x8A] = 0x9A;                                                // S caron
+  table[0x8C] = 0x9C;                                                // OE
+  table[0x8E] = 0x9E;                                                // Z caron
+  table[0x9F] = 0xFF;                                                // Y diaeresis
   return table;
 }();
 
@@ -67,8 +67,7 @@ std::optional<size_t> TTextMatch::FindLastIn(std::string_view Line, size_t Befor
   return std::nullopt;
 }
 
-std::optional<TPanePlace> FindInPane(const TPaneLines& Lines, const TTextMatch& Match, TPanePlace From,
-                                     bool Forward) {
+std::optional<TPanePlace> FindInPane(const TPaneLines& Lines, const TTextMatch& Match, TPanePlace From, bool Forward) {
   const int32_t count = Lines.Count();
   if (Match.Empty() || count == 0) return std::nullopt;
   const int32_t start = std::clamp<int32_t>(From.Line, 0, count - 1);

@@ -40,5 +40,4 @@ class TTextMatch {
 // The next place of Match in Lines from From, forward (starting at From or after) or backward
 // (starting before From), going round the end of the text to its other end once; nothing when the
 // needle is nowhere, or is empty.
-std::optional<TPanePlace> FindInPane(const TPaneLines& Lines, const TTextMatch& Match, TPanePlace From,
-                                     bool Forward);
+std::optional<TPanePlace> FindInPane(const TPaneLines& Lines, const TTextMatch& Match, TPanePlace From, bool Forward);

@@ -2,9 +2,12 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QFileDialog>
 #include <QFontInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -13,6 +16,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSettings>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -30,6 +34,7 @@
 #include "app/system/logplace.h"
 #include "app/ui/application.h"
 #include "app/ui/cp1252text.h"
+#include "app/ui/findbar.h"
 #include "app/ui/panefont.h"
 #include "app/ui/panememo.h"
 #include "app/ui/pictures.h"
@@ -108,7 +113,8 @@ TEST(MainWindowLayout, MenusActionsAndToolBarAreThoseOfTheProgram) {
   TfmMain window(LoopbackSettings("/nonexistent", "0"));
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-  EXPECT_EQ(window.windowTitle(), QStringLiteral("Dovrane"));
+  EXPECT_EQ(window.windowTitle(), QStringLiteral("Dovrane - UDP 127.0.0.1:0"))
+      << "where it listens, before it is bound";
   EXPECT_EQ(window.size(), QSize(657, 506));
   const QPoint offCentre = window.frameGeometry().center() - window.screen()->availableGeometry().center();
   EXPECT_LE(offCentre.manhattanLength(), 2) << "centred on first show";
@@ -119,8 +125,19 @@ TEST(MainWindowLayout, MenusActionsAndToolBarAreThoseOfTheProgram) {
     const char* Caption;
     std::vector<std::pair<const char*, const char*>> Entries;  // menu item, its action
   } menus[] = {
-      {"File1", "&File", {{"LogtoFile1", "actLogToFile"}, {"Exit1", "actExit"}}},
-      {"List1", "&List", {{"Copy1", "actCopy"}, {"Clear1", "actClear"}}},
+      {"File1",
+       "&File",
+       {{"SavePaneAs1", "actSave"},
+        {"LogtoFile1", "actLogToFile"},
+        {"NotifyonNewTraps1", "actNotify"},
+        {"Exit1", "actExit"}}},
+      {"List1",
+       "&List",
+       {{"Copy1", "actCopy"},
+        {"Clear1", "actClear"},
+        {"Find1", "actFind"},
+        {"FindNext1", "actFindNext"},
+        {"FindPrevious1", "actFindPrevious"}}},
       {"About1", "&Help", {{"About2", "actAbout"}}},
   };
   const QList<QAction*> bar = window.MainMenu1->actions();
@@ -130,7 +147,8 @@ TEST(MainWindowLayout, MenusActionsAndToolBarAreThoseOfTheProgram) {
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->objectName(), QString::fromLatin1(menus[m].Menu));
     EXPECT_EQ(menu->title(), QString::fromLatin1(menus[m].Caption));
-    const QList<QAction*> items = menu->actions();
+    QList<QAction*> items = menu->actions();
+    items.removeIf([](const QAction* item) { return item->isSeparator(); });
     ASSERT_EQ(items.size(), static_cast<qsizetype>(menus[m].Entries.size()));
     for (size_t i = 0; i < menus[m].Entries.size(); ++i) {
       EXPECT_EQ(items[i]->objectName(), QString::fromLatin1(menus[m].Entries[i].first));
@@ -141,26 +159,38 @@ TEST(MainWindowLayout, MenusActionsAndToolBarAreThoseOfTheProgram) {
     }
   }
 
+  // The platform's standard keys, which the menus show beside the captions.
   const struct {
     QAction* Action;
     const char* Caption;
     bool HasPicture;
+    QKeySequence Keys;
   } actions[] = {
-      {window.actAbout, "&About", true},
-      {window.actExit, "E&xit", false},
-      {window.actClear, "Clear", true},
-      {window.actCopy, "Copy", true},
-      {window.actLogToFile, "Log to File", false},
+      {window.actAbout, "&About", true, {}},
+      {window.actExit, "E&xit", false, QKeySequence(QKeySequence::Quit)},
+      {window.actClear, "Clear", true, {}},
+      {window.actCopy, "Copy", true, QKeySequence(QKeySequence::Copy)},
+      {window.actLogToFile, "Log to File", false, {}},
+      {window.actFind, "&Find...", false, QKeySequence(QKeySequence::Find)},
+      {window.actFindNext, "Find &Next", false, QKeySequence(QKeySequence::FindNext)},
+      {window.actFindPrevious, "Find &Previous", false, QKeySequence(QKeySequence::FindPrevious)},
+      {window.actSave, "Save Pane &As...", false, QKeySequence(QKeySequence::Save)},
+      {window.actNotify, "Notify on New Traps", false, {}},
   };
   for (const auto& a : actions) {
     EXPECT_EQ(a.Action->text(), QString::fromLatin1(a.Caption));
     EXPECT_EQ(!a.Action->icon().isNull(), a.HasPicture) << a.Caption;
-    EXPECT_TRUE(a.Action->shortcuts().isEmpty()) << a.Caption;
+    EXPECT_EQ(a.Action->shortcut(), a.Keys) << a.Caption;
     EXPECT_EQ(a.Action->parent(), window.ActionList1);
   }
+  EXPECT_EQ(window.actCopy->shortcut().toString(), QStringLiteral("Ctrl+C"));
+  EXPECT_EQ(window.actFindNext->shortcut().toString(), QStringLiteral("F3"));
   EXPECT_TRUE(window.actLogToFile->isCheckable());
   EXPECT_FALSE(window.actLogToFile->isChecked());
   EXPECT_FALSE(window.LogtoFile1->isChecked());
+  EXPECT_TRUE(window.actNotify->isCheckable());
+  EXPECT_FALSE(window.actNotify->isChecked()) << "opt-in";
+  EXPECT_FALSE(window.FindBar1->isVisible());
 
   // Tool bar: picture-only flat buttons, Clear then Copy.
   EXPECT_EQ(window.ToolBar1->toolButtonStyle(), Qt::ToolButtonIconOnly);
@@ -606,6 +636,246 @@ TEST(AboutBox, AFileWithoutVersionInformationShowsQuestionMarks) {
   { std::ofstream(folder / "plain") << "not a program"; }
   TfmAbout about(folder / "plain");
   EXPECT_EQ(about.memVersion->toPlainText(), QString::fromUtf16(u"?\n?\n?\n\n\u00a9 ?"));
+}
+
+}  // namespace
+
+namespace {
+
+// A Velmora "Powerfail" trap whose Message binding is Text.
+std::string MessageTrap(const std::string& Text) {
+  return trap_builder::V1Trap("1.3.6.1.4.1.8743.1.3", 2, {{"1.3.6.1.4.1.8743.1.3.2.3", Text}});
+}
+
+// The selected text and the pane line it is on.
+std::pair<QString, std::string> SelectedLine(TfmMain& window) {
+  const auto selection = window.Memo1->Selection();
+  if (!selection) return {};
+  return {window.Memo1->textCursor().selectedText(), window.Memo1->Lines().Strings(selection->first.Line)};
+}
+
+// The window on a free loopback port that is sent datagrams of the test's own making.
+class RawTrapWindow : public testing::Test {
+ protected:
+  void SetUp() override {
+    TMainWindowSettings settings = LoopbackSettings(TrapLogPathIn(folder.Path().string()), "0");
+    settings.CycleInterval = kShortCycle;
+    window = std::make_unique<TfmMain>(settings);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    window->activateWindow();  // the window's shortcuts work in the active window only
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Polling().Listener(0).Sock().IsBound(); }, kDeadlineMs));
+    port = window->Polling().Listener(0).Sock().GetLocalSinPort();
+  }
+
+  // Sends each text as a trap's message and waits until each is shown or, in a burst the socket's
+  // buffer could not hold, counted lost.
+  void SendAndWait(const std::vector<std::string>& Texts) {
+    const auto handled = [&] { return window->Polling().Cycle().ShownCount() + window->Polling().Loss().Total(); };
+    const uint64_t before = handled();
+    for (const std::string& text : Texts) ASSERT_TRUE(sender.Send(port, MessageTrap(text)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return handled() == before + Texts.size(); }, kDeadlineMs));
+  }
+
+  QLabel* ViewStatus() const { return window->findChild<QLabel*>(QStringLiteral("ViewStatus")); }
+
+  TTempFolder folder;
+  TLoopbackSender sender;
+  std::unique_ptr<TfmMain> window;
+  int port = 0;
+};
+
+// Ctrl+F opens the bar with the focus in it; Enter and F3 step down through the matches, round the
+// end, Shift+F3 back; case is ignored unless asked; entries arriving meanwhile move the match with
+// its text; Esc closes the bar.
+TEST_F(RawTrapWindow, FindStepsThroughTheMatchesWhilePollingGoesOn) {
+  SendAndWait({"alpha one", "beta", "Alpha two"});  // newest at the top: two, beta, one
+  QTest::keyClick(window->Memo1, Qt::Key_F, Qt::ControlModifier);
+  ASSERT_TRUE(window->FindBar1->isVisible());
+  ASSERT_TRUE(window->FindBar1->FindText->hasFocus());
+  QTest::keyClicks(window->FindBar1->FindText, QStringLiteral("ALPHA"));
+  QTest::keyClick(window->FindBar1->FindText, Qt::Key_Return);
+  EXPECT_EQ(SelectedLine(*window), (std::pair<QString, std::string>{"Alpha", "\tMessage: Alpha two"}));
+  QTest::keyClick(window->FindBar1->FindText, Qt::Key_F3);
+  EXPECT_EQ(SelectedLine(*window).second, "\tMessage: alpha one");
+  QTest::keyClick(window->Memo1, Qt::Key_F3);
+  EXPECT_EQ(SelectedLine(*window).second, "\tMessage: Alpha two") << "round the end";
+  QTest::keyClick(window->Memo1, Qt::Key_F3, Qt::ShiftModifier);
+  EXPECT_EQ(SelectedLine(*window).second, "\tMessage: alpha one");
+
+  SendAndWait({"gamma"});
+  EXPECT_EQ(SelectedLine(*window), (std::pair<QString, std::string>{"alpha", "\tMessage: alpha one"}))
+      << "the match moves with its text";
+  QTest::keyClick(window->FindBar1->FindText, Qt::Key_Return, Qt::ShiftModifier);
+  EXPECT_EQ(SelectedLine(*window).second, "\tMessage: Alpha two");
+
+  window->FindBar1->MatchCaseBox->setChecked(true);
+  window->FindBar1->FindText->setText(QStringLiteral("alpha"));
+  for (int i = 0; i < 2; ++i) {
+    QTest::keyClick(window->FindBar1->FindText, Qt::Key_Return);
+    EXPECT_EQ(SelectedLine(*window).second, "\tMessage: alpha one") << "the only one in lower case";
+  }
+  window->FindBar1->FindText->setText(QStringLiteral("zeta"));
+  QTest::keyClick(window->FindBar1->FindText, Qt::Key_Return);
+  EXPECT_EQ(window->statusBar()->currentMessage(), QStringLiteral("\"zeta\" not found"));
+
+  QTest::keyClick(window->FindBar1->FindText, Qt::Key_Escape);
+  EXPECT_FALSE(window->FindBar1->isVisible());
+  EXPECT_TRUE(window->Memo1->hasFocus());
+}
+
+// Only matching entries are shown, also those that arrive while the filter is set and after the
+// pane's cap has pushed the oldest out; Copy and Save give what is shown; clearing the filter
+// shows every entry again.
+TEST_F(RawTrapWindow, AFilterShowsTheMatchingEntriesAsTheyArriveAndThroughTheCap) {
+  auto* count = ViewStatus();
+  ASSERT_NE(count, nullptr);
+  SendAndWait({"site north up", "site south down", "site NORTH down"});
+  QTest::keyClicks(window->Filter1, QStringLiteral("north"));
+  EXPECT_EQ(count->text(), QStringLiteral("showing 2 of 3"));
+  EXPECT_EQ(window->Memo1->Lines().Strings(2), "\tMessage: site NORTH down");
+
+  // Enough traps to fill the pane several times over, one in ten from the north.
+  std::vector<std::string> storm;
+  for (int i = 0; i < 3000; ++i) storm.push_back((i % 10 == 0 ? "north " : "south ") + std::to_string(i));
+  for (size_t from = 0; from < storm.size(); from += 100)
+    SendAndWait(std::vector<std::string>(storm.begin() + from, storm.begin() + from + 100));
+  const TPaneLines& shown = window->Memo1->Lines();
+  int entries = 0;
+  for (int32_t i = 0; i < shown.Count(); ++i) {
+    if (!shown.StartsEntry(i)) continue;
+    ++entries;
+    if (i + 2 < shown.Count() && !shown.StartsEntry(i + 2)) {  // the oldest may have lost its end to the cap
+      ASSERT_EQ(shown.Strings(i + 2).rfind("\tMessage: north ", 0), 0u) << shown.Strings(i + 2);
+    }
+  }
+  const QRegularExpression status(QStringLiteral("^showing (\\d+) of (\\d+)$"));
+  const auto parts = status.match(count->text());
+  ASSERT_TRUE(parts.hasMatch()) << count->text().toStdString();
+  EXPECT_EQ(parts.captured(1).toInt(), entries);
+  EXPECT_GT(parts.captured(2).toInt(), 5 * entries) << "the pane holds far more than it shows";
+  const int total = parts.captured(2).toInt();
+  EXPECT_LT(total, 3000) << "the cap held";
+  QStringList lines;
+  for (int32_t i = 0; i < shown.Count(); ++i) lines.append(Cp1252ToDisplay(shown.Strings(i)));
+  EXPECT_EQ(window->Memo1->toPlainText(), lines.join(QChar(u'\n'))) << "the view shows the filtered lines";
+
+  window->actCopy->trigger();
+  EXPECT_EQ(QApplication::clipboard()->text(), Cp1252ToQString(shown.Text()));
+  const std::string saved = folder / "pane.txt";
+  QTimer::singleShot(0, [&] {
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, kDeadlineMs));
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    dialog->selectFile(QString::fromStdString(saved));
+    QMetaObject::invokeMethod(dialog, "accept");
+  });
+  QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(ReadFile(saved), shown.Text()) << "the octets Copy gives, CR LF and all";
+
+  window->Filter1->clear();
+  EXPECT_EQ(count->text(), QString());
+  int all = 0;
+  for (int32_t i = 0; i < shown.Count(); ++i) all += shown.StartsEntry(i) ? 1 : 0;
+  EXPECT_EQ(all, total);
+}
+
+// Scrolled down, the view stays put and the status bar counts what arrived above until the user
+// is back at the top; with another window in front, the title counts the traps not seen.
+TEST_F(RawTrapWindow, NewTrapsAboveAndUnseenInTheTitleAreCountedUntilSeen) {
+  auto* status = ViewStatus();
+  const QString title = QStringLiteral("Dovrane - UDP 127.0.0.1:%1").arg(port);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window->windowTitle() == title; }, kDeadlineMs))
+      << window->windowTitle().toStdString();
+  std::vector<std::string> many;
+  for (int i = 0; i < 100; ++i) many.push_back("filler " + std::to_string(i));
+  SendAndWait(many);
+  window->Memo1->verticalScrollBar()->setValue(50);
+  SendAndWait({"new 1", "new 2"});
+  EXPECT_TRUE(QTest::qWaitFor([&] { return status->text() == QStringLiteral("2 new traps above"); }, kDeadlineMs))
+      << status->text().toStdString();
+  EXPECT_EQ(window->windowTitle(), title) << "the window is in front";
+
+  QWidget other;
+  other.show();
+  other.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+  SendAndWait({"new 3"});
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window->windowTitle() == "(1) " + title; }, kDeadlineMs))
+      << window->windowTitle().toStdString();
+  EXPECT_EQ(status->text(), QStringLiteral("3 new traps above"));
+
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  EXPECT_EQ(window->windowTitle(), title);
+  window->Memo1->verticalScrollBar()->setValue(0);
+  EXPECT_EQ(status->text(), QString());
+}
+
+// Place, size and the notify option come back at the next start; logging starts off whatever it
+// was.
+TEST_F(RawTrapWindow, PlaceSizeAndNotifyAreRememberedLoggingIsNot) {
+  window->setGeometry(QRect(QPoint(40, 60), QSize(700, 520)));
+  window->actNotify->trigger();
+  window->actLogToFile->trigger();
+  const QRect placed = window->geometry();
+  window->close();
+  window.reset();
+
+  TMainWindowSettings settings = LoopbackSettings(TrapLogPathIn(folder.Path().string()), "0");
+  TfmMain again(settings);
+  again.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&again));
+  EXPECT_EQ(again.geometry(), placed);
+  EXPECT_TRUE(again.actNotify->isChecked());
+  EXPECT_FALSE(again.actLogToFile->isChecked());
+  // Put back as a first start finds it, for the tests after this one.
+  again.actNotify->trigger();
+  QSettings(QStringLiteral("dovrane"), QStringLiteral("window")).clear();
+}
+
+// With the log unwritable, its error box is shown once: closed, it stays closed while the same
+// failure recurs at every poll, and the status bar says the records wait; once the log is
+// written again, a new failure opens a box again.
+TEST_F(RawTrapWindow, AClosedLogErrorBoxStaysClosedUntilTheLogHasRecovered) {
+  const std::filesystem::path log = folder / "traps.log";
+  std::filesystem::create_directory(log);  // a folder where the log should be: unwritable even by root
+  window->actLogToFile->trigger();
+  int boxes = 0;
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    for (QMessageBox* box : VisibleMessageBoxes()) {
+      ++boxes;
+      box->done(QMessageBox::Ok);
+    }
+  });
+  closer.start(10);
+  auto* state = window->findChild<QLabel*>(QStringLiteral("PortStatus"));
+  const QString listening = QStringLiteral("Listening on UDP 127.0.0.1:%1").arg(port);
+
+  SendAndWait({"first"});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return boxes == 1; }, kDeadlineMs));
+  int cycles = 0;
+  QObject::connect(window->Timer1, &QTimer::timeout, [&] { ++cycles; });
+  SendAndWait({"second", "third"});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return cycles >= 10; }, kDeadlineMs));
+  EXPECT_EQ(boxes, 1) << "the same failure, every poll, after its box was closed";
+  EXPECT_EQ(state->text(), listening + QStringLiteral("; traps.log cannot be written: 3 records waiting"));
+
+  std::filesystem::remove(log);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return std::filesystem::is_regular_file(log); }, kDeadlineMs));
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return state->text().endsWith(QStringLiteral("; logging to ") + QString::fromStdString(log)); },
+      kDeadlineMs))
+      << state->text().toStdString();
+  EXPECT_EQ(ReadFile(log).find("third"), ReadFile(log).rfind("third")) << "each record written once";
+
+  std::filesystem::remove(log);
+  std::filesystem::create_directory(log);
+  SendAndWait({"fourth"});
+  EXPECT_TRUE(QTest::qWaitFor([&] { return boxes == 2; }, kDeadlineMs)) << "failed anew after it had recovered";
+  window->actLogToFile->trigger();  // off: nothing more to write
 }
 
 }  // namespace

@@ -159,4 +159,20 @@ TEST(PaneLines, NestedBracketsGatherEveryChangeIntoTheOneAnnouncement) {
   EXPECT_EQ(announced, (std::vector<TPaneChange>{{3, 1, false}, {0, 1, false}, {1, 0, false}}));
 }
 
+// What a selection copies, and where each inserted text begins (one entry an insert).
+TEST(PaneLines, TextBetweenPlacesAndTheLinesThatStartAnInsert) {
+  TPaneLines lines;
+  lines.Insert(0, "c1\r\nc2");
+  lines.Insert(0, "a1\r\na2\r\na3");
+  EXPECT_EQ(lines.TextBetween({0, 1}, {0, 2}), "1");
+  EXPECT_EQ(lines.TextBetween({0, 1}, {2, 1}), "1\r\na2\r\na");
+  EXPECT_EQ(lines.TextBetween({1, 0}, {1, 99}), "a2") << "beyond a line's end: its end";
+  EXPECT_EQ(lines.TextBetween({4, 0}, {99, 0}), "c2\r\n") << "beyond the last line: the end";
+  EXPECT_EQ(lines.TextBetween({0, 0}, {99, 0}), lines.Text());
+  EXPECT_EQ(lines.TextBetween({1, 1}, {1, 1}), "");
+  std::vector<bool> starts;
+  for (int32_t i = 0; i < lines.Count(); ++i) starts.push_back(lines.StartsEntry(i));
+  EXPECT_EQ(starts, (std::vector<bool>{true, false, false, true, false}));
+}
+
 }  // namespace

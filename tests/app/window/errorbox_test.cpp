@@ -48,8 +48,27 @@ TEST(ErrorBoxQueue, OneBoxAtATimeAndNoRepeats) {
   });
   EXPECT_EQ(shown, (std::vector<std::string>{"Cannot write.", "Other.", "Third."}));
 
-  // With no box open the same failure shows again.
+  // With no box open a failure other than the last one closed shows again.
   EXPECT_TRUE(queue.Add("Cannot write"));
+}
+
+// A failure that recurs every second (the log that cannot be written) is told once; it is told
+// again once it has recovered and failed anew, or when another failure came between.
+TEST(ErrorBoxQueue, AClosedBoxStaysClosedUntilRecoveryOrAnotherFailure) {
+  TErrorBoxQueue queue;
+  std::vector<std::string> shown;
+  const auto show = [&] { queue.ShowWaiting([&](const std::string& text) { shown.push_back(text); }); };
+  ASSERT_TRUE(queue.Add("Cannot write"));
+  show();
+  for (int poll = 0; poll < 3; ++poll) EXPECT_FALSE(queue.Add("Cannot write"));
+  queue.Recovered();
+  ASSERT_TRUE(queue.Add("Cannot write"));
+  show();
+  ASSERT_TRUE(queue.Add("Clipboard busy"));
+  show();
+  ASSERT_TRUE(queue.Add("Cannot write")) << "another failure came between";
+  show();
+  EXPECT_EQ(shown, (std::vector<std::string>{"Cannot write.", "Cannot write.", "Clipboard busy.", "Cannot write."}));
 }
 
 // A box that fails to open leaves the queue able to open the next.
