@@ -201,7 +201,7 @@ void TfmMain::CreateToolBar() {
   ToolBar1->addWidget(ToolButton2);
 
   ToolBar1->addSeparator();
-  auto* filterLabel = new QLabel(QStringLiteral(" Filter: "), ToolBar1);
+  auto* filterLabel = new QLabel(QStringLiteral(" F&ilter: "), ToolBar1);
   Filter1 = new QLineEdit(ToolBar1);
   Filter1->setObjectName(QStringLiteral("Filter1"));
   Filter1->setClearButtonEnabled(true);
@@ -225,6 +225,7 @@ void TfmMain::CreateStatusBar() {
   FPortStatus->setTextFormat(Qt::PlainText);  // the log path may hold '<' or '&'
   FViewStatus = new QLabel(this);
   FViewStatus->setObjectName(QStringLiteral("ViewStatus"));
+  FViewStatus->setContentsMargins(8, 0, 8, 0);  // apart from the count beside it
   FCountStatus = new QLabel(this);
   FCountStatus->setObjectName(QStringLiteral("CountStatus"));
   statusBar()->addWidget(FPortStatus, 1);

@@ -8,7 +8,8 @@ Cases (every count and rate can be changed on the command line):
   - 100,000 traps/s for 10 s, with and without --log;
   - after each console run, snmptrapd at the same rate and count;
   - 100,000 datagrams/s of junk for 5 s with 1,000 traps among them, under --show-ignored;
-  - the window storm (build/bench/ui/ui_window_storm) at 20,000 traps/s for 10 s, where built.
+  - the window storm (build/bench/ui/ui_window_storm) at 20,000 traps/s for 10 s, where built, and
+    the same with a filter typed in halfway through (--storm-filter).
 
 net.core.rmem_max is set to 212992 for the run and put back on every way out, so that neither
 receiver can get a larger socket buffer than a stock Debian system allows an unprivileged program.
@@ -297,7 +298,7 @@ def run_snmptrapd(children, args, case, count, rate):
                    rcvbuf=rcvbuf, uid=uid, exit=proc.returncode)
 
 
-def run_window_storm(children, args):
+def run_window_storm(children, args, extra=()):
     """The window storm's own line, or why there is none."""
     if not os.path.isfile(args.storm):
         return f"not run: {args.storm} is not built"
@@ -310,7 +311,8 @@ def run_window_storm(children, args):
             os.chown(runtime, NOBODY, NOBODY)
         env = {"LC_ALL": "C", "HOME": folder, "PATH": "/usr/bin:/bin", "QT_QPA_PLATFORM": "offscreen",
                "XDG_RUNTIME_DIR": runtime}
-        proc = children.start(unprivileged([exe, "--rate", str(args.storm_rate), "--seconds", str(args.storm_seconds)]),
+        proc = children.start(unprivileged([exe, "--rate", str(args.storm_rate), "--seconds", str(args.storm_seconds),
+                                            *extra]),
                               stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd=folder,
                               env=env)
         out, err = proc.communicate(timeout=args.storm_seconds * 3 + 120)
@@ -359,9 +361,12 @@ def measure(children, args, template_path):
     if args.junk_rate:
         run_junk(children, args)
     storm = run_window_storm(children, args)
+    filtered = run_window_storm(children, args, ("--filter", args.storm_filter)) if args.storm_filter else None
     print()
     print_table(rows)
     print(f"window storm at {args.storm_rate}/s for {args.storm_seconds} s: {storm}")
+    if filtered:
+        print(f"the same, filtered by {args.storm_filter!r} halfway: {filtered}")
 
 
 def main():
@@ -380,6 +385,8 @@ def main():
     parser.add_argument("--junk-traps", type=int, default=1000, help="traps sent among the junk")
     parser.add_argument("--storm-rate", type=int, default=20000)
     parser.add_argument("--storm-seconds", type=int, default=10)
+    parser.add_argument("--storm-filter", default="7",
+                        help="the filter typed into the window halfway through the storm (empty: no such run)")
     args = parser.parse_args()
     args.rates = [int(r) for r in args.rates.split(",") if r]
     args.log_rates = {int(r) for r in args.log_rates.split(",") if r}

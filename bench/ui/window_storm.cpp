@@ -10,12 +10,15 @@
 // socket gets is then what users get, and so is the loss. The measuring script under bench/app
 // runs it that way.
 //
-// Usage: ui_window_storm [--rate R] [--seconds S] [--port P]
+// Usage: ui_window_storm [--rate R] [--seconds S] [--port P] [--filter TEXT]
 //   R traps per second (default 20000), for S seconds (default 10), to 127.0.0.1:P (default 0:
-//   the port the window's socket chooses).
+//   the port the window's socket chooses). With --filter, TEXT is typed into the window's filter
+//   box halfway through the storm (each trap's message is "seq=NNNNNN", its sequence number), and
+//   the line also gives how long that took: filter_ms F.
 #include <QApplication>
 #include <QEventLoop>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QTimer>
 
@@ -30,6 +33,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -58,6 +62,7 @@ struct TOptions {
   int64_t Rate = 20000;
   int64_t Seconds = 10;
   int Port = 0;
+  std::optional<std::string> Filter;
 };
 
 bool ParseNumber(const char* text, int64_t low, int64_t high, int64_t& value) {
@@ -80,6 +85,8 @@ bool ParseOptions(int argc, char** argv, TOptions& options) {
       options.Seconds = value;
     else if (name == "--port" && ParseNumber(argv[i + 1], 0, 65535, value))
       options.Port = static_cast<int>(value);
+    else if (name == "--filter")
+      options.Filter = argv[i + 1];
     else
       return false;
     ++i;
@@ -171,7 +178,7 @@ class TStormSender {
 int main(int argc, char** argv) {
   TOptions options;
   if (!ParseOptions(argc, argv, options)) {
-    std::fprintf(stderr, "usage: %s [--rate R] [--seconds S] [--port P]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s [--rate R] [--seconds S] [--port P] [--filter TEXT]\n", argv[0]);
     return 2;
   }
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -212,11 +219,17 @@ int main(int argc, char** argv) {
   uint64_t lastShown = 0;
   Clock::time_point lastShownChange;
   auto last = Clock::now();
+  const auto filterDue = last + std::chrono::seconds(options.Seconds) / 2;
+  std::optional<Clock::duration> filterTook;
   std::thread sender([&storm] { storm.Run(); });
   RunLoop(kProbeIntervalMs, sendLimit + kDrainWait, [&] {
     const auto now = Clock::now();
     maxGap = std::max(maxGap, now - last);
     last = now;
+    if (options.Filter && !filterTook && now >= filterDue) {
+      window.Filter1->setText(QString::fromStdString(*options.Filter));
+      filterTook = Clock::now() - now;
+    }
     if (++ticks % kMemorySampleTicks == 0) {
       peakRss = std::max(peakRss, StatusKiB("VmRSS:"));
       peakHwm = std::max(peakHwm, StatusKiB("VmHWM:"));
@@ -250,8 +263,13 @@ int main(int argc, char** argv) {
               static_cast<unsigned long long>(sent > shown ? sent - shown : 0));
   std::printf("rss_mib before %.1f peak_sampled %.1f after %.1f\n", MiB(rssBefore), MiB(peakRss),
               MiB(StatusKiB("VmRSS:")));
-  std::printf("shown %llu lost %llu max_gap_ms %.1f peak_rss_mib %.1f\n", static_cast<unsigned long long>(shown),
+  std::printf("shown %llu lost %llu max_gap_ms %.1f peak_rss_mib %.1f", static_cast<unsigned long long>(shown),
               static_cast<unsigned long long>(lost), std::chrono::duration<double, std::milli>(maxGap).count(),
               MiB(std::max(peakRss, peakHwm)));
+  if (filterTook)
+    std::printf(" filter_ms %.1f showing %lld of %lld", std::chrono::duration<double, std::milli>(*filterTook).count(),
+                static_cast<long long>(window.Filter().ShownEntryCount()),
+                static_cast<long long>(window.Filter().EntryCount()));
+  std::printf("\n");
   return 0;
 }

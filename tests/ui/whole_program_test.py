@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """The real dovrane window under Xvfb: traps from net-snmp's snmptrap on loopback, "Log to File"
 switched on through the menu with real key presses, the pane read back through Copy and the X
-clipboard, traps.log checked, the program ended through File > Exit. A close request for the main
+clipboard, traps.log checked, a word found (Ctrl+F, Enter) and the pane filtered by typing, the
+program ended through File > Exit. A close request for the main
 window, as a window manager sends it, is refused while the About box or an error box is open and
 ends the program once they are closed. Saves screenshots of the main window and the About box into
 --shots. Only loopback traffic; every wait is bounded; only the processes started here are stopped,
@@ -133,7 +134,8 @@ def main():
         dovrane, port = start_on_free_port(
             lambda p: session.start([program, "--port", str(p)], stdout=subprocess.DEVNULL,
                                     stderr=open(os.path.join(work, "stderr.txt"), "wb")), "the trap port")
-        main_window = wait_until("the main window", lambda: session.window("Dovrane"))
+        title = f"Dovrane - UDP {port}"
+        main_window = wait_until("the main window", lambda: session.window(title))
         session.run("xdotool", "windowfocus", "--sync", main_window)
 
         # Logging off: the entry is shown (seen through Copy), nothing is logged.
@@ -146,7 +148,7 @@ def main():
         wait_until("the first entry", lambda: "first" in pane())
         assert not os.path.exists(log_path), "logging is off, yet traps.log exists"
 
-        session.keys("alt+f", "Return")  # File > Log to File
+        session.keys("alt+f", "Down", "Return")  # File > Log to File
         session.snmptrap(port, "1.3.6.1.4.1.8743.1.1.1.0", "s", "second")
         wait_until("traps.log", lambda: os.path.exists(log_path) and b"second" in open(log_path, "rb").read())
         # "third" and an escape sequence that would clear a terminal, in a message (shown as text
@@ -164,7 +166,20 @@ def main():
                                 rb'"[^"]+: ' + word + rb'"', record)
                    for record, word in zip(records, (b"second", re.escape(b"third\\x1B[2J")))), records
 
+        # Ctrl+F, a word in capitals, Enter: the match is selected, and Copy copies the selection.
+        session.keys("ctrl+f")
+        session.run("xdotool", "type", "--delay", "60", "SECOND")
+        session.keys("Return")
+        wait_until("the match copied", lambda: pane() == "second")
+        session.keys("Escape")
+        # A filter typed into its box (Alt+I): only the matching entry is shown, and copied.
+        session.keys("alt+i")
+        session.run("xdotool", "type", "--delay", "60", "first")
+        wait_until("the filtered pane", lambda: re.fullmatch(entry.format("first"), pane()))
         os.makedirs(args.shots, exist_ok=True)
+        session.screenshot(main_window, os.path.join(args.shots, "main-window-filtered.png"))
+        session.keys("ctrl+a", "BackSpace")
+        wait_until("every entry again", lambda: pane() == text)
         session.screenshot(main_window, os.path.join(args.shots, "main-window.png"))
 
         session.keys("alt+h", "Return")  # Help > About
@@ -175,10 +190,10 @@ def main():
         session.x.request_close(main_window)
         session.keys("Return")  # OK is the default button
         wait_until("the About box to close", lambda: session.window("About") is None)
-        assert session.window("Dovrane") == main_window and dovrane.poll() is None, "closed behind the About box"
+        assert session.window(title) == main_window and dovrane.poll() is None, "closed behind the About box"
 
         session.run("xdotool", "windowfocus", "--sync", main_window)
-        session.keys("alt+f", "Down", "Return")  # File > Exit
+        session.keys("alt+f", "x")  # File > Exit
         dovrane.wait(timeout=DEADLINE)
         assert dovrane.returncode == 0, f"exit status {dovrane.returncode}"
 
@@ -192,15 +207,15 @@ def main():
         dovrane, failing_port = start_on_free_port(
             lambda p: session.start([os.path.join(failing, "dovrane"), "--port", str(p), "--log"],
                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL), "the trap port")
-        main_window = wait_until("the main window", lambda: session.window("Dovrane"))
+        main_window = wait_until("the main window", lambda: session.window(f"Dovrane - UDP {failing_port}"))
         session.snmptrap(failing_port, "1.3.6.1.4.1.8743.1.1.1.0", "s", "delayed")
-        box = wait_until("the error box", lambda: [w for w in session.windows("Dovrane") if w != main_window])[0]
+        box = wait_until("the error box", lambda: session.window("Dovrane"))
         session.x.request_close(main_window)
         os.rmdir(failing_log)
         wait_until("the queued record", lambda: os.path.isfile(failing_log) and b"delayed" in open(failing_log, "rb").read())
         session.run("xdotool", "windowfocus", "--sync", box)
         session.keys("Return")
-        wait_until("the error box to close", lambda: session.windows("Dovrane") == [main_window])
+        wait_until("the error box to close", lambda: session.window("Dovrane") is None)
         assert dovrane.poll() is None, "closed behind the error box"
         session.x.request_close(main_window)
         dovrane.wait(timeout=DEADLINE)
@@ -210,10 +225,10 @@ def main():
         # socket's draining thread, waiting for a datagram, is stopped, and the program exits
         # normally.
         for stop_signal in (signal.SIGTERM, signal.SIGHUP):
-            dovrane, _ = start_on_free_port(
+            dovrane, signal_port = start_on_free_port(
                 lambda p: session.start([program, "--port", str(p)], stdout=subprocess.DEVNULL,
                                         stderr=subprocess.DEVNULL), "the trap port")
-            wait_until("the main window", lambda: session.window("Dovrane"))
+            wait_until("the main window", lambda: session.window(f"Dovrane - UDP {signal_port}"))
             dovrane.send_signal(stop_signal)
             dovrane.wait(timeout=DEADLINE)
             assert dovrane.returncode == 0, f"exit status after {stop_signal.name} {dovrane.returncode}"

@@ -19,12 +19,18 @@ TEST(TextMatch, CaseIsIgnoredForAsciiAndTheCodePagesLettersUnlessAsked) {
       {u"velmora", false, "x VELMORA", 2},
       {u"Velmora", true, "x VELMORA", std::nullopt},
       {u"Velmora", true, "Velmora", 0},
-      {u"\u00c9T\u00c9", false, "l'\xE9t\xE9", 2},       // E acute in either case
-      {u"\u0160koda", false, "\x9Akoda", 0},             // S caron: 0x8A and 0x9A
-      {u"\u0178", false, "\xFF", 0},                     // Y diaeresis: 0x9F and 0xFF
-      {u"\u00d7", false, "\xF7", std::nullopt},          // multiplication and division signs are no pair
-      {u"\u20ac5", false, "price \x80" "5", 6},          // the euro sign is octet 0x80
-      {u"a\u241bb", false, "a\x1B" "b", 0},              // the picture of ESC stands for ESC
+      {u"\u00c9T\u00c9", false, "l'\xE9t\xE9", 2},  // E acute in either case
+      {u"\u0160koda", false, "\x9Akoda", 0},        // S caron: 0x8A and 0x9A
+      {u"\u0178", false, "\xFF", 0},                // Y diaeresis: 0x9F and 0xFF
+      {u"\u00d7", false, "\xF7", std::nullopt},     // multiplication and division signs are no pair
+      {u"\u20ac5", false,
+       "price \x80"
+       "5",
+       6},  // the euro sign is octet 0x80
+      {u"a\u241bb", false,
+       "a\x1B"
+       "b",
+       0},                                               // the picture of ESC stands for ESC
       {u"\u2421", false, "x\x7F", 1},                    // and that of DEL for DEL
       {u"\u4e2d", false, "\xE4\xB8\xAD", std::nullopt},  // no line can hold a character the code page lacks
       {u"", false, "anything", std::nullopt},
