@@ -46,3 +46,7 @@ void ReportHandlerException() noexcept {
   }
   std::fprintf(stderr, "%s\n", ErrorBoxText(message).c_str());
 }
+
+void ReportRecovery() {
+  if (auto* app = dynamic_cast<TApplication*>(QCoreApplication::instance())) app->ErrorsRecovered();
+}

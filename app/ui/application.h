@@ -33,6 +33,9 @@ class TApplication : public QApplication {
 // Reports the exception being handled to the application object; call it inside a catch block.
 void ReportHandlerException() noexcept;
 
+// Tells the application object that what failed works again (TApplication::ErrorsRecovered).
+void ReportRecovery();
+
 // Runs an event handler so that no exception ever unwinds through Qt: whatever escapes the handler
 // goes to the application's error box.
 template <class Handler>

@@ -279,7 +279,7 @@ void TfmMain::Timer1Timer() {
     ShowStatus();
   });
   // A failure the user closed the box of is told again only once it has been mended.
-  if (!FPolling->Cycle().LogFailing()) static_cast<TApplication*>(QCoreApplication::instance())->ErrorsRecovered();
+  if (!FPolling->Cycle().LogFailing()) ReportRecovery();
 }
 
 void TfmMain::TellOfNewTraps() {
@@ -331,7 +331,7 @@ void TfmMain::actClearExecute() { FAllLines.Clear(); }
 // cycle, so only the state then counts. Switched on, the log is tried anew: a failure of it is
 // told again.
 void TfmMain::actLogToFileExecute() {
-  if (actLogToFile->isChecked()) static_cast<TApplication*>(QCoreApplication::instance())->ErrorsRecovered();
+  if (actLogToFile->isChecked()) ReportRecovery();
   ShowStatus();
 }
 

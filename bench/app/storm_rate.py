@@ -385,7 +385,7 @@ def main():
     parser.add_argument("--junk-traps", type=int, default=1000, help="traps sent among the junk")
     parser.add_argument("--storm-rate", type=int, default=20000)
     parser.add_argument("--storm-seconds", type=int, default=10)
-    parser.add_argument("--storm-filter", default="7",
+    parser.add_argument("--storm-filter", default="back office",
                         help="the filter typed into the window halfway through the storm (empty: no such run)")
     args = parser.parse_args()
     args.rates = [int(r) for r in args.rates.split(",") if r]

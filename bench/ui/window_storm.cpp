@@ -12,9 +12,10 @@
 //
 // Usage: ui_window_storm [--rate R] [--seconds S] [--port P] [--filter TEXT]
 //   R traps per second (default 20000), for S seconds (default 10), to 127.0.0.1:P (default 0:
-//   the port the window's socket chooses). With --filter, TEXT is typed into the window's filter
-//   box halfway through the storm (each trap's message is "seq=NNNNNN", its sequence number), and
-//   the line also gives how long that took: filter_ms F.
+//   the port the window's socket chooses). Each trap's message is "seq=NNNNNN", its sequence
+//   number; one in ten comes from the "Back office", the rest from the "Front office". With
+//   --filter, TEXT is typed into the window's filter box halfway through the storm, and the line
+//   also gives how long that took and what the pane shows at the end: filter_ms F showing N of M.
 #include <QApplication>
 #include <QEventLoop>
 #include <QLabel>
@@ -145,8 +146,11 @@ class TStormSender {
       if (Clock::now() < due) std::this_thread::sleep_until(due);
       if (Clock::now() >= deadline) break;
       std::snprintf(sequence, sizeof sequence, "seq=%06lld", static_cast<long long>(i));
-      const std::string trap = trap_builder::V1Trap(
-          "1.3.6.1.4.1.8743.1.3", 2, {{"1.3.6.1.2.1.1.1.0", "Front office"}, {"1.3.6.1.4.1.8743.1.3.2.3", sequence}});
+      // One in ten from another place, for a filter to pick out.
+      const std::string trap =
+          trap_builder::V1Trap("1.3.6.1.4.1.8743.1.3", 2,
+                               {{"1.3.6.1.2.1.1.1.0", i % 10 == 0 ? "Back office" : "Front office"},
+                                {"1.3.6.1.4.1.8743.1.3.2.3", sequence}});
       if (sender.Send(FPort, trap))
         FSent.fetch_add(1, std::memory_order_relaxed);
       else
