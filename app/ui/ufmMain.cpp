@@ -97,6 +97,8 @@ TfmMain::TfmMain(TMainWindowSettings Settings, QWidget* parent) : QMainWindow(pa
     statusBar()->showMessage(QString::fromStdString(text), LogNoticeMs);
   };
   connect(Timer1, &QTimer::timeout, this, [this] { RunHandler([this] { Timer1Timer(); }); });
+  // A signal ends the program without closing the window: its place is kept then too.
+  connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] { Remember(); });
   Timer1->start(FSettings.CycleInterval);
   ShowStatus();
   ShowTitle();

@@ -222,9 +222,12 @@ def main():
         assert dovrane.returncode == 0, f"exit status after the close button {dovrane.returncode}"
 
         # SIGTERM, and SIGHUP as the session goes, end the window as its close button does: the
-        # socket's draining thread, waiting for a datagram, is stopped, and the program exits
-        # normally.
+        # socket's draining thread, waiting for a datagram, is stopped, the program exits
+        # normally, and the window's place is remembered as when it is closed.
+        remembered = os.path.join(work, ".config", "dovrane", "window.conf")
         for stop_signal in (signal.SIGTERM, signal.SIGHUP):
+            if os.path.exists(remembered):
+                os.remove(remembered)
             dovrane, signal_port = start_on_free_port(
                 lambda p: session.start([program, "--port", str(p)], stdout=subprocess.DEVNULL,
                                         stderr=subprocess.DEVNULL), "the trap port")
@@ -232,6 +235,7 @@ def main():
             dovrane.send_signal(stop_signal)
             dovrane.wait(timeout=DEADLINE)
             assert dovrane.returncode == 0, f"exit status after {stop_signal.name} {dovrane.returncode}"
+            assert os.path.isfile(remembered), f"place not remembered after {stop_signal.name}"
 
         # Without a display the same program runs the console front end.
         out_path, err_path = os.path.join(work, "console.out"), os.path.join(work, "console.err")
