@@ -311,6 +311,16 @@ def check_whole_program(session, args):
     session.keys(main_window, "ctrl+Home")
     status_is(f"{logging_to}\t12 traps shown")
 
+    # While another program is in front, the title counts the traps that came; back in front (the
+    # other program closed with Alt+F4), the window's title drops the count.
+    notepad = session.start(["wine", "notepad"], "notepad")
+    notepad_window = wait_until("Notepad in front", lambda: session.window(".*Notepad"))
+    send("while away")
+    wait_until("the count in the title", lambda: session.window(f"\\(1\\) {title}") == main_window)
+    session.keys(notepad_window, "alt+F4")
+    wait_until("the title without the count", lambda: session.window(title) == main_window)
+    notepad.wait(timeout=DEADLINE)
+
     # File > Notify on New Traps and the window's place (where it was put above) are remembered;
     # logging is not.
     session.keys(main_window, "alt+f", "Down", "Return")
