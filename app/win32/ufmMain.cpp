@@ -131,14 +131,14 @@ TfmMain::TfmMain(TMainWindowSettings Settings)
       actFindPrevious{kFindPreviousCommand, L"Find &Previous", L"Shift+F3", -1, &TfmMain::actFindPreviousExecute},
       FSettings(std::move(Settings)),
       FLogToFile(FSettings.LogToFile),
-      FNotify(RememberedSwitch(kNotifySetting)) {
+      FNotify(FUserSettings.Switch(kNotifySetting)) {
   FPictures = CreatePictureList();
   FFont = NewFont(L"MS Sans Serif", 11);
   static HICON icon = CreateAboutIcon(GetSystemMetrics(SM_CXICON));
   static HICON smallIcon = CreateAboutIcon(GetSystemMetrics(SM_CXSMICON));
   CreateHandle(kMainWindowClass, icon, smallIcon, 0, L"Dovrane", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
                CentredOnScreen(kWindowSize), kWindowSize, nullptr);
-  if (std::optional<WINDOWPLACEMENT> placement = RememberedPlacement()) {
+  if (std::optional<WINDOWPLACEMENT> placement = FUserSettings.Placement()) {
     // Placed while hidden; Show shows it the way it was.
     FStartMaximized = placement->showCmd == SW_SHOWMAXIMIZED;
     placement->showCmd = SW_HIDE;
@@ -420,7 +420,7 @@ LRESULT TfmMain::HandleMessage(UINT Message, WPARAM WParam, LPARAM LParam) {
     case WM_DESTROY: {
       WINDOWPLACEMENT placement{};
       placement.length = sizeof(placement);
-      if (GetWindowPlacement(FWindow, &placement)) RememberPlacement(placement);
+      if (GetWindowPlacement(FWindow, &placement)) FUserSettings.SetPlacement(placement);
       FTrayIcon->Hide();
       RemovePropW(FWindow, kLogToFileProperty);
       RemovePropW(FWindow, kNotifyProperty);
@@ -518,7 +518,7 @@ void TfmMain::actLogToFileExecute() {
 
 void TfmMain::actNotifyExecute() {
   FNotify = !FNotify;
-  RememberSwitch(kNotifySetting, FNotify);
+  FUserSettings.SetSwitch(kNotifySetting, FNotify);
   ShowTicks();
   if (FNotify) {
     FTrayIcon->Show(FTitle);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/core/panelines.h"
+#include "app/win32/usersettings.h"
 #include "app/win32/window.h"
 #include "app/window/panefilter.h"
 #include "app/window/trapnotices.h"
@@ -116,6 +117,7 @@ class TfmMain : public TWindow {
   LRESULT DrawMenuPicture(const DRAWITEMSTRUCT& Item) const;
 
   TMainWindowSettings FSettings;
+  const TUserSettings FUserSettings;
   TfmAbout* FAboutBox = nullptr;
   std::unique_ptr<TWin32CycleTimer> FCycleTimer;
   TPaneLines FAllLines;  // every entry the cycle put into the pane; Memo1 shows those the filter lets through
