@@ -107,6 +107,7 @@ class TfmMain : public TWindow {
   // After each cycle: what the user has not seen yet, the error box's recovery, the notices.
   void CycleDone();
   void ShowTrapNotices(uint64_t Added);
+  // Selects the next match of Request in the pane as shown, or tells that there is none.
   void SearchPane(const TFindRequest& Request, bool Forward);
   void ViewScrolled();
   bool ViewAtTop() const;
