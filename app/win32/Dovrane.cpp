@@ -74,11 +74,11 @@ int RunWindow(const TConsoleOptions& Options, int CmdShow) {
 
   TfmMain fmMain(TMainWindowSettings{PollingSettings(Options)});
   application.SetMainWindow(fmMain.Handle());
+  application.SetMessageFilter([&fmMain](MSG& message) { return fmMain.TakeMessage(message); });
   TfmAbout fmAbout(ExecutablePath(), fmMain.Handle());
   fmMain.SetAboutBox(&fmAbout);
 
-  ShowWindow(fmMain.Handle(), CmdShow);
-  UpdateWindow(fmMain.Handle());
+  fmMain.Show(CmdShow);
   return application.Run();
 }
 

@@ -31,7 +31,11 @@ int TApplication::Loop(HWND Modal, const std::function<bool()>& Done) {
       FExitCode = static_cast<int>(msg.wParam);
       return 1;
     }
-    if (Modal && IsWindow(Modal) && IsDialogMessageW(Modal, &msg)) continue;
+    if (Modal && IsWindow(Modal)) {
+      if (IsDialogMessageW(Modal, &msg)) continue;
+    } else if (FMessageFilter && FMessageFilter(msg)) {
+      continue;
+    }
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }

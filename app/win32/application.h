@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "app/window/errorboxtext.h"
 
@@ -25,10 +26,15 @@ class TApplication {
   // The window whose message loop opens the error boxes; it calls ShowWaitingErrors on
   // WM_SHOWERRORS.
   void SetMainWindow(HWND Window) { FMainWindow = Window; }
+  // What the main window takes from the message loop before it is dispatched, outside a modal
+  // window's own loop: its shortcut keys and the keys of its modeless dialogs. True when taken.
+  void SetMessageFilter(std::function<bool(MSG& Message)> Filter) { FMessageFilter = std::move(Filter); }
 
   // Reports an exception message in an error box, by the rules of TErrorBoxQueue.
   void ShowException(const std::string& Message);
   void ShowWaitingErrors();
+  // What failed works again (TErrorBoxQueue::Recovered).
+  void Recovered() { FErrors.Recovered(); }
 
   // Runs the message loop until WM_QUIT; returns its exit code.
   int Run();
@@ -44,6 +50,7 @@ class TApplication {
 
   static TApplication* FInstance;
   HWND FMainWindow = nullptr;
+  std::function<bool(MSG& Message)> FMessageFilter;
   int FExitCode = 0;
   TErrorBoxQueue FErrors;
 };

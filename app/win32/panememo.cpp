@@ -114,3 +114,23 @@ void TPaneMemo::ApplyChange(const TPaneChange& Change, DWORD& SelStart, DWORD& S
     SelEnd = kept > 0 ? SelEnd + inserted : 0;
   }
 }
+
+TPanePlace TPaneMemo::PlaceOf(DWORD Position) const {
+  const auto line = static_cast<int32_t>(SendMessageW(FEdit, EM_LINEFROMCHAR, Position, 0));
+  const auto lineStart = static_cast<DWORD>(SendMessageW(FEdit, EM_LINEINDEX, static_cast<WPARAM>(line), 0));
+  return {line, Position - lineStart};
+}
+
+// The control holds a character for each octet of a line, and CR LF between lines.
+std::pair<TPanePlace, TPanePlace> TPaneMemo::Selection() const {
+  DWORD start = 0, end = 0;
+  SendMessageW(FEdit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  return {PlaceOf(start), PlaceOf(end)};
+}
+
+void TPaneMemo::Select(TPanePlace At, size_t Length) {
+  const auto start =
+      static_cast<size_t>(SendMessageW(FEdit, EM_LINEINDEX, static_cast<WPARAM>(At.Line), 0)) + At.Column;
+  Send(EM_SETSEL, start, start + Length);
+  Send(EM_SCROLLCARET);
+}

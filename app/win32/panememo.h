@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <utility>
+
 #include "app/core/panelines.h"
 #include "app/win32/window.h"
 
@@ -19,10 +21,16 @@ class TPaneMemo {
   HWND Handle() const { return FEdit; }
   TPaneLines& Lines() { return FLines; }
 
+  // The selection's start and end in Lines() (the same place while nothing is selected).
+  std::pair<TPanePlace, TPanePlace> Selection() const;
+  // Selects Length characters from At and scrolls them into view.
+  void Select(TPanePlace At, size_t Length);
+
  private:
   void Redraw();
   // Applies Change to the text; moves the selection with the text it is in.
   void ApplyChange(const TPaneChange& Change, DWORD& SelStart, DWORD& SelEnd);
+  TPanePlace PlaceOf(DWORD Position) const;
   void Send(UINT Message, WPARAM WParam = 0, LPARAM LParam = 0) const { SendMessageW(FEdit, Message, WParam, LParam); }
 
   HWND FEdit = nullptr;

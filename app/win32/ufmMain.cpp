@@ -1,27 +1,47 @@
 #include "app/win32/ufmMain.h"
 
+#include <shellapi.h>
+
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
+#include <iterator>
+#include <optional>
 #include <stdexcept>
 
 #include "app/core/scopeexit.h"
 #include "app/win32/application.h"
 #include "app/win32/cycletimer.h"
+#include "app/win32/finddialog.h"
+#include "app/win32/panefile.h"
 #include "app/win32/panememo.h"
 #include "app/win32/pictures.h"
+#include "app/win32/trayicon.h"
 #include "app/win32/ufmAbout.h"
+#include "app/win32/usersettings.h"
 #include "app/win32/widetext.h"
 #include "app/win32/windowclasses.h"
 #include "app/window/displaytext.h"
+#include "app/window/textmatch.h"
 
 namespace {
 
 constexpr UINT kLogNoticeMs = 30000;
+constexpr UINT kFindNoticeMs = 5000;
 constexpr UINT_PTR kNoticeTimer = 2;
 constexpr SIZE kWindowSize{657, 506};
 constexpr int kToolBarHeight = 29;
 constexpr int kPictureSize = 16;
 constexpr SIZE kToolButtonSize{23, 22};
+constexpr int kFilterGap = 8;
+constexpr SIZE kFilterLabelSize{34, 16};
+constexpr int kFilterEditWidth = 200;
+constexpr int kFilterEditHeight = 21;
+constexpr wchar_t kNotifySetting[] = L"NotifyOnNewTraps";
+
+// Clicks on the tray icon; the view's scroll, looked at once the edit control has moved it.
+constexpr UINT WM_TRAYICON = WM_APP + 2;
+constexpr UINT WM_VIEWSCROLLED = WM_APP + 3;
 
 HMENU NewMenu(HMENU Menu) {
   if (!Menu) throw std::runtime_error("Cannot create the menus");
@@ -36,12 +56,48 @@ void AddMenuItem(HMENU Menu, const TAction& Action) {
   item.fMask = MIIM_ID | MIIM_FTYPE | MIIM_STRING;
   item.fType = MFT_STRING;
   item.wID = Action.Command;
-  item.dwTypeData = const_cast<wchar_t*>(Action.Caption);
+  std::wstring caption = Action.Caption;
+  if (Action.Shortcut) caption += std::wstring(L"\t") + Action.Shortcut;
+  item.dwTypeData = caption.data();
   if (Action.ImageIndex >= 0) {
     item.fMask |= MIIM_BITMAP;
     item.hbmpItem = HBMMENU_CALLBACK;
   }
   InsertMenuItemW(Menu, static_cast<UINT>(GetMenuItemCount(Menu)), TRUE, &item);
+}
+
+void AddMenuItems(HMENU Menu, std::initializer_list<const TAction*> Actions) {
+  for (const TAction* action : Actions) {
+    if (action)
+      AddMenuItem(Menu, *action);
+    else
+      AppendMenuW(Menu, MF_SEPARATOR, 0, nullptr);
+  }
+}
+
+// The menu's tick, and the main window's property that tells it to other programs.
+void ShowTick(HWND Window, HMENU Menu, UINT Command, const wchar_t* Property, bool Ticked) {
+  CheckMenuItem(Menu, Command, MF_BYCOMMAND | (Ticked ? MF_CHECKED : MF_UNCHECKED));
+  if (Ticked)
+    SetPropW(Window, Property, reinterpret_cast<HANDLE>(1));
+  else
+    RemovePropW(Window, Property);
+}
+
+std::wstring WindowText(HWND Window) {
+  std::wstring text(static_cast<size_t>(GetWindowTextLengthW(Window)) + 1, L'\0');
+  text.resize(static_cast<size_t>(GetWindowTextW(Window, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
+int TextWidth(HWND Window, HFONT Font, const std::wstring& Text) {
+  HDC dc = GetDC(Window);
+  HGDIOBJ old = SelectObject(dc, Font);
+  SIZE size{};
+  GetTextExtentPoint32W(dc, Text.c_str(), static_cast<int>(Text.size()), &size);
+  SelectObject(dc, old);
+  ReleaseDC(Window, dc);
+  return size.cx;
 }
 
 // Puts Size bytes at Data on the open clipboard in Format.
@@ -63,65 +119,113 @@ void PutOnClipboard(UINT Format, const void* Data, size_t Size) {
 }  // namespace
 
 TfmMain::TfmMain(TMainWindowSettings Settings)
-    : actAbout{kAboutCommand, L"&About", kAboutPicture, &TfmMain::actAboutExecute},
-      actExit{kExitCommand, L"E&xit", -1, &TfmMain::actExitExecute},
-      actClear{kClearCommand, L"Clear", kClearPicture, &TfmMain::actClearExecute},
-      actCopy{kCopyCommand, L"Copy", kCopyPicture, &TfmMain::actCopyExecute},
-      actLogToFile{kLogToFileCommand, L"Log to File", -1, &TfmMain::actLogToFileExecute},
+    : actAbout{kAboutCommand, L"&About", nullptr, kAboutPicture, &TfmMain::actAboutExecute},
+      actExit{kExitCommand, L"E&xit", L"Alt+F4", -1, &TfmMain::actExitExecute},
+      actClear{kClearCommand, L"Clear", nullptr, kClearPicture, &TfmMain::actClearExecute},
+      actCopy{kCopyCommand, L"Copy", L"Ctrl+C", kCopyPicture, &TfmMain::actCopyExecute},
+      actLogToFile{kLogToFileCommand, L"Log to File", nullptr, -1, &TfmMain::actLogToFileExecute},
+      actNotify{kNotifyCommand, L"Notify on New Traps", nullptr, -1, &TfmMain::actNotifyExecute},
+      actSavePane{kSavePaneCommand, L"Save Pane &As...", L"Ctrl+S", -1, &TfmMain::actSavePaneExecute},
+      actFind{kFindCommand, L"&Find...", L"Ctrl+F", -1, &TfmMain::actFindExecute},
+      actFindNext{kFindNextCommand, L"Find &Next", L"F3", -1, &TfmMain::actFindNextExecute},
+      actFindPrevious{kFindPreviousCommand, L"Find &Previous", L"Shift+F3", -1, &TfmMain::actFindPreviousExecute},
       FSettings(std::move(Settings)),
-      FLogToFile(FSettings.LogToFile) {
+      FLogToFile(FSettings.LogToFile),
+      FNotify(FUserSettings.Switch(kNotifySetting)) {
   FPictures = CreatePictureList();
   FFont = NewFont(L"MS Sans Serif", 11);
   static HICON icon = CreateAboutIcon(GetSystemMetrics(SM_CXICON));
   static HICON smallIcon = CreateAboutIcon(GetSystemMetrics(SM_CXSMICON));
   CreateHandle(kMainWindowClass, icon, smallIcon, 0, L"Dovrane", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
                CentredOnScreen(kWindowSize), kWindowSize, nullptr);
+  if (std::optional<WINDOWPLACEMENT> placement = FUserSettings.Placement()) {
+    // Placed while hidden; Show shows it the way it was.
+    FStartMaximized = placement->showCmd == SW_SHOWMAXIMIZED;
+    placement->showCmd = SW_HIDE;
+    placement->flags = 0;
+    SetWindowPlacement(FWindow, &*placement);
+  }
   CreateMenus();
   CreateToolBar();
+  CreateFilterBox();
   Memo1 = std::make_unique<TPaneMemo>(FWindow, kPaneId);
   CreateStatusBar();
+  CreateShortcuts();
+  FFind = std::make_unique<TFindDialog>(FWindow);
+  FTrayIcon = std::make_unique<TTrayIcon>(FWindow, WM_TRAYICON, smallIcon);
 
   FCycleTimer = std::make_unique<TWin32CycleTimer>(FWindow, Timer1, FSettings.CycleInterval);
 
   FormCreate();
 
   // Shown for a while over the port state: the error box has already told of the failure itself.
-  FPolling->Cycle().OnLogNotice = [this](const std::string& text) { ShowNotice(text); };
+  FPolling->Cycle().OnLogNotice = [this](const std::string& text) { ShowNotice(SystemToWide(text), kLogNoticeMs); };
   FCycleTimer->SetEnabled(true);
   Layout();
+  ShowTitle();
   ShowStatus();
 }
 
 TfmMain::~TfmMain() {
   FormDestroy();
+  FFind.reset();
+  FTrayIcon.reset();
   DestroyHandle();
+  if (FShortcuts) DestroyAcceleratorTable(FShortcuts);
   ImageList_Destroy(FPictures);
 }
 
 void TfmMain::FormCreate() {
-  FPolling = std::make_unique<TWindowPolling>(FSettings, Memo1->Lines(), *FCycleTimer, [this] { return FLogToFile; });
+  FFilter = std::make_unique<TPaneFilter>(FAllLines, Memo1->Lines());
+  FPolling = std::make_unique<TWindowPolling>(FSettings, FAllLines, *FCycleTimer, [this] { return FLogToFile; });
 }
 
 void TfmMain::FormDestroy() {
   if (FWindow) KillTimer(FWindow, Timer1);
   FPolling.reset();
+  FFilter.reset();
+}
+
+void TfmMain::Show(int CmdShow) {
+  if (FStartMaximized && (CmdShow == SW_SHOWNORMAL || CmdShow == SW_SHOWDEFAULT)) CmdShow = SW_SHOWMAXIMIZED;
+  ShowWindow(FWindow, CmdShow);
+  UpdateWindow(FWindow);
 }
 
 void TfmMain::CreateMenus() {
   MainMenu1 = NewMenu(CreateMenu());
   File1 = NewMenu(CreatePopupMenu());
-  AddMenuItem(File1, actLogToFile);
-  AddMenuItem(File1, actExit);
+  AddMenuItems(File1, {&actLogToFile, &actNotify, &actSavePane, nullptr, &actExit});
   List1 = NewMenu(CreatePopupMenu());
-  AddMenuItem(List1, actCopy);
-  AddMenuItem(List1, actClear);
+  AddMenuItems(List1, {&actCopy, &actClear, nullptr, &actFind, &actFindNext, &actFindPrevious});
   About1 = NewMenu(CreatePopupMenu());
   AddMenuItem(About1, actAbout);
   AppendMenuW(MainMenu1, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(File1), L"&File");
   AppendMenuW(MainMenu1, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(List1), L"&List");
   AppendMenuW(MainMenu1, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(About1), L"&Help");
   SetMenu(FWindow, MainMenu1);
-  ShowLogTick();
+  ShowTicks();
+}
+
+// Alt+F4 is the system's own.
+void TfmMain::CreateShortcuts() {
+  ACCEL keys[] = {
+      {FCONTROL | FVIRTKEY, 'C', static_cast<WORD>(kCopyCommand)},
+      {FCONTROL | FVIRTKEY, 'F', static_cast<WORD>(kFindCommand)},
+      {FVIRTKEY, VK_F3, static_cast<WORD>(kFindNextCommand)},
+      {FSHIFT | FVIRTKEY, VK_F3, static_cast<WORD>(kFindPreviousCommand)},
+      {FCONTROL | FVIRTKEY, 'S', static_cast<WORD>(kSavePaneCommand)},
+  };
+  FShortcuts = CreateAcceleratorTableW(keys, static_cast<int>(std::size(keys)));
+  if (!FShortcuts) throw std::runtime_error("Cannot create the shortcut keys");
+}
+
+bool TfmMain::TakeMessage(MSG& Message) {
+  if (Message.hwnd && GetAncestor(Message.hwnd, GA_ROOT) == FWindow &&
+      TranslateAcceleratorW(FWindow, FShortcuts, &Message))
+    return true;
+  HWND find = FFind ? FFind->Handle() : nullptr;
+  return find && IsDialogMessageW(find, &Message);
 }
 
 void TfmMain::CreateToolBar() {
@@ -148,6 +252,19 @@ void TfmMain::CreateToolBar() {
   SendMessageW(ToolBar1, TB_ADDBUTTONSW, 2, reinterpret_cast<LPARAM>(buttons));
 }
 
+// In the tool bar's band, after its buttons.
+void TfmMain::CreateFilterBox() {
+  const auto control = [this](DWORD ExStyle, const wchar_t* Class, const wchar_t* Text, DWORD Style, int Id) {
+    HWND child = CreateWindowExW(ExStyle, Class, Text, WS_CHILD | WS_VISIBLE | Style, 0, 0, 0, 0, FWindow,
+                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(Id)), GetModuleHandleW(nullptr), nullptr);
+    if (!child) throw std::runtime_error("Cannot create the filter box");
+    SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(FFont.get()), FALSE);
+    return child;
+  };
+  FilterLabel = control(0, L"STATIC", L"Filter:", SS_LEFT, kFilterLabelId);
+  FilterEdit = control(WS_EX_CLIENTEDGE, L"EDIT", L"", WS_TABSTOP | ES_AUTOHSCROLL, kFilterId);
+}
+
 void TfmMain::CreateStatusBar() {
   StatusBar1 =
       CreateWindowExW(0, STATUSCLASSNAMEW, nullptr, WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0, 0, FWindow,
@@ -162,7 +279,15 @@ void TfmMain::Layout() {
   if (!ToolBar1 || !Memo1 || !StatusBar1) return;
   RECT client{};
   GetClientRect(FWindow, &client);
-  MoveWindow(ToolBar1, 0, 0, client.right, kToolBarHeight, TRUE);
+  SIZE buttons{};
+  SendMessageW(ToolBar1, TB_GETMAXSIZE, 0, reinterpret_cast<LPARAM>(&buttons));
+  MoveWindow(ToolBar1, 0, 0, buttons.cx, kToolBarHeight, TRUE);
+  const int labelLeft = buttons.cx + kFilterGap;
+  MoveWindow(FilterLabel, labelLeft, (kToolBarHeight - kFilterLabelSize.cy) / 2, kFilterLabelSize.cx,
+             kFilterLabelSize.cy, TRUE);
+  const int editLeft = labelLeft + kFilterLabelSize.cx;
+  const int editWidth = std::clamp(static_cast<int>(client.right) - editLeft - kFilterGap, 0, kFilterEditWidth);
+  MoveWindow(FilterEdit, editLeft, (kToolBarHeight - kFilterEditHeight) / 2, editWidth, kFilterEditHeight, TRUE);
   SendMessageW(StatusBar1, WM_SIZE, 0, 0);
   RECT status{};
   GetWindowRect(StatusBar1, &status);
@@ -171,23 +296,43 @@ void TfmMain::Layout() {
   SetStatusFields();
 }
 
+// The view's field is there only while it has something to say.
 void TfmMain::SetStatusFields() {
   RECT client{};
   GetClientRect(FWindow, &client);
-  HDC dc = GetDC(StatusBar1);
-  HGDIOBJ old = SelectObject(dc, FFont.get());
-  SIZE count{};
-  GetTextExtentPoint32W(dc, FCountText.c_str(), static_cast<int>(FCountText.size()), &count);
-  SelectObject(dc, old);
-  ReleaseDC(StatusBar1, dc);
-  const int countWidth = count.cx + 16 + GetSystemMetrics(SM_CXVSCROLL);
-  int fields[2] = {std::max(0, static_cast<int>(client.right) - countWidth), -1};
-  SendMessageW(StatusBar1, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(fields));
+  const int countWidth = TextWidth(StatusBar1, FFont.get(), FCountText) + 16 + GetSystemMetrics(SM_CXVSCROLL);
+  const int viewWidth = FViewText.empty() ? 0 : TextWidth(StatusBar1, FFont.get(), FViewText) + 16;
+  const int viewRight = std::max(0, static_cast<int>(client.right) - countWidth);
+  int fields[3] = {std::max(0, viewRight - viewWidth), viewRight, -1};
+  if (FViewText.empty()) {
+    fields[1] = -1;
+    SendMessageW(StatusBar1, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(fields));
+  } else {
+    SendMessageW(StatusBar1, SB_SETPARTS, 3, reinterpret_cast<LPARAM>(fields));
+  }
 }
 
 LRESULT TfmMain::HandleMessage(UINT Message, WPARAM WParam, LPARAM LParam) {
+  if (Message == TFindDialog::Message()) {
+    if (const std::optional<TFindRequest> request = FFind->Take(LParam)) SearchPane(*request, request->Forward);
+    return 0;
+  }
+  if (Message == TTrayIcon::TaskbarCreatedMessage()) {
+    FTrayIcon->Restore();
+    return 0;
+  }
   switch (Message) {
     case WM_COMMAND:
+      if (reinterpret_cast<HWND>(LParam) == FilterEdit && HIWORD(WParam) == EN_CHANGE) {
+        const std::wstring text = WindowText(FilterEdit);
+        FFilter->SetText(std::u16string(text.begin(), text.end()));
+        ShowStatus();
+        return 0;
+      }
+      if (Memo1 && reinterpret_cast<HWND>(LParam) == Memo1->Handle() && HIWORD(WParam) == EN_VSCROLL) {
+        PostMessageW(FWindow, WM_VIEWSCROLLED, 0, 0);
+        return 0;
+      }
       if (const TAction* action = ActionOf(LOWORD(WParam))) {
         (this->*action->Execute)();
         return 0;
@@ -215,7 +360,8 @@ LRESULT TfmMain::HandleMessage(UINT Message, WPARAM WParam, LPARAM LParam) {
       // A status bar shows no tooltip for a text that fits: a click on the count tells what was
       // ignored.
       if (header->hwndFrom == StatusBar1 && header->code == NM_CLICK) {
-        if (reinterpret_cast<const NMMOUSE*>(LParam)->dwItemSpec == 1) ShowIgnoredByReason();
+        const auto countField = static_cast<DWORD_PTR>(SendMessageW(StatusBar1, SB_GETPARTS, 0, 0) - 1);
+        if (reinterpret_cast<const NMMOUSE*>(LParam)->dwItemSpec == countField) ShowIgnoredByReason();
         return 0;
       }
       auto* tip = reinterpret_cast<NMTTDISPINFOW*>(LParam);
@@ -250,18 +396,46 @@ LRESULT TfmMain::HandleMessage(UINT Message, WPARAM WParam, LPARAM LParam) {
     case WM_SHOWERRORS:
       if (TApplication* application = TApplication::Instance()) application->ShowWaitingErrors();
       return 0;
-    case WM_DESTROY:
+    case WM_ACTIVATE:
+      // The control the user worked in gets the focus back, the filter box as well as the pane.
+      if (LOWORD(WParam) == WA_INACTIVE) {
+        FFocused = GetFocus();
+        break;
+      }
+      if (FPolling) {
+        FUnseen.WindowActivated();
+        ShowTitle();
+      }
+      if (FFocused && IsChild(FWindow, FFocused)) {
+        SetFocus(FFocused);
+        return 0;
+      }
+      break;
+    case WM_VIEWSCROLLED:
+      ViewScrolled();
+      return 0;
+    case WM_TRAYICON:
+      if (LParam == WM_LBUTTONUP || LParam == NIN_BALLOONUSERCLICK) BringToFront();
+      return 0;
+    case WM_DESTROY: {
+      WINDOWPLACEMENT placement{};
+      placement.length = sizeof(placement);
+      if (GetWindowPlacement(FWindow, &placement)) FUserSettings.SetPlacement(placement);
+      FTrayIcon->Hide();
       RemovePropW(FWindow, kLogToFileProperty);
+      RemovePropW(FWindow, kNotifyProperty);
       KillTimer(FWindow, Timer1);
       KillTimer(FWindow, kNoticeTimer);
       PostQuitMessage(0);
       return 0;
+    }
   }
   return DefWindowProcW(FWindow, Message, WParam, LParam);
 }
 
 const TAction* TfmMain::ActionOf(UINT Command) const {
-  for (const TAction* action : {&actAbout, &actExit, &actClear, &actCopy, &actLogToFile})
+  for (const TAction* action : {&actAbout, &actExit, &actClear, &actCopy, &actLogToFile, &actNotify, &actSavePane,
+                                &actFind, &actFindNext, &actFindPrevious})
     if (action->Command == Command) return action;
   return nullptr;
 }
@@ -275,36 +449,138 @@ LRESULT TfmMain::DrawMenuPicture(const DRAWITEMSTRUCT& Item) const {
 }
 
 void TfmMain::Timer1Timer() {
-  FPolling->RunCycle([this] { ShowStatus(); });
+  FPolling->RunCycle([this] { CycleDone(); });
+}
+
+void TfmMain::CycleDone() {
+  if (!FPolling->Cycle().LogFailing())
+    if (TApplication* application = TApplication::Instance()) application->Recovered();
+  const bool inFront = InFront();
+  const uint64_t added = FUnseen.Update(FFilter->EntriesAdded(), ViewAtTop(), inFront);
+  if (added > 0 && !inFront) {
+    FLASHWINFO flash{sizeof(flash), FWindow, FLASHW_TRAY | FLASHW_TIMERNOFG, 0, 0};
+    FlashWindowEx(&flash);
+  }
+  ShowTitle();
+  ShowTrapNotices(added);
+  ShowStatus();
+}
+
+// While "Notify on New Traps" is ticked; the tooltip is the title, which counts what came while the
+// user was away.
+void TfmMain::ShowTrapNotices(uint64_t Added) {
+  if (!FNotify) return;
+  const TPaneLines& shown = Memo1->Lines();
+  if (Added > 0 && shown.Count() > 0) FNotices.Arrived(Added, shown.Strings(0));
+  FTrayIcon->Show(FTitle);
+  if (const std::optional<TTrapNotice> notice = FNotices.Due(TTrapNotices::TClock::now()))
+    FTrayIcon->Notify(SystemToWide(notice->Title), WideChars(Cp1252ToDisplay16(notice->Text)));
+}
+
+void TfmMain::ShowTitle() {
+  const std::wstring title = SystemToWide(WindowTitle(FPolling->ListeningText(), FUnseen.WhileInactive()));
+  if (title == FTitle) return;
+  FTitle = title;
+  SetWindowTextW(FWindow, FTitle.c_str());
+}
+
+bool TfmMain::ViewAtTop() const { return SendMessageW(Memo1->Handle(), EM_GETFIRSTVISIBLELINE, 0, 0) == 0; }
+
+void TfmMain::ViewScrolled() {
+  if (FUnseen.Above() == 0 || !ViewAtTop()) return;
+  FUnseen.ViewReachedTop();
+  ShowStatus();
+}
+
+bool TfmMain::InFront() const {
+  HWND front = GetForegroundWindow();
+  return front && GetAncestor(front, GA_ROOTOWNER) == FWindow;
+}
+
+void TfmMain::BringToFront() {
+  if (IsIconic(FWindow)) ShowWindow(FWindow, SW_RESTORE);
+  SetForegroundWindow(FWindow);
 }
 
 void TfmMain::actExitExecute() { PostMessageW(FWindow, WM_CLOSE, 0, 0); }
 
-void TfmMain::actClearExecute() { Memo1->Lines().Clear(); }
+void TfmMain::actClearExecute() { FAllLines.Clear(); }
 
-// The cycle reads the tick mark at the end of each cycle, so only the state then counts.
+// The cycle reads the tick mark at the end of each cycle, so only the state then counts. Switched
+// on, the log is tried afresh: a failure the user closed the box of may be told again.
 void TfmMain::actLogToFileExecute() {
   FLogToFile = !FLogToFile;
-  ShowLogTick();
+  if (FLogToFile)
+    if (TApplication* application = TApplication::Instance()) application->Recovered();
+  ShowTicks();
   ShowStatus();
 }
 
-void TfmMain::ShowLogTick() {
-  CheckMenuItem(MainMenu1, actLogToFile.Command, MF_BYCOMMAND | (FLogToFile ? MF_CHECKED : MF_UNCHECKED));
-  if (FLogToFile)
-    SetPropW(FWindow, kLogToFileProperty, reinterpret_cast<HANDLE>(1));
+void TfmMain::actNotifyExecute() {
+  FNotify = !FNotify;
+  FUserSettings.SetSwitch(kNotifySetting, FNotify);
+  ShowTicks();
+  if (FNotify) {
+    FTrayIcon->Show(FTitle);
+  } else {
+    FTrayIcon->Hide();
+    FNotices = TTrapNotices();
+  }
+}
+
+void TfmMain::ShowTicks() {
+  ShowTick(FWindow, MainMenu1, actLogToFile.Command, kLogToFileProperty, FLogToFile);
+  ShowTick(FWindow, MainMenu1, actNotify.Command, kNotifyProperty, FNotify);
+}
+
+// The octets Copy puts on the clipboard as CF_TEXT while nothing is selected, without the NUL.
+void TfmMain::actSavePaneExecute() {
+  if (const std::optional<std::wstring> path = AskPaneFileName(FWindow)) SavePaneFile(*path, Memo1->Lines().Text());
+}
+
+void TfmMain::actFindExecute() { FFind->Show(); }
+
+void TfmMain::actFindNextExecute() {
+  if (FFind->Last())
+    SearchPane(*FFind->Last(), true);
   else
-    RemovePropW(FWindow, kLogToFileProperty);
+    FFind->Show();
+}
+
+void TfmMain::actFindPreviousExecute() {
+  if (FFind->Last())
+    SearchPane(*FFind->Last(), false);
+  else
+    FFind->Show();
+}
+
+// From the selection's end forward and from its start backward, so that each search steps to the
+// next match.
+void TfmMain::SearchPane(const TFindRequest& Request, bool Forward) {
+  const TTextMatch match(Request.Text, Request.MatchCase);
+  const auto [start, end] = Memo1->Selection();
+  if (const std::optional<TPanePlace> found = FindInPane(Memo1->Lines(), match, Forward ? end : start, Forward)) {
+    Memo1->Select(*found, match.Length());
+    return;
+  }
+  MessageBeep(MB_OK);
+  ShowNotice(L"\"" + std::wstring(Request.Text.begin(), Request.Text.end()) + L"\" not found", kFindNoticeMs);
 }
 
 void TfmMain::actAboutExecute() {
   if (FAboutBox) FAboutBox->ShowModal();
 }
 
-// The text as the pane holds it, 8-bit; programs that read Unicode get code page 1252's own
-// characters as well, whatever the system's ANSI code page.
+// The selection, else the whole pane, as the pane holds it, 8-bit; programs that read Unicode get
+// code page 1252's own characters as well, whatever the system's ANSI code page.
 void TfmMain::actCopyExecute() {
-  const std::string text = Memo1->Lines().Text();
+  // The shortcut key reaches the window in place of the filter box's own copy.
+  if (GetFocus() == FilterEdit) {
+    SendMessageW(FilterEdit, WM_COPY, 0, 0);
+    return;
+  }
+  const auto [start, end] = Memo1->Selection();
+  const std::string text = start == end ? Memo1->Lines().Text() : Memo1->Lines().TextBetween(start, end);
   const std::u16string unicode = Cp1252ToUnicode16(text);
   if (!OpenClipboard(FWindow)) throw std::runtime_error("Cannot copy to the clipboard: another program is using it");
   const TScopeExit close([] { CloseClipboard(); });
@@ -315,10 +591,20 @@ void TfmMain::actCopyExecute() {
 
 void TfmMain::ShowStatus() {
   const std::wstring state = SystemToWide(FPolling->PortState(FLogToFile));
+  FViewText = SystemToWide(ViewState());
   FCountText = SystemToWide(FPolling->Count());
-  SendMessageW(StatusBar1, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(state.c_str()));
-  SendMessageW(StatusBar1, SB_SETTEXTW, 1, reinterpret_cast<LPARAM>(FCountText.c_str()));
   SetStatusFields();
+  int field = 0;
+  SendMessageW(StatusBar1, SB_SETTEXTW, field++, reinterpret_cast<LPARAM>(state.c_str()));
+  if (!FViewText.empty()) SendMessageW(StatusBar1, SB_SETTEXTW, field++, reinterpret_cast<LPARAM>(FViewText.c_str()));
+  SendMessageW(StatusBar1, SB_SETTEXTW, field, reinterpret_cast<LPARAM>(FCountText.c_str()));
+}
+
+std::string TfmMain::ViewState() const {
+  std::string filter = FFilter->StatusText();
+  const std::string above = FUnseen.AboveText();
+  if (filter.empty() || above.empty()) return filter + above;
+  return filter + "; " + above;
 }
 
 void TfmMain::ShowIgnoredByReason() {
@@ -329,9 +615,8 @@ void TfmMain::ShowIgnoredByReason() {
 }
 
 // Over the whole status bar for a while, as a simple status bar shows one text.
-void TfmMain::ShowNotice(const std::string& Text) {
-  const std::wstring text = SystemToWide(Text);
+void TfmMain::ShowNotice(const std::wstring& Text, UINT Milliseconds) {
   SendMessageW(StatusBar1, SB_SIMPLE, TRUE, 0);
-  SendMessageW(StatusBar1, SB_SETTEXTW, SB_SIMPLEID, reinterpret_cast<LPARAM>(text.c_str()));
-  SetTimer(FWindow, kNoticeTimer, kLogNoticeMs, nullptr);
+  SendMessageW(StatusBar1, SB_SETTEXTW, SB_SIMPLEID, reinterpret_cast<LPARAM>(Text.c_str()));
+  SetTimer(FWindow, kNoticeTimer, Milliseconds, nullptr);
 }

@@ -9,21 +9,30 @@
 #include <memory>
 #include <string>
 
+#include "app/core/panelines.h"
+#include "app/win32/usersettings.h"
 #include "app/win32/window.h"
+#include "app/window/panefilter.h"
+#include "app/window/trapnotices.h"
+#include "app/window/unseentraps.h"
 #include "app/window/windowpolling.h"
 #include "app/window/windowsettings.h"
 #include "snmp/snmpsend.h"
 
 class TfmAbout;
+class TFindDialog;
 class TPaneMemo;
+class TTrayIcon;
 class TWin32CycleTimer;
 class TfmMain;
+struct TFindRequest;
 
-// A command of the window, which its menu item and tool button send.
+// A command of the window, which its menu item, tool button and shortcut key send.
 struct TAction {
   UINT Command;
   const wchar_t* Caption;
-  int ImageIndex;  // in the picture list; -1: none
+  const wchar_t* Shortcut;  // as the menu shows it after the caption; null: none
+  int ImageIndex;           // in the picture list; -1: none
   void (TfmMain::*Execute)();
 };
 
@@ -34,6 +43,10 @@ class TfmMain : public TWindow {
 
   // The About box that actAbout shows; created by the program right after this window.
   void SetAboutBox(TfmAbout* AboutBox) { FAboutBox = AboutBox; }
+  // Shows the window the way the program was asked to, maximized when it closed so last time.
+  void Show(int CmdShow);
+  // The application's message filter: the shortcut keys, and the keys of the open Find dialog.
+  bool TakeMessage(MSG& Message);
 
   TPolling& Polling() { return *FPolling; }
 
@@ -44,12 +57,19 @@ class TfmMain : public TWindow {
   HMENU List1 = nullptr;
   HMENU About1 = nullptr;
   HWND ToolBar1 = nullptr;
+  HWND FilterLabel = nullptr;
+  HWND FilterEdit = nullptr;
   HWND StatusBar1 = nullptr;
   const TAction actAbout;
   const TAction actExit;
   const TAction actClear;
   const TAction actCopy;
   const TAction actLogToFile;
+  const TAction actNotify;
+  const TAction actSavePane;
+  const TAction actFind;
+  const TAction actFindNext;
+  const TAction actFindPrevious;
 
  protected:
   LRESULT HandleMessage(UINT Message, WPARAM WParam, LPARAM LParam) override;
@@ -61,28 +81,61 @@ class TfmMain : public TWindow {
   void actExitExecute();
   void actClearExecute();
   void actLogToFileExecute();
+  void actNotifyExecute();
+  void actSavePaneExecute();
   void actAboutExecute();
   void actCopyExecute();
+  void actFindExecute();
+  void actFindNextExecute();
+  void actFindPreviousExecute();
 
   void CreateMenus();
   void CreateToolBar();
+  void CreateFilterBox();
   void CreateStatusBar();
+  void CreateShortcuts();
   void Layout();
   void SetStatusFields();
   void ShowStatus();
+  // The status bar's middle field: the filter's count and the new traps above the view.
+  std::string ViewState() const;
   // The ignored datagrams by reason, in a message box; nothing while none was.
   void ShowIgnoredByReason();
-  void ShowLogTick();
-  void ShowNotice(const std::string& Text);
+  void ShowTicks();
+  void ShowNotice(const std::wstring& Text, UINT Milliseconds);
+  void ShowTitle();
+  // After each cycle: what the user has not seen yet, the error box's recovery, the notices.
+  void CycleDone();
+  void ShowTrapNotices(uint64_t Added);
+  // Selects the next match of Request in the pane as shown, or tells that there is none.
+  void SearchPane(const TFindRequest& Request, bool Forward);
+  void ViewScrolled();
+  bool ViewAtTop() const;
+  // Whether the user works in this window or a window of its own (the Find dialog, a box).
+  bool InFront() const;
+  void BringToFront();
   const TAction* ActionOf(UINT Command) const;
   LRESULT DrawMenuPicture(const DRAWITEMSTRUCT& Item) const;
 
   TMainWindowSettings FSettings;
+  const TUserSettings FUserSettings;
   TfmAbout* FAboutBox = nullptr;
   std::unique_ptr<TWin32CycleTimer> FCycleTimer;
+  TPaneLines FAllLines;  // every entry the cycle put into the pane; Memo1 shows those the filter lets through
+  std::unique_ptr<TPaneFilter> FFilter;
   std::unique_ptr<TWindowPolling> FPolling;
+  std::unique_ptr<TFindDialog> FFind;
+  std::unique_ptr<TTrayIcon> FTrayIcon;
+  TUnseenTraps FUnseen;
+  TTrapNotices FNotices;
   bool FLogToFile = false;  // the tick mark of "Log to File"
+  bool FNotify = false;     // the tick mark of "Notify on New Traps"
+  bool FStartMaximized = false;
   HIMAGELIST FPictures = nullptr;
+  HACCEL FShortcuts = nullptr;
+  HWND FFocused = nullptr;  // the control that had the focus when the window was last left
   TGdiObject<HFONT> FFont;
+  std::wstring FViewText;
   std::wstring FCountText;
+  std::wstring FTitle;
 };

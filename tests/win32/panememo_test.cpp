@@ -166,4 +166,40 @@ TEST(Win32PaneMemo, TheViewStaysWhereTheUserPutIt) {
   }
 }
 
+// A place in the lines selects the characters shown for its octets, and the selection reads back
+// as the same places: one character per octet, CR LF between lines, whatever the line holds.
+TEST(Win32PaneMemo, SelectionsAreTheLinesPlaces) {
+  TPaneHost host;
+  NEED_PANE(host);
+  TPaneLines& lines = host.Pane()->Lines();
+  lines.BeginUpdate();
+  lines.Insert(0, "last line, far down");
+  for (int i = 0; i < 30; ++i) lines.Insert(0, "filler " + std::to_string(i));
+  lines.Insert(0, "esc\x1B[2J then \xE9t\xE9");
+  lines.EndUpdate();
+  const struct {
+    TPanePlace At;
+    size_t Length;
+    std::wstring Shown;
+    std::string Held;
+  } cases[] = {
+      {{0, 0}, 3, L"esc", "esc"}, {{0, 3}, 5, L"\u241B[2J ", "\x1B[2J "}, {{0, 13}, 3, L"\u00E9t\u00E9", "\xE9t\xE9"},
+      {{0, 15}, 0, L"", ""},      {{31, 5}, 4, L"line", "line"},
+  };
+  HWND edit = host.Edit();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "line " << c.At.Line << ", column " << c.At.Column);
+    host.Pane()->Select(c.At, c.Length);
+    const auto [from, to] = host.Pane()->Selection();
+    EXPECT_EQ(from, c.At);
+    EXPECT_EQ(to, (TPanePlace{c.At.Line, c.At.Column + c.Length}));
+    EXPECT_EQ(lines.TextBetween(from, to), c.Held);
+    DWORD start = 0, end = 0;
+    SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(EditText(edit).substr(start, end - start), c.Shown);
+  }
+  // The last line, selected, is scrolled into view.
+  EXPECT_GT(FirstVisible(edit), 0);
+}
+
 }  // namespace

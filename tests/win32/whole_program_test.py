@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """dovrane.exe, the Windows window, under Wine on a private Xvfb: real traps from net-snmp's snmptrap
-on loopback, File > Log to File, List > Copy, Help > About, List > Clear and File > Exit pressed as
-real keys, the window read back through windowprobe.exe, traps.log checked beside a copy of the
-program. Saves screenshots of the main window and the About box into --screenshots. Only loopback
+on loopback, the menus, the shortcut keys, the Find and Save dialogs used with real key presses,
+the window read back (and its filter box typed into, and its frame moved) through windowprobe.exe,
+traps.log checked beside a copy of the program, what the window remembers checked across a
+restart. Saves screenshots of the main window and the About box into --screenshots. Only loopback
 traffic; every wait is bounded; only the processes started here are stopped, by PID."""
 
 import argparse
@@ -90,9 +91,9 @@ class WineSession:
                 raise AssertionError(f"{' '.join(argv)} failed ({status}): {err.read().decode(errors='replace')}")
             return status, out.read()
 
-    def probe(self, what):
+    def probe(self, *what):
         """windowprobe's answer as text, or None when it has none (no window, no text)."""
-        status, out = self.run(["wine", self.args.probe, what], check=False)
+        status, out = self.run(["wine", self.args.probe, *what], check=False)
         return out.decode("utf-8") if status == 0 else None
 
     def clipboard(self):
@@ -108,6 +109,14 @@ class WineSession:
         """Presses keys in window as a user would: there is no window manager to give it the focus."""
         self.run(["xdotool", "windowfocus", "--sync", window])
         self.run(["xdotool", "key", "--delay", "60", *keys])
+
+    def type(self, window, text):
+        self.run(["xdotool", "windowfocus", "--sync", window])
+        self.run(["xdotool", "type", "--delay", "60", text])
+
+    def forget_settings(self):
+        """Removes what an earlier run of the program remembered for the user (the prefix is shared)."""
+        self.run(["wine", "reg", "delete", "HKCU\\Software\\Dovrane", "/f"], check=False)
 
     def snmptrap(self, port, object_id, kind, value):
         self.run([self.args.snmptrap, "-M", "/dev/null", "-m", "", "-r", "0", "-v", "1", "-c", "public",
@@ -148,9 +157,14 @@ def check_whole_program(session, args):
     log_path = os.path.join(session.work, "traps.log")
     # The folder of the copy as the program sees it: Wine's drive Z: is the Unix root.
     windows_log_path = "Z:" + log_path.replace("/", "\\")
+    session.forget_settings()
     session.start_xvfb()
     dovrane, port = start_listening(session, program)
-    main_window = wait_until("the main window", lambda: session.window("Dovrane"))
+    # The title names the port; traps the window had in front are not counted in it.
+    title = f"Dovrane - UDP {port}"
+    main_window = wait_until("the main window", lambda: session.window(title))
+    listening = f"Listening on UDP 0.0.0.0:{port}"
+    logging_to = f"{listening}; logging to {windows_log_path}"
 
     def status_is(expected):
         wait_until(f"the status {expected!r}", lambda: session.probe("status") == expected)
@@ -167,25 +181,29 @@ def check_whole_program(session, args):
     pane_shows("Message: second", serial)
     session.snmptrap(port, MESSAGE, "x", "74 68 69 72 64 1B 5B 32 4A")
     pane_shows(third, "Message: second", serial)
-    status_is(f"Listening on UDP 0.0.0.0:{port}\t3 traps shown")
+    status_is(f"{listening}\t3 traps shown")
 
     # File > Log to File: the traps shown before are not written, the next one is.
-    assert session.probe("logchecked") == "0", "logging is on from the start"
+    assert session.probe("checked", "log") == "0", "logging is on from the start"
     assert not os.path.exists(log_path), "logging is off, yet traps.log exists"
     session.keys(main_window, "alt+f", "Return")
-    wait_until("the tick of Log to File", lambda: session.probe("logchecked") == "1")
-    status_is(f"Listening on UDP 0.0.0.0:{port}; logging to {windows_log_path}\t3 traps shown")
+    wait_until("the tick of Log to File", lambda: session.probe("checked", "log") == "1")
+    status_is(f"{logging_to}\t3 traps shown")
     session.snmptrap(port, MESSAGE, "s", "logged")
-    logged = pane_shows("Message: logged", third, "Message: second", serial)
+    logged_entry = pane_shows("Message: logged", third, "Message: second", serial)
+    logged = ["logged"]
 
     def log():
         with open(log_path, "rb") as file:
             return file.read()
 
-    wait_until("the record in traps.log", lambda: os.path.exists(log_path) and log().endswith(b"\r\n"))
-    record = re.fullmatch(RECORD.replace(b"{}", b"logged"), log())
-    assert record, f"traps.log: {log()!r}"
-    assert record.group(1).decode("cp1252") == logged.group(1), "the record's time is not the entry's"
+    def log_holds(messages):
+        records = b"".join(RECORD.replace(b"{}", re.escape(m.encode())) for m in messages)
+        return os.path.exists(log_path) and re.fullmatch(records, log())
+
+    record = wait_until("the record in traps.log", lambda: log_holds(logged))
+    assert record.group(1).decode("cp1252") == logged_entry.group(1), "the record's time is not the entry's"
+    assert session.window(title) == main_window, "the title counts traps the user had in front"
 
     # List > Copy: the text as the pane holds it, every line followed by CR LF. windowprobe reads
     # CF_TEXT inside Wine, so no conversion to or from the X clipboard is involved.
@@ -196,6 +214,16 @@ def check_whole_program(session, args):
     wait_until("the pane on the clipboard", lambda: session.clipboard() == expected)
     session.screenshot(main_window, "main-window.png")
 
+    # Ctrl+S, Save Pane As: the octets Copy put as CF_TEXT, without its NUL. The name offered,
+    # traps.txt, is replaced by a path in the work folder.
+    saved = os.path.join(session.work, "pane.txt")
+    session.keys(main_window, "ctrl+s")
+    save_dialog = wait_until("the Save Pane As dialog", lambda: session.window("Save Pane As"))
+    session.keys(save_dialog, "End", *["BackSpace"] * len("traps.txt"))
+    session.type(save_dialog, "Z:" + saved.replace("/", "\\"))
+    session.keys(save_dialog, "Return")
+    wait_until("the saved pane", lambda: os.path.exists(saved) and open(saved, "rb").read() == expected)
+
     # Help > About: the lines of the real version resource. Traps are still received and shown
     # behind the modal box.
     session.keys(main_window, "alt+h", "a")
@@ -203,6 +231,7 @@ def check_whole_program(session, args):
     wait_until("the About box's version lines", lambda: session.probe("about") == about_lines)
     about = wait_until("the About box", lambda: session.window("About"))
     session.snmptrap(port, MESSAGE, "s", "behind About")
+    logged.append("behind About")
     pane_shows("Message: behind About", "Message: logged", third, "Message: second", serial)
     assert session.probe("about") == about_lines, "the About box closed by itself"
     session.screenshot("root", "about-box.png")
@@ -210,27 +239,119 @@ def check_whole_program(session, args):
     wait_until("the About box to close", lambda: session.probe("about") is None)
 
     # List > Clear: the pane is emptied; the count is of traps shown since the start.
-    status_is(f"Listening on UDP 0.0.0.0:{port}; logging to {windows_log_path}\t5 traps shown")
+    status_is(f"{logging_to}\t5 traps shown")
     session.keys(main_window, "alt+l", "Down", "Return")
     wait_until("the pane to be empty", lambda: session.probe("pane") == "")
-    status_is(f"Listening on UDP 0.0.0.0:{port}; logging to {windows_log_path}\t5 traps shown")
+    status_is(f"{logging_to}\t5 traps shown")
+    wait_until("the records in traps.log", lambda: log_holds(logged))
+
+    def send(*messages):
+        for message in messages:
+            session.snmptrap(port, MESSAGE, "s", message)
+            logged.append(message)
+
+    # The filter shows the entries holding its text, whatever the case, also those that come while
+    # it is set; the status counts them among all.
+    send("alpha one", "beta", "alpha two")
+    pane_shows("Message: alpha two", "Message: beta", "Message: alpha one")
+    session.probe("filter", "ALPHA")
+    pane_shows("Message: alpha two", "Message: alpha one")
+    status_is(f"{logging_to}\tshowing 2 of 3\t8 traps shown")
+    send("beta again", "alpha three")
+    pane_shows("Message: alpha three", "Message: alpha two", "Message: alpha one")
+    status_is(f"{logging_to}\tshowing 3 of 5\t10 traps shown")
+    session.probe("filter")
+    all_five = ("Message: alpha three", "Message: beta again", "Message: alpha two", "Message: beta",
+                "Message: alpha one")
+    pane_shows(*all_five)
+    status_is(f"{logging_to}\t10 traps shown")
+
+    # Ctrl+F opens the Find dialog; Find Next selects the first match from the top, again the next
+    # one, with Up the one before, and traps that arrive while the dialog is open move the
+    # selection with its text. A text that is nowhere is reported. (Without a window manager the
+    # keys go to the window that is active, so the dialog gets them until it is closed.)
+    def selection_is(line, selected):
+        wait_until(f"the selection of {selected!r} in {line!r}",
+                   lambda: session.probe("selection") == f"{line}\t{selected}")
+
+    session.keys(main_window, "ctrl+f")
+    find = wait_until("the Find dialog", lambda: session.window("Find"))
+    session.type(find, "zzz")
+    session.keys(find, "Return")
+    status_is('"zzz" not found')
+    session.keys(find, *["BackSpace"] * 3)
+    session.type(find, "ALPHA")
+    session.keys(find, "Return")
+    selection_is("\tMessage: alpha three", "alpha")
+    session.keys(find, "Return")
+    selection_is("\tMessage: alpha two", "alpha")
+    send("alpha four")
+    pane_shows("Message: alpha four", *all_five)
+    selection_is("\tMessage: alpha two", "alpha")
+    session.keys(find, "alt+u", "Return")
+    selection_is("\tMessage: alpha three", "alpha")
+    # Esc closes the dialog; F3 and Shift+F3 go on with its text, either way.
+    session.keys(find, "Escape")
+    wait_until("the Find dialog to close", lambda: session.window("Find") is None)
+    session.keys(main_window, "F3")
+    selection_is("\tMessage: alpha two", "alpha")
+    session.keys(main_window, "shift+F3", "shift+F3")
+    selection_is("\tMessage: alpha four", "alpha")
+    # Ctrl+C copies the selection only.
+    session.keys(main_window, "ctrl+c")
+    wait_until("the selection on the clipboard", lambda: session.clipboard() == b"alpha")
+
+    # Scrolled away from the top, the window tells of the traps that came above the view, until
+    # the view is back at the top.
+    place = "60 50 480 300"
+    session.probe("place", *place.split())
+    session.keys(main_window, "ctrl+End")
+    send("alpha five")
+    status_is(f"{logging_to}\t1 new trap above\t12 traps shown")
+    session.keys(main_window, "ctrl+Home")
+    status_is(f"{logging_to}\t12 traps shown")
+
+    # While another program is in front, the title counts the traps that came; back in front (the
+    # other program closed with Alt+F4), the window's title drops the count.
+    notepad = session.start(["wine", "notepad"], "notepad")
+    notepad_window = wait_until("Notepad in front", lambda: session.window(".*Notepad"))
+    send("while away")
+    wait_until("the count in the title", lambda: session.window(f"\\(1\\) {title}") == main_window)
+    session.keys(notepad_window, "alt+F4")
+    wait_until("the title without the count", lambda: session.window(title) == main_window)
+    notepad.wait(timeout=DEADLINE)
+
+    # File > Notify on New Traps and the window's place (where it was put above) are remembered;
+    # logging is not.
+    session.keys(main_window, "alt+f", "Down", "Return")
+    wait_until("the tick of Notify on New Traps", lambda: session.probe("checked", "notify") == "1")
 
     # File > Exit ends the program normally, every record logged since the tick written.
+    exit_program(session, dovrane, main_window)
+    assert log_holds(logged), f"traps.log: {log()!r}"
+
+    dovrane, port = start_listening(session, program)
+    main_window = wait_until("the main window again", lambda: session.window(f"Dovrane - UDP {port}"))
+    assert session.probe("place") == place, session.probe("place")
+    assert session.probe("checked", "notify") == "1", "Notify on New Traps was not remembered"
+    assert session.probe("checked", "log") == "0", "logging is on at the start"
+    exit_program(session, dovrane, main_window)
+
+
+def exit_program(session, dovrane, main_window):
     session.keys(main_window, "alt+f", "x")
     try:
         dovrane.wait(timeout=DEADLINE)
     except subprocess.TimeoutExpired:
         raise AssertionError("the program did not end after File > Exit")
     assert dovrane.returncode == 0, f"exit status {dovrane.returncode}"
-    records = RECORD.replace(b"{}", b"logged") + RECORD.replace(b"{}", b"behind About")
-    assert re.fullmatch(records, log()), f"traps.log: {log()!r}"
 
 
 def report_state(session):
     """What the window and the program showed, for a failed run."""
-    for what in ("status", "pane", "logchecked", "about"):
+    for what in ("status", "pane", "selection", "checked log", "checked notify", "place", "about"):
         try:
-            print(f"{what}: {ascii(session.probe(what))}")
+            print(f"{what}: {ascii(session.probe(*what.split()))}")
         except AssertionError as error:
             print(f"{what}: {error}")
     try:

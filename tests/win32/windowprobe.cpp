@@ -1,17 +1,20 @@
 // Reads the state of the running program's windows for a test, through what Windows gives any
-// program: windowprobe pane | about | logchecked | status | clipboard. Prints it on standard
-// output; exit status 1 when it is not there (the About box closed, no text on the clipboard), 2 on
-// any failure.
+// program, and does to them what a user would where a key press cannot: windowprobe pane |
+// selection | about | checked log|notify | status | clipboard | filter [TEXT] | place [X Y
+// WIDTH HEIGHT]. Prints what it read on standard output; exit status 1 when it is not there (the About
+// box closed, no text on the clipboard), 2 on any failure.
 #include <windows.h>
 
 #include <commctrl.h>
 #include <fcntl.h>
 #include <io.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/win32/windowclasses.h"
 
@@ -80,6 +83,20 @@ int Pane(HWND Main) {
   return 0;
 }
 
+// The line the pane's selection starts in, a TAB, and the selected text.
+int Selection(HWND Main) {
+  HWND pane = GetDlgItem(Main, kPaneId);
+  const std::wstring text = WindowText(pane);
+  const auto range = static_cast<DWORD>(Ask(pane, EM_GETSEL));
+  const size_t start = std::min<size_t>(LOWORD(range), text.size());
+  const size_t end = std::min<size_t>(HIWORD(range), text.size());
+  const size_t lineBreak = start == 0 ? std::wstring::npos : text.rfind(L"\r\n", start - 1);
+  const size_t lineStart = lineBreak == std::wstring::npos ? 0 : lineBreak + 2;
+  const size_t lineEnd = std::min(text.find(L"\r\n", start), text.size());
+  Print(Utf8Lines(text.substr(lineStart, lineEnd - lineStart) + L"\t" + text.substr(start, end - start)));
+  return 0;
+}
+
 int About() {
   HWND box = FindWindowW(kAboutBoxClass, nullptr);
   if (!box || !IsWindowVisible(box)) return 1;
@@ -88,11 +105,37 @@ int About() {
 }
 
 // The tick from the menu where the system lends it, else from the window's property (Wine).
-int LogChecked(HWND Main) {
-  const UINT state = GetMenuState(GetMenu(Main), kLogToFileCommand, MF_BYCOMMAND);
-  const bool ticked =
-      state != static_cast<UINT>(-1) ? (state & MF_CHECKED) != 0 : GetPropW(Main, kLogToFileProperty) != nullptr;
+int Checked(HWND Main, const std::string& Item) {
+  if (Item != "log" && Item != "notify") Fail("checked: log or notify");
+  const bool log = Item == "log";
+  const UINT state = GetMenuState(GetMenu(Main), log ? kLogToFileCommand : kNotifyCommand, MF_BYCOMMAND);
+  const bool ticked = state != static_cast<UINT>(-1)
+                          ? (state & MF_CHECKED) != 0
+                          : GetPropW(Main, log ? kLogToFileProperty : kNotifyProperty) != nullptr;
   Print(ticked ? "1" : "0");
+  return 0;
+}
+
+// Types Text into the filter box at once, as a paste would; no text empties it.
+int Filter(HWND Main, const std::string& Text) {
+  const std::wstring wide(Text.begin(), Text.end());
+  Ask(GetDlgItem(Main, kFilterId), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide.c_str()));
+  return 0;
+}
+
+// Moves and sizes the window as its frame would, or prints where it is: "X Y WIDTH HEIGHT".
+int Place(HWND Main, const std::vector<std::string>& Numbers) {
+  if (Numbers.size() == 4) {
+    if (!SetWindowPos(Main, nullptr, std::stoi(Numbers[0]), std::stoi(Numbers[1]), std::stoi(Numbers[2]),
+                      std::stoi(Numbers[3]), SWP_NOZORDER | SWP_NOACTIVATE))
+      Fail("cannot move the window");
+    return 0;
+  }
+  if (!Numbers.empty()) Fail("place: X Y WIDTH HEIGHT, or nothing");
+  RECT rect{};
+  if (!GetWindowRect(Main, &rect)) Fail("cannot read the window's place");
+  Print(std::to_string(rect.left) + " " + std::to_string(rect.top) + " " + std::to_string(rect.right - rect.left) +
+        " " + std::to_string(rect.bottom - rect.top));
   return 0;
 }
 
@@ -129,14 +172,19 @@ int Clipboard() {
 
 int main(int argc, char** argv) {
   _setmode(_fileno(stdout), _O_BINARY);
-  const std::string what = argc == 2 ? argv[1] : "";
+  const std::string what = argc >= 2 ? argv[1] : "";
+  const std::vector<std::string> rest(argv + std::min(argc, 2), argv + argc);
   if (what == "about") return About();
   if (what == "clipboard") return Clipboard();
-  if (what != "pane" && what != "logchecked" && what != "status")
-    Fail("usage: windowprobe pane | about | logchecked | status | clipboard");
   HWND main = FindWindowW(kMainWindowClass, nullptr);
+  if (what == "pane" && main) return Pane(main);
+  if (what == "selection" && main) return Selection(main);
+  if (what == "status" && main) return Status(main);
+  if (what == "checked" && main && rest.size() == 1) return Checked(main, rest[0]);
+  if (what == "filter" && main && rest.size() <= 1) return Filter(main, rest.empty() ? "" : rest[0]);
+  if (what == "place" && main) return Place(main, rest);
   if (!main) Fail("the program's window is not there");
-  if (what == "pane") return Pane(main);
-  if (what == "logchecked") return LogChecked(main);
-  return Status(main);
+  Fail(
+      "usage: windowprobe pane | selection | about | checked log|notify | status | clipboard | filter [TEXT] | "
+      "place [X Y WIDTH HEIGHT]");
 }
