@@ -158,7 +158,7 @@ void TfmMain::CreateMenus() {
   LogtoFile1 = new TMenuItem("LogtoFile1", actLogToFile, File1);
   NotifyonNewTraps1 = new TMenuItem("NotifyonNewTraps1", actNotify, File1);
   Exit1 = new TMenuItem("Exit1", actExit, File1);
-  File1->addActions({SavePaneAs1, LogtoFile1, NotifyonNewTraps1});
+  File1->addActions({LogtoFile1, NotifyonNewTraps1, SavePaneAs1});
   File1->addSeparator();
   File1->addAction(Exit1);
 

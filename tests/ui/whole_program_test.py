@@ -148,7 +148,7 @@ def main():
         wait_until("the first entry", lambda: "first" in pane())
         assert not os.path.exists(log_path), "logging is off, yet traps.log exists"
 
-        session.keys("alt+f", "Down", "Return")  # File > Log to File
+        session.keys("alt+f", "Return")  # File > Log to File
         session.snmptrap(port, "1.3.6.1.4.1.8743.1.1.1.0", "s", "second")
         wait_until("traps.log", lambda: os.path.exists(log_path) and b"second" in open(log_path, "rb").read())
         # "third" and an escape sequence that would clear a terminal, in a message (shown as text

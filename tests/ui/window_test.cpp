@@ -127,9 +127,9 @@ TEST(MainWindowLayout, MenusActionsAndToolBarAreThoseOfTheProgram) {
   } menus[] = {
       {"File1",
        "&File",
-       {{"SavePaneAs1", "actSave"},
-        {"LogtoFile1", "actLogToFile"},
+       {{"LogtoFile1", "actLogToFile"},
         {"NotifyonNewTraps1", "actNotify"},
+        {"SavePaneAs1", "actSave"},
         {"Exit1", "actExit"}}},
       {"List1",
        "&List",
