@@ -43,8 +43,8 @@ class TPolling {
   const TTrapLogFile& LogFile() const { return FLogFile; }
 
   // Whether the listeners are bound: "listening on UDP 0.0.0.0:162 and [::]:162" once all are,
-  // with "; UDP [::]:162: <reason>, retrying" for each that failed its last bind, and "opening
-  // UDP ..." for those not tried yet.
+  // with "; UDP [::]:162: <reason>, retrying" for each that failed its last bind (bindfailure.h),
+  // and "opening UDP ..." for those not tried yet.
   std::string PortState() const;
   // The traps shown, lost and ignored: "1520 traps shown", "1520 traps shown, 12 lost, 3 ignored".
   std::string Count() const;

@@ -445,6 +445,23 @@ TEST_F(ConsoleProgram, WithoutLogOptionNoFileAndJunkIsSkipped) {
   EXPECT_FALSE(fs::exists(Log));
 }
 
+// A user without the right to a privileged port is told both ways out, with the command that
+// gives this very program the right; the program keeps retrying until it is stopped.
+TEST_F(ConsoleProgram, PrivilegedPortRefusedToAUserNamesAnotherPortAndSetcap) {
+  int unprivilegedStart = 1024;
+  std::ifstream("/proc/sys/net/ipv4/ip_unprivileged_port_start") >> unprivilegedStart;
+  if (unprivilegedStart <= 162) GTEST_SKIP() << "port 162 is not privileged here";
+  Child = std::make_unique<TChildProcess>(AsProgramUser({Program, "--console", "--port", "162"}),
+                                          std::vector<std::string>{"LC_ALL=C"}, Out, Err);
+  const std::string said =
+      "dovrane: UDP 0.0.0.0:162: permission denied, retrying (use --port 10162, or allow the program the port: "
+      "sudo setcap cap_net_bind_service=+ep " +
+      Program + ")\n";
+  EXPECT_TRUE(WaitUntil([&] { return ReadFile(Err).find(said) != std::string::npos; })) << ReadFile(Err);
+  EXPECT_TRUE(Stop()) << ReadFile(Err);
+  EXPECT_EQ(ReadFile(Out), "");
+}
+
 // The last write-out, at the end, also mends a torn end: here one that a run killed while writing
 // left where the blocked log was.
 TEST_F(ConsoleProgram, RecordsKeptFromAFailedWriteOutAreWrittenBeforeTheEnd) {
