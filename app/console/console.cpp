@@ -328,8 +328,8 @@ int ConsoleMain(const TCommandLine& CommandLine) {
       std::fputs(VersionText().c_str(), stdout);
       return 0;
     case TCommandAction::BadUsage:
-      Say(CommandLine.Error);
-      std::fputs(UsageText().c_str(), stderr);
+      // One line that says what is wrong: the usage would bury it.
+      Say(CommandLine.Error + "; try dovrane --help");
       return 2;
     case TCommandAction::RunWindow:
     case TCommandAction::RunConsole:

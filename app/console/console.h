@@ -57,8 +57,9 @@ std::string VersionText();
 // when log records could not be written, 3 when standard output could not be.
 int RunConsole(const TConsoleOptions& Options, const TPollingSettings& Settings);
 
-// The whole program for a command line that is not RunWindow: help, version, usage errors (exit
-// status 2) and the console. The mains of both windows call it for everything but RunWindow.
+// The whole program for a command line that is not RunWindow: help, version, usage errors (one
+// line on standard error, exit status 2) and the console. The mains of both windows call it for
+// everything but RunWindow.
 int ConsoleMain(const TCommandLine& CommandLine);
 
 // An entry as the console prints it, in UTF-8: split into lines at CR LF pairs, each line followed

@@ -814,19 +814,30 @@ TEST_F(ConsoleProgram, NestedBindingsDoNotStallTheTrapsBehindThem) {
   EXPECT_LT(ReadFile(Log).size(), 4u << 20);
 }
 
-TEST(ConsoleCommandLine, BadOptionExitsWithStatusTwoAndUsage) {
+// A bad command line is told in one line that points to --help, and nothing else is printed.
+TEST(ConsoleCommandLine, BadOptionExitsWithStatusTwoAndOneLine) {
   TTempFolder folder;
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"--port", "70000"}, std::vector<std::string>{"--console", "--bogus"}}) {
+  const struct {
+    std::vector<std::string> Args;
+    std::string Said;
+  } cases[] = {
+      {{"--port", "70000"}, "invalid port '70000' (expected 1 to 65535)"},
+      {{"--console", "--bogus"}, "unknown option '--bogus'"},
+      {{"--bogus", "--help"}, "unknown option '--bogus'"},
+      {{"--port"}, "--port needs a port number"},
+      {{"--json"}, "--json works with --console only"},
+      {{"--console", "--listen", "localhost"},
+       "invalid address 'localhost' (expected an IPv4 or IPv6 address such as 0.0.0.0 or ::)"},
+      {{"--log-file=/"}, "--log-file names a folder: /"},
+  };
+  for (const auto& c : cases) {
     std::vector<std::string> argv = {DOVRANE_PROGRAM};
     argv.insert(argv.end(), args.begin(), args.end());
     TChildProcess child(argv, {"LC_ALL=C"}, folder / "out", folder / "err");
     const auto status = child.Wait(kEventWait);
     ASSERT_TRUE(status);
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 2);
-    const std::string err = ReadFile(folder / "err");
-    EXPECT_EQ(err.substr(0, 9), "dovrane: ");
-    EXPECT_EQ(err.substr(err.find('\n') + 1), UsageText());
+    EXPECT_EQ(ReadFile(folder / "err"), "dovrane: " + c.Said + "; try dovrane --help\n");
     EXPECT_EQ(ReadFile(folder / "out"), "");
   }
 }
@@ -848,7 +859,8 @@ TEST(ConsoleCommandLine, HelpAndVersionPrintOnStandardOutput) {
   };
   for (const auto& [args, expected] : cases) {
     std::vector<std::string> argv = {DOVRANE_PROGRAM};
-    argv.insert(argv.end(), args.begin(), args.end());
+    argv.insert(argv.end(), c.Args.begin(), c.Args.end());
+    SCOPED_TRACE(::testing::PrintToString(c.Args));
     TChildProcess child(argv, {"LC_ALL=C", "HOME=" + folder.Path().string()}, folder / "out", folder / "err");
     const auto status = child.Wait(kEventWait);
     ASSERT_TRUE(status);
