@@ -33,6 +33,11 @@ struct TCommandLine {
 // the configuration file cannot be used; the program then ends with status 2.
 TPollingSettings PollingSettings(const TConsoleOptions& Options);
 
+// What --log-file without --log comes to, for standard error at the start: nothing is logged
+// until logging is switched on, which the window's File > Log to File does (Window) and nothing
+// does in the console. Nothing to tell when --log is given or --log-file is not.
+std::optional<std::string> LogFileWithoutLogNotice(const TConsoleOptions& Options, bool Window);
+
 // Parses the arguments after the program name: --console, --json and --show-ignored (with
 // --console only), --port N (1..65535), --listen ADDR (an IPv4 or IPv6 literal, repeatable, each
 // once), --config FILE, --log, --log-file PATH (not empty, not a folder), --help, --version. No

@@ -53,6 +53,8 @@ int RunWindow(int argc, char** argv, const TConsoleOptions& options) {
     QMessageBox::critical(nullptr, QStringLiteral("Dovrane"), QString::fromLocal8Bit(e.what()));
     return 2;
   }
+  if (const auto notice = LogFileWithoutLogNotice(options, true))
+    std::fprintf(stderr, "dovrane: %s\n", notice->c_str());
   TfmMain fmMain(TMainWindowSettings{std::move(settings)});
   TfmAbout fmAbout(ExecutablePath());
   fmMain.SetAboutBox(&fmAbout);

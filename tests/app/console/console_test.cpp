@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <regex>
 
 #include "app/console/console.h"
@@ -116,6 +117,32 @@ TEST(FormatEntryForConsole, SplitsAtCrLfPrintsUtf8AndEscapesWhatActsOnATerminal)
       {"\x81\x8d\x8f\x90\x9d]0;t\x07", "\\x81\\x8D\\x8F\\x90\\x9D]0;t\\x07\n\n"},
   };
   for (const auto& [entry, expected] : cases) EXPECT_EQ(FormatEntryForConsole(entry), expected) << entry;
+}
+
+// Each front end tells how --log-file without --log can still log: the window by its menu, the
+// console never.
+TEST(LogFileWithoutLogNotice, NamesTheWayToLogForEachFrontEnd) {
+  const struct {
+    bool Log;
+    std::string File;
+    bool Window;
+    std::optional<std::string> Notice;
+  } cases[] = {
+      {false, "/srv/traps.log", true,
+       "--log-file without --log: nothing is logged until File > Log to File is switched on"},
+      {false, "/srv/traps.log", false,
+       "--log-file without --log: nothing is logged (the console logs only with --log)"},
+      {true, "/srv/traps.log", true, std::nullopt},
+      {true, "/srv/traps.log", false, std::nullopt},
+      {false, "", true, std::nullopt},
+      {false, "", false, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    TConsoleOptions options;
+    options.LogToFile = c.Log;
+    options.LogFile = c.File;
+    EXPECT_EQ(LogFileWithoutLogNotice(options, c.Window), c.Notice) << c.Log << " '" << c.File << "' " << c.Window;
+  }
 }
 
 // The built program, copied to a temporary folder so that its traps.log lands there.
@@ -460,6 +487,20 @@ TEST_F(ConsoleProgram, PrivilegedPortRefusedToAUserNamesAnotherPortAndSetcap) {
   EXPECT_TRUE(WaitUntil([&] { return ReadFile(Err).find(said) != std::string::npos; })) << ReadFile(Err);
   EXPECT_TRUE(Stop()) << ReadFile(Err);
   EXPECT_EQ(ReadFile(Out), "");
+}
+
+// --log-file without --log logs nothing, and the console says so at the start, with the reason.
+TEST_F(ConsoleProgram, LogFileWithoutLogOptionIsToldAndLogsNothing) {
+  const std::string named = Folder / "named.log";
+  Start({"--log-file", named});
+  ASSERT_EQ(Peer.Send(Port, "1", {"1.3.6.1.4.1.8743.1.1.6.1", "127.0.0.1", "6", "0", "0"}), "");
+  ASSERT_TRUE(WaitUntil([&] { return ReadFile(Out).find("\tPowerfail\n\n") != std::string::npos; }));
+  ASSERT_TRUE(Stop());
+  EXPECT_TRUE(ReadFile(Err).starts_with(
+      "dovrane: --log-file without --log: nothing is logged (the console logs only with --log)\n"))
+      << ReadFile(Err);
+  EXPECT_FALSE(fs::exists(named));
+  EXPECT_FALSE(fs::exists(Log));
 }
 
 // The last write-out, at the end, also mends a torn end: here one that a run killed while writing
@@ -832,7 +873,8 @@ TEST(ConsoleCommandLine, BadOptionExitsWithStatusTwoAndOneLine) {
   };
   for (const auto& c : cases) {
     std::vector<std::string> argv = {DOVRANE_PROGRAM};
-    argv.insert(argv.end(), args.begin(), args.end());
+    argv.insert(argv.end(), c.Args.begin(), c.Args.end());
+    SCOPED_TRACE(::testing::PrintToString(c.Args));
     TChildProcess child(argv, {"LC_ALL=C"}, folder / "out", folder / "err");
     const auto status = child.Wait(kEventWait);
     ASSERT_TRUE(status);
@@ -859,8 +901,7 @@ TEST(ConsoleCommandLine, HelpAndVersionPrintOnStandardOutput) {
   };
   for (const auto& [args, expected] : cases) {
     std::vector<std::string> argv = {DOVRANE_PROGRAM};
-    argv.insert(argv.end(), c.Args.begin(), c.Args.end());
-    SCOPED_TRACE(::testing::PrintToString(c.Args));
+    argv.insert(argv.end(), args.begin(), args.end());
     TChildProcess child(argv, {"LC_ALL=C", "HOME=" + folder.Path().string()}, folder / "out", folder / "err");
     const auto status = child.Wait(kEventWait);
     ASSERT_TRUE(status);
