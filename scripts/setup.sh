@@ -19,7 +19,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   libssl-dev
-  qt6-base-dev libgl-dev
+  qt6-base-dev libgl-dev libxcb1-dev
   snmp libsnmp-dev python3-pysnmp4
   xvfb xdotool xclip imagemagick
   fonts-dejavu-core fonts-freefont-ttf fonts-noto-mono fonts-liberation

@@ -1,6 +1,7 @@
 #include "snmp/snmprec.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string_view>
 
 #include "crypto/bytes.h"
@@ -161,6 +162,16 @@ const char* DecodeFailureText(TDecodeFailure failure) {
       return "cannot decrypt";
   }
   return "not decodable";  // no other value is ever stored
+}
+
+bool IsSnmpPdu(int32_t PduType) { return PduType >= 0xA0 && PduType <= 0xA8; }
+
+std::string NotDecodedReason(const TSNMPRec& Record, bool Decoded) {
+  if (!Decoded) return DecodeFailureText(Record.Failure);
+  if (IsSnmpPdu(Record.PDUType)) return "";
+  char text[32];
+  std::snprintf(text, sizeof text, "unknown PDU type 0x%02X", static_cast<unsigned>(Record.PDUType) & 0xFFu);
+  return text;
 }
 
 bool TSNMPRec::ParseMessage(const std::string& message) {

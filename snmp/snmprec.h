@@ -72,6 +72,11 @@ enum class TDecodeFailure : uint8_t {
 // The failure in a few words for people: "unknown SNMPv3 user".
 const char* DecodeFailureText(TDecodeFailure failure);
 
+// Whether PduType is the tag of one of SNMP's PDUs: 0xA0 GetRequest to 0xA8 Report (RFC 1157,
+// RFC 3416). ParseMessage takes whatever item stands where the PDU goes, so that its callers
+// decide what any other tag means.
+bool IsSnmpPdu(int32_t PduType);
+
 // The passwords and the privacy key are TSecretBytes, overwritten with zeros when they change or
 // the record goes, and so is every copy of a key that the record's operations make.
 class TSNMPRec {
@@ -172,6 +177,11 @@ class TSNMPRec {
   // ParseMessage but for setting Failure.
   TDecodeFailure Decode(const std::string& message);
 };
+
+// Why Record holds no SNMP message after a ParseMessage that answered Decoded, in a few words for
+// people: DecodeFailureText when it answered false; "unknown PDU type 0xE3" when it answered true
+// for a PDU that IsSnmpPdu refuses; empty for an SNMP message.
+std::string NotDecodedReason(const TSNMPRec& Record, bool Decoded);
 
 // The two's-complement bytes of v, most significant first.
 std::string EncodeInt32BE(int32_t v);

@@ -6,7 +6,10 @@
 // --raw. The datagrams are decoded in order by one record, as the trap receiver does, so
 // what carries over between messages (ID, MaxSize) shows. The passwords come only from
 // the environment (DOVRANE_AUTH_PASSWORD, DOVRANE_PRIV_PASSWORD) and are never printed.
-// Exit status: 0 when every datagram was read, 2 for unreadable input or bad options.
+// A datagram that is no SNMP message, by the decoder's failure or a PDU of no SNMP tag, is named
+// on standard error with the reason; the record is printed all the same.
+// Exit status: 0 when every datagram decoded, 1 when one did not, 2 for unreadable input or bad
+// options.
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -21,9 +24,24 @@
 
 namespace {
 
+constexpr int ExitNotDecoded = 1;
 constexpr int ExitUnreadable = 2;
 
+const char* const Usage =
+    "Usage: snmpdecode [--raw] [--auth md5|sha1] [--priv des|3des|aes] [FILE...]\n"
+    "Prints what Dovrane's SNMP decoder makes of one datagram from each FILE (standard input when\n"
+    "none, or for -), given as hex text (white space ignored, # starts a comment).\n"
+    "  --raw                each FILE holds raw octets instead of hex text\n"
+    "  --auth md5|sha1      the SNMPv3 authentication protocol (md5 by default)\n"
+    "  --priv des|3des|aes  the SNMPv3 privacy protocol (des by default)\n"
+    "  --                   every argument after it is a FILE\n"
+    "  --help               show this text\n"
+    "The SNMPv3 passwords are read from DOVRANE_AUTH_PASSWORD and DOVRANE_PRIV_PASSWORD.\n"
+    "Exit status: 0 when every datagram decoded, 1 when one did not, 2 for unreadable input or bad\n"
+    "options.\n";
+
 struct TOptions {
+  bool Help = false;
   bool Raw = false;
   TV3Auth Auth = TV3Auth::AuthMD5;
   TV3Priv Priv = TV3Priv::PrivDES;
@@ -44,6 +62,8 @@ TOptions ParseOptions(int argc, char** argv) {
       options.Files.push_back(arg);
     } else if (arg == "--") {
       filesOnly = true;
+    } else if (arg == "--help") {
+      options.Help = true;
     } else if (arg == "--raw") {
       options.Raw = true;
     } else if (arg == "--auth" || arg == "--priv") {
@@ -62,9 +82,7 @@ TOptions ParseOptions(int argc, char** argv) {
       else
         Fail("unknown " + arg + " value: " + value);
     } else {
-      Fail("unknown option: " + arg +
-           " (usage: snmpdecode [--raw] [--auth md5|sha1] "
-           "[--priv des|3des|aes] [FILE...])");
+      Fail("unknown option: " + arg + "; try snmpdecode --help");
     }
   }
   if (options.Files.empty()) options.Files.push_back("-");
@@ -85,6 +103,8 @@ std::string ReadWhole(const std::string& file) {
   return content;
 }
 
+std::string InputName(const std::string& file) { return file == "-" ? "standard input" : file; }
+
 std::string EnvOrEmpty(const char* name) {
   const char* value = std::getenv(name);
   return value ? value : "";
@@ -95,6 +115,10 @@ std::string EnvOrEmpty(const char* name) {
 int main(int argc, char** argv) {
   UseBinaryStandardStreams();
   const TOptions options = ParseOptions(argc, argv);
+  if (options.Help) {
+    std::cout << Usage << std::flush;
+    return std::cout ? 0 : ExitUnreadable;
+  }
 
   // Every input is read before anything is printed, so unreadable input prints no records.
   std::vector<std::string> datagrams;
@@ -105,7 +129,7 @@ int main(int argc, char** argv) {
     } else if (std::optional<std::string> bytes = ParseHexDatagram(content)) {
       datagrams.push_back(std::move(*bytes));
     } else {
-      Fail((file == "-" ? std::string("standard input") : file) + " is not hex text");
+      Fail(InputName(file) + " is not hex text");
     }
   }
 
@@ -114,10 +138,17 @@ int main(int argc, char** argv) {
   record.PrivMode = options.Priv;
   record.Password = EnvOrEmpty("DOVRANE_AUTH_PASSWORD");
   record.PrivPassword = EnvOrEmpty("DOVRANE_PRIV_PASSWORD");
-  for (const std::string& datagram : datagrams) {
-    const bool result = record.ParseMessage(datagram);
+  int status = 0;
+  for (size_t i = 0; i < datagrams.size(); ++i) {
+    const bool result = record.ParseMessage(datagrams[i]);
     std::cout << DumpRecord(record, result);
+    if (const std::string reason = NotDecodedReason(record, result); !reason.empty()) {
+      // After the record, so that a terminal shows the reason below what it explains.
+      std::cout.flush();
+      std::cerr << "snmpdecode: " << InputName(options.Files[i]) << ": " << reason << '\n';
+      status = ExitNotDecoded;
+    }
   }
   std::cout.flush();
-  return std::cout ? 0 : ExitUnreadable;
+  return std::cout ? status : ExitUnreadable;
 }

@@ -249,6 +249,12 @@ TPollingSettings PollingSettings(const TConsoleOptions& Options) {
   return settings;
 }
 
+std::optional<std::string> LogFileWithoutLogNotice(const TConsoleOptions& Options, bool Window) {
+  if (Options.LogFile.empty() || Options.LogToFile) return std::nullopt;
+  return Window ? "--log-file without --log: nothing is logged until File > Log to File is switched on"
+                : "--log-file without --log: nothing is logged (the console logs only with --log)";
+}
+
 int RunConsole(const TConsoleOptions& Options, const TPollingSettings& Settings) {
   TStopRequest stopRequest;
   TPaneLines lines;  // what the cycle shows, kept to the pane's limit; the console prints it as it comes
@@ -328,8 +334,8 @@ int ConsoleMain(const TCommandLine& CommandLine) {
       std::fputs(VersionText().c_str(), stdout);
       return 0;
     case TCommandAction::BadUsage:
-      Say(CommandLine.Error);
-      std::fputs(UsageText().c_str(), stderr);
+      // One line that says what is wrong: the usage would bury it.
+      Say(CommandLine.Error + "; try dovrane --help");
       return 2;
     case TCommandAction::RunWindow:
     case TCommandAction::RunConsole:
@@ -342,5 +348,6 @@ int ConsoleMain(const TCommandLine& CommandLine) {
     Say(e.what());
     return 2;
   }
+  if (const auto notice = LogFileWithoutLogNotice(CommandLine.Options, false)) Say(*notice);
   return RunConsole(CommandLine.Options, *settings);
 }

@@ -33,6 +33,11 @@ struct TCommandLine {
 // the configuration file cannot be used; the program then ends with status 2.
 TPollingSettings PollingSettings(const TConsoleOptions& Options);
 
+// What --log-file without --log comes to, for standard error at the start: nothing is logged
+// until logging is switched on, which the window's File > Log to File does (Window) and nothing
+// does in the console. Nothing to tell when --log is given or --log-file is not.
+std::optional<std::string> LogFileWithoutLogNotice(const TConsoleOptions& Options, bool Window);
+
 // Parses the arguments after the program name: --console, --json and --show-ignored (with
 // --console only), --port N (1..65535), --listen ADDR (an IPv4 or IPv6 literal, repeatable, each
 // once), --config FILE, --log, --log-file PATH (not empty, not a folder), --help, --version. No
@@ -57,8 +62,9 @@ std::string VersionText();
 // when log records could not be written, 3 when standard output could not be.
 int RunConsole(const TConsoleOptions& Options, const TPollingSettings& Settings);
 
-// The whole program for a command line that is not RunWindow: help, version, usage errors (exit
-// status 2) and the console. The mains of both windows call it for everything but RunWindow.
+// The whole program for a command line that is not RunWindow: help, version, usage errors (one
+// line on standard error, exit status 2) and the console. The mains of both windows call it for
+// everything but RunWindow.
 int ConsoleMain(const TCommandLine& CommandLine);
 
 // An entry as the console prints it, in UTF-8: split into lines at CR LF pairs, each line followed

@@ -8,7 +8,7 @@
 #include <string>
 
 enum class TIgnoreReason : uint8_t {
-  Undecodable,      // not an SNMP message the decoder can read
+  Undecodable,      // not an SNMP message the decoder can read, or one whose PDU is none of SNMP's
   SecurityCheck,    // SNMPv3: unknown user, a security level the user may not use, wrong digest, cannot decrypt
   NotAccepted,      // a notification of a version not accepted, or a PDU that is no notification
   OtherEnterprise,  // a trap of another maker's enterprise

@@ -2,7 +2,10 @@
 
 #include <utility>
 
+#include "app/core/bindfailure.h"
 #include "app/core/lossreport.h"
+#include "app/system/executable.h"
+#include "app/system/portaccess.h"
 
 namespace {
 
@@ -62,7 +65,8 @@ std::string TPolling::PortState() const {
     } else {
       const std::string endpoint = EndpointText(listener->IPInterface, listener->TargetPort);
       if (sock.LastBindError() != 0)
-        failed.push_back("UDP " + endpoint + ": " + TSocketBase::GetErrorDesc(sock.LastBindError()) + ", retrying");
+        failed.push_back(
+            BindFailureText(endpoint, listener->TargetPort, sock.LastBindError(), PortAccessRemedy(ExecutablePath())));
       else
         opening.push_back(endpoint);
     }

@@ -1,6 +1,5 @@
 #include "app/core/trapreceiver.h"
 
-#include <cstdio>
 #include <optional>
 
 #include "snmp/snmpsend.h"
@@ -60,31 +59,11 @@ const char* VersionName(int32_t Version) {
   return "SNMP";
 }
 
-// What a datagram that is not shown was, for the line that tells of it.
-std::string PduName(int32_t PduType) {
-  switch (PduType) {
-    case 0xA0:
-      return "GetRequest";
-    case 0xA1:
-      return "GetNextRequest";
-    case 0xA2:
-      return "Response";
-    case 0xA3:
-      return "SetRequest";
-    case TrapPdu:
-      return "Trap";
-    case 0xA5:
-      return "GetBulkRequest";
-    case InformRequestPdu:
-      return "InformRequest";
-    case SnmpV2TrapPdu:
-      return "SNMPv2-Trap";
-    case 0xA8:
-      return "Report";
-  }
-  char text[24];
-  std::snprintf(text, sizeof text, "PDU type 0x%02X", static_cast<unsigned>(PduType) & 0xFFu);
-  return text;
+// What an SNMP PDU that is not shown was, for the line that tells of it; IsSnmpPdu holds.
+const char* PduName(int32_t PduType) {
+  static constexpr const char* Names[] = {"GetRequest",     "GetNextRequest", "Response",    "SetRequest", "Trap",
+                                          "GetBulkRequest", "InformRequest",  "SNMPv2-Trap", "Report"};
+  return Names[PduType - 0xA0];
 }
 
 }  // namespace
@@ -133,6 +112,9 @@ std::optional<TReceiveOutcome> TSnmpTrapReceiver::TakeFrom(size_t Index, bool Wa
 TReceiveOutcome TSnmpTrapReceiver::Classify() {
   const TSNMPRec& record = FListeners[FCurrent]->Reply();
   const int32_t pdu = record.PDUType;
+  // The decoder takes any item where the PDU goes; one of no SNMP PDU's tag is junk that happened
+  // to parse, not a message of a version left out.
+  if (!IsSnmpPdu(pdu)) return Ignore(TIgnoreReason::Undecodable, NotDecodedReason(record, true));
   if (pdu == TrapPdu) {
     // Whatever the message's version field: a Trap-PDU has only ever been shown as a trap.
     return FAccepted.V1 ? TReceiveOutcome::Received

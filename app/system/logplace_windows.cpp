@@ -18,6 +18,16 @@ bool MayAppendOrCreate(const std::string& Path, const std::string& /*Folder*/) {
   return true;
 }
 
+bool IsSystemFolder(const std::string& Folder) {
+  for (const char* variable : {"ProgramFiles", "ProgramFiles(x86)", "ProgramW6432"}) {
+    const char* system = std::getenv(variable);
+    if (system && IsWithin(Folder, system, true)) return true;
+  }
+  char windows[MAX_PATH];
+  const UINT size = GetWindowsDirectoryA(windows, MAX_PATH);
+  return size > 0 && size < MAX_PATH && IsWithin(Folder, std::string(windows, size), true);
+}
+
 std::string StateLogPath() {
   const char* local = std::getenv("LOCALAPPDATA");
   if (local && *local) return TrapLogPathIn(std::string(local) + "\\Dovrane");

@@ -7,6 +7,7 @@
 #include <clocale>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/console/console.h"
@@ -72,7 +73,11 @@ int RunWindow(const TConsoleOptions& Options, int CmdShow) {
   InitCommonControlsEx(&classes);
   TApplication application;
 
-  TfmMain fmMain(TMainWindowSettings{PollingSettings(Options)});
+  TMainWindowSettings settings{PollingSettings(Options)};
+  // Standard error reaches someone only where it was redirected: a window program has no console.
+  if (const auto notice = LogFileWithoutLogNotice(Options, true))
+    std::fprintf(stderr, "dovrane: %s\n", notice->c_str());
+  TfmMain fmMain(std::move(settings));
   application.SetMainWindow(fmMain.Handle());
   application.SetMessageFilter([&fmMain](MSG& message) { return fmMain.TakeMessage(message); });
   TfmAbout fmAbout(ExecutablePath(), fmMain.Handle());

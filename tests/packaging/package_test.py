@@ -321,10 +321,10 @@ class PackageTest(unittest.TestCase):
         self.checker("man", "man-db")
         usage = {
             "dovrane": run([self.path("usr/bin/dovrane"), "--help"], env={"PATH": SYSTEM_PATH}).stdout,
-            "snmpdecode": run([self.path("usr/bin/snmpdecode"), "--no-such-option"], env={"PATH": SYSTEM_PATH}).stderr,
+            "snmpdecode": run([self.path("usr/bin/snmpdecode"), "--help"], env={"PATH": SYSTEM_PATH}).stdout,
         }
         for program, text in usage.items():
-            options = set(re.findall(r"(?<![\w-])--?[a-z][a-z0-9-]*", text)) - {"--no-such-option"}
+            options = set(re.findall(r"(?<![\w-])--?[a-z][a-z0-9-]*", text))
             self.assertTrue(options, f"{program} shows no options: {text}")
             page = self.path(f"usr/share/man/man1/{program}.1.gz")
             result, _ = rendered_manual(page)

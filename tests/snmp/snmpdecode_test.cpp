@@ -18,14 +18,19 @@ namespace fs = std::filesystem;
 
 struct TRun {
   std::string Out;
+  std::string Err;
   int Status = -1;
 };
+
+std::string Quoted(const fs::path& path) { return "'" + path.string() + "'"; }
 
 // Runs snmpdecode through the shell with `args` (already quoted), without the password
 // variables of the caller's environment unless `env` sets them.
 TRun RunDecode(const std::string& args, const std::string& env = "") {
+  const TTempFolder folder;
+  const fs::path err = folder / "stderr.txt";
   const std::string command = "env -u DOVRANE_AUTH_PASSWORD -u DOVRANE_PRIV_PASSWORD " + env + " '" + SNMPDECODE_PATH +
-                              "' " + args + " 2>/dev/null";
+                              "' " + args + " 2>" + Quoted(err);
   TRun run;
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return run;
@@ -34,10 +39,9 @@ TRun RunDecode(const std::string& args, const std::string& env = "") {
   while ((n = fread(chunk, 1, sizeof chunk, pipe)) > 0) run.Out.append(chunk, n);
   const int status = pclose(pipe);
   run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.Err = ReadFile(err);
   return run;
 }
-
-std::string Quoted(const fs::path& path) { return "'" + path.string() + "'"; }
 
 TEST(Snmpdecode, CapturedDatagramsGiveTheGoldenOutput) {
   int checked = 0;
@@ -47,8 +51,10 @@ TEST(Snmpdecode, CapturedDatagramsGiveTheGoldenOutput) {
     fs::path golden = entry.path();
     golden.replace_extension(".out");
     const TRun run = RunDecode(Quoted(entry.path()));
-    EXPECT_EQ(run.Status, 0);
-    EXPECT_EQ(run.Out, ReadFile(golden));
+    const std::string out = ReadFile(golden);
+    // Without the senders' passwords the authenticated ones do not decode.
+    EXPECT_EQ(run.Status, out.starts_with("result: true\n") ? 0 : 1);
+    EXPECT_EQ(run.Out, out);
     ++checked;
   }
   EXPECT_GE(checked, 1);
@@ -75,8 +81,8 @@ fs::path WriteFile(const TTempFolder& folder, const std::string& name, const std
 
 TEST(Snmpdecode, RawInputAndStandardInput) {
   const TTempFolder folder;
-  const std::string datagram("\x30\x00", 2);
-  const fs::path file = WriteFile(folder, "empty.bin", datagram);
+  const std::string datagram = *ParseHexDatagram(ReadFile(fs::path(TEST_DATA_DIR) / "v1-trap.hex"));
+  const fs::path file = WriteFile(folder, "trap.bin", datagram);
   TSNMPRec expected;
   ASSERT_TRUE(expected.ParseMessage(datagram));
   const TRun raw = RunDecode("--raw " + Quoted(file));
@@ -135,6 +141,68 @@ TEST(Snmpdecode, UnreadableInputOrBadOptionsExitWithTwoAndPrintNoRecord) {
   const TRun run = RunDecode(good + " " + Quoted(WriteFile(folder, "odd.hex", "30 0")));
   EXPECT_EQ(run.Status, 2);
   EXPECT_EQ(run.Out, "");
+}
+
+// Every datagram's record is printed as ever; one that is no SNMP message is also named on standard
+// error with the reason, and makes the status 1. Input that cannot be read, or a bad option, prints
+// no record and gives 2.
+TEST(Snmpdecode, StatusAndReasonForEachKindOfInput) {
+  const TTempFolder folder;
+  const fs::path data = TEST_DATA_DIR;
+  const std::string v1 = Quoted(data / "v1-trap.hex"), authMd5 = Quoted(data / "v3-authmd5-trap.hex");
+  // Well-formed but for the PDU's tag, 0xE3, which the decoder takes as it takes any item there.
+  const std::string unknownPdu("\x30\x07\x02\x01\x00\x04\x00\xE3\x00", 9);
+  const fs::path junk = WriteFile(folder, "junk.bin", unknownPdu);
+  const fs::path cut = WriteFile(folder, "cut.hex", "30 05 02 01");
+  const fs::path missing = folder / "missing.hex";
+  auto decoded = [](const std::string& datagram, const std::string& password = "") {
+    TSNMPRec record;
+    record.Password = password;
+    const bool result = record.ParseMessage(datagram);
+    return DumpRecord(record, result);
+  };
+  const std::string authMd5Datagram = *ParseHexDatagram(ReadFile(data / "v3-authmd5-trap.hex"));
+  const struct {
+    const char* Case;
+    std::string Args, Env;
+    int Status;
+    std::string Out, Err;
+  } cases[] = {
+      {"a trap", v1, "", 0, ReadFile(data / "v1-trap.out"), ""},
+      {"the right password", authMd5, "DOVRANE_AUTH_PASSWORD=maplesyrup", 0, decoded(authMd5Datagram, "maplesyrup"),
+       ""},
+      {"a wrong password", authMd5, "DOVRANE_AUTH_PASSWORD=pancakes", 1, decoded(authMd5Datagram, "pancakes"),
+       "snmpdecode: " + (data / "v3-authmd5-trap.hex").string() + ": wrong digest\n"},
+      {"an unknown PDU", "--raw " + Quoted(junk), "", 1, decoded(unknownPdu),
+       "snmpdecode: " + junk.string() + ": unknown PDU type 0xE3\n"},
+      {"an unknown PDU on standard input", "--raw - < " + Quoted(junk), "", 1, decoded(unknownPdu),
+       "snmpdecode: standard input: unknown PDU type 0xE3\n"},
+      {"a message cut short, between two traps", v1 + " " + Quoted(cut) + " " + v1, "", 1,
+       decoded(*ParseHexDatagram(ReadFile(data / "v1-trap.hex"))) + decoded(std::string("\x30\x05\x02\x01", 4)) +
+           ReadFile(data / "v1-trap.out"),
+       "snmpdecode: " + cut.string() + ": not decodable\n"},
+      {"a file that does not exist", v1 + " " + Quoted(missing), "", 2, "",
+       "snmpdecode: cannot open " + missing.string() + "\n"},
+      {"an unknown option", "--bogus " + v1, "", 2, "", "snmpdecode: unknown option: --bogus; try snmpdecode --help\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Case);
+    const TRun run = RunDecode(c.Args, c.Env);
+    EXPECT_EQ(run.Status, c.Status);
+    EXPECT_EQ(run.Out, c.Out);
+    EXPECT_EQ(run.Err, c.Err);
+  }
+}
+
+TEST(Snmpdecode, HelpPrintsTheUsageAndDecodesNothing) {
+  const TRun run = RunDecode("--help " + Quoted(fs::path(TEST_DATA_DIR) / "v1-trap.hex"));
+  EXPECT_EQ(run.Status, 0);
+  EXPECT_TRUE(run.Out.starts_with("Usage: snmpdecode [--raw] [--auth md5|sha1] [--priv des|3des|aes] [FILE...]\n"))
+      << run.Out;
+  for (const char* option : {"--raw", "--auth", "--priv", "--help", "DOVRANE_AUTH_PASSWORD", "Exit status"})
+    EXPECT_NE(run.Out.find(option), std::string::npos) << option;
+  EXPECT_EQ(run.Out.find("result:"), std::string::npos);
+  EXPECT_EQ(run.Err, "");
 }
 
 TEST(EscapeBytes, PrintableAsTheyAreEverythingElseAsHex) {

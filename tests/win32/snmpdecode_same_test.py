@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """snmpdecode.exe under Wine against the Linux snmpdecode: the captured datagrams of tests/data, as
 hex text and as raw octets on standard input, and thousands of mutations of the seed datagrams of
-fuzz/corpus, with and without the SNMPv3 passwords in the environment, give byte-identical output
-and the same exit status."""
+fuzz/corpus, with and without the SNMPv3 passwords in the environment, give byte-identical output,
+the same reasons for the datagrams that do not decode and the same exit status."""
 
 import argparse
 import glob
@@ -44,16 +44,20 @@ def raw_octets(hex_path):
 
 
 def run(command, env_extra, stdin=None):
+    """The exit status, standard output, and the lines of standard error that are snmpdecode's own
+    (Wine may add its own)."""
     env = {k: v for k, v in os.environ.items() if not k.startswith("DOVRANE_")}
     env.update(env_extra)
     # Standard error goes to a file: a Wine server started by this run would hold a pipe open.
     with tempfile.TemporaryFile() as errors:
         done = subprocess.run(command, input=stdin, env=env, stdout=subprocess.PIPE, stderr=errors,
                               timeout=ATTEMPT_TIMEOUT)
-        if done.returncode not in (0, 2):
-            errors.seek(0)
-            print(f"{' '.join(command[:2])} ended with status {done.returncode}: {errors.read().decode('latin-1')}")
-    return done.returncode, done.stdout
+        errors.seek(0)
+        said = errors.read()
+    if done.returncode not in (0, 1, 2):
+        print(f"{' '.join(command[:2])} ended with status {done.returncode}: {said.decode('latin-1')}")
+    reasons = [line for line in said.splitlines() if line.startswith(b"snmpdecode: ")]
+    return done.returncode, done.stdout, reasons
 
 
 def main():
@@ -100,13 +104,13 @@ def main():
             linux = run([args.linux] + argv, env, stdin)
             windows = run(["wine", args.windows] + argv, env, stdin)
             label = f"{name}, options {options}, passwords {'set' if env else 'unset'}"
-            if linux[0] != 0:
+            if linux[0] not in (0, 1):
                 failures += 1
                 print(f"the Linux snmpdecode failed (status {linux[0]}): {label}")
             elif windows != linux:
                 failures += 1
-                print(f"DIFFERENT: {label}\n--- Linux (status {linux[0]}):\n{linux[1].decode('latin-1')}"
-                      f"--- Windows (status {windows[0]}):\n{windows[1].decode('latin-1')}")
+                print(f"DIFFERENT: {label}\n--- Linux (status {linux[0]}):\n{linux[1].decode('latin-1')}{linux[2]}\n"
+                      f"--- Windows (status {windows[0]}):\n{windows[1].decode('latin-1')}{windows[2]}")
             else:
                 print(f"same: {label}")
     work.cleanup()

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <regex>
 
 #include "app/console/console.h"
@@ -116,6 +117,32 @@ TEST(FormatEntryForConsole, SplitsAtCrLfPrintsUtf8AndEscapesWhatActsOnATerminal)
       {"\x81\x8d\x8f\x90\x9d]0;t\x07", "\\x81\\x8D\\x8F\\x90\\x9D]0;t\\x07\n\n"},
   };
   for (const auto& [entry, expected] : cases) EXPECT_EQ(FormatEntryForConsole(entry), expected) << entry;
+}
+
+// Each front end tells how --log-file without --log can still log: the window by its menu, the
+// console never.
+TEST(LogFileWithoutLogNotice, NamesTheWayToLogForEachFrontEnd) {
+  const struct {
+    bool Log;
+    std::string File;
+    bool Window;
+    std::optional<std::string> Notice;
+  } cases[] = {
+      {false, "/srv/traps.log", true,
+       "--log-file without --log: nothing is logged until File > Log to File is switched on"},
+      {false, "/srv/traps.log", false,
+       "--log-file without --log: nothing is logged (the console logs only with --log)"},
+      {true, "/srv/traps.log", true, std::nullopt},
+      {true, "/srv/traps.log", false, std::nullopt},
+      {false, "", true, std::nullopt},
+      {false, "", false, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    TConsoleOptions options;
+    options.LogToFile = c.Log;
+    options.LogFile = c.File;
+    EXPECT_EQ(LogFileWithoutLogNotice(options, c.Window), c.Notice) << c.Log << " '" << c.File << "' " << c.Window;
+  }
 }
 
 // The built program, copied to a temporary folder so that its traps.log lands there.
@@ -442,6 +469,37 @@ TEST_F(ConsoleProgram, WithoutLogOptionNoFileAndJunkIsSkipped) {
   ASSERT_EQ(Peer.Send(Port, "1", {"1.3.6.1.4.1.8743.1.1.6.1", "127.0.0.1", "6", "0", "0"}), "");
   ASSERT_TRUE(WaitUntil([&] { return ReadFile(Out).find("Castrel-\tPowerfail\n\n") != std::string::npos; }));
   ASSERT_TRUE(Stop(SIGINT));
+  EXPECT_FALSE(fs::exists(Log));
+}
+
+// A user without the right to a privileged port is told both ways out, with the command that
+// gives this very program the right; the program keeps retrying until it is stopped.
+TEST_F(ConsoleProgram, PrivilegedPortRefusedToAUserNamesAnotherPortAndSetcap) {
+  int unprivilegedStart = 1024;
+  std::ifstream("/proc/sys/net/ipv4/ip_unprivileged_port_start") >> unprivilegedStart;
+  if (unprivilegedStart <= 162) GTEST_SKIP() << "port 162 is not privileged here";
+  Child = std::make_unique<TChildProcess>(AsProgramUser({Program, "--console", "--port", "162"}),
+                                          std::vector<std::string>{"LC_ALL=C"}, Out, Err);
+  const std::string said =
+      "dovrane: UDP 0.0.0.0:162: permission denied, retrying (use --port 10162, or allow the program the port: "
+      "sudo setcap cap_net_bind_service=+ep " +
+      Program + ")\n";
+  EXPECT_TRUE(WaitUntil([&] { return ReadFile(Err).find(said) != std::string::npos; })) << ReadFile(Err);
+  EXPECT_TRUE(Stop()) << ReadFile(Err);
+  EXPECT_EQ(ReadFile(Out), "");
+}
+
+// --log-file without --log logs nothing, and the console says so at the start, with the reason.
+TEST_F(ConsoleProgram, LogFileWithoutLogOptionIsToldAndLogsNothing) {
+  const std::string named = Folder / "named.log";
+  Start({"--log-file", named});
+  ASSERT_EQ(Peer.Send(Port, "1", {"1.3.6.1.4.1.8743.1.1.6.1", "127.0.0.1", "6", "0", "0"}), "");
+  ASSERT_TRUE(WaitUntil([&] { return ReadFile(Out).find("\tPowerfail\n\n") != std::string::npos; }));
+  ASSERT_TRUE(Stop());
+  EXPECT_TRUE(ReadFile(Err).starts_with(
+      "dovrane: --log-file without --log: nothing is logged (the console logs only with --log)\n"))
+      << ReadFile(Err);
+  EXPECT_FALSE(fs::exists(named));
   EXPECT_FALSE(fs::exists(Log));
 }
 
@@ -797,19 +855,31 @@ TEST_F(ConsoleProgram, NestedBindingsDoNotStallTheTrapsBehindThem) {
   EXPECT_LT(ReadFile(Log).size(), 4u << 20);
 }
 
-TEST(ConsoleCommandLine, BadOptionExitsWithStatusTwoAndUsage) {
+// A bad command line is told in one line that points to --help, and nothing else is printed.
+TEST(ConsoleCommandLine, BadOptionExitsWithStatusTwoAndOneLine) {
   TTempFolder folder;
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"--port", "70000"}, std::vector<std::string>{"--console", "--bogus"}}) {
+  const struct {
+    std::vector<std::string> Args;
+    std::string Said;
+  } cases[] = {
+      {{"--port", "70000"}, "invalid port '70000' (expected 1 to 65535)"},
+      {{"--console", "--bogus"}, "unknown option '--bogus'"},
+      {{"--bogus", "--help"}, "unknown option '--bogus'"},
+      {{"--port"}, "--port needs a port number"},
+      {{"--json"}, "--json works with --console only"},
+      {{"--console", "--listen", "localhost"},
+       "invalid address 'localhost' (expected an IPv4 or IPv6 address such as 0.0.0.0 or ::)"},
+      {{"--log-file=/"}, "--log-file names a folder: /"},
+  };
+  for (const auto& c : cases) {
     std::vector<std::string> argv = {DOVRANE_PROGRAM};
-    argv.insert(argv.end(), args.begin(), args.end());
+    argv.insert(argv.end(), c.Args.begin(), c.Args.end());
+    SCOPED_TRACE(::testing::PrintToString(c.Args));
     TChildProcess child(argv, {"LC_ALL=C"}, folder / "out", folder / "err");
     const auto status = child.Wait(kEventWait);
     ASSERT_TRUE(status);
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 2);
-    const std::string err = ReadFile(folder / "err");
-    EXPECT_EQ(err.substr(0, 9), "dovrane: ");
-    EXPECT_EQ(err.substr(err.find('\n') + 1), UsageText());
+    EXPECT_EQ(ReadFile(folder / "err"), "dovrane: " + c.Said + "; try dovrane --help\n");
     EXPECT_EQ(ReadFile(folder / "out"), "");
   }
 }

@@ -394,6 +394,8 @@ TEST_F(PollCycle, EveryDatagramIsShownOrCountedAsIgnoredByReason) {
   };
   SendDatagram("junk");
   SendDatagram("");
+  // Well-formed but for its PDU's tag, 0xE3: junk that parses is still junk.
+  SendDatagram(std::string("\x30\x07\x02\x01\x00\x04\x00\xE3\x00", 9));
   SendTrap("1", {"1.3.6.1.4.1.87430.1", "10.0.0.5", "6", "1", "100"});
   SendTrap("2c", {"100", "1.3.6.1.4.1.8743.1.3.0.1"});  // notifications are not accepted by default
   SendTrap("1", {"1.3.6.1.4.1.8743.1.3", "127.0.0.1", "6", "1", "0"});
@@ -401,9 +403,10 @@ TEST_F(PollCycle, EveryDatagramIsShownOrCountedAsIgnoredByReason) {
   EXPECT_EQ(Cycle.ShownCount(), 1u);
   EXPECT_EQ(Lines.Count(), 2);
   const TIgnoredCounts& ignored = Cycle.Ignored();
-  EXPECT_EQ(ignored.ByReason(), "2 not decodable, 1 not accepted, 1 of another enterprise");
+  EXPECT_EQ(ignored.ByReason(), "3 not decodable, 1 not accepted, 1 of another enterprise");
   EXPECT_EQ(told,
             (std::vector<std::string>{"not decodable /  / 127.0.0.1", "not decodable / empty datagram / 127.0.0.1",
+                                      "not decodable / unknown PDU type 0xE3 / 127.0.0.1",
                                       "of another enterprise / 1.3.6.1.4.1.87430.1 / 127.0.0.1",
                                       "not accepted / SNMPv2c SNMPv2-Trap / 127.0.0.1"}));
 }

@@ -1,5 +1,5 @@
-// Where the log goes: beside the program where its user may write, otherwise the user's state
-// folder, or where --log-file says.
+// Where the log goes: beside the program where its user may write and the folder is not the
+// system's, otherwise the user's state folder, or where --log-file says.
 #include "app/system/logplace.h"
 
 #include <gtest/gtest.h>
@@ -46,6 +46,65 @@ TEST(LogPlace, BesideTheProgramWhereItsUserMayWriteOtherwiseTheStateFolder) {
   // --log-file names it outright.
   EXPECT_EQ(ChooseLogPath("/srv/logs/traps.log", program / "installed"), "/srv/logs/traps.log");
   for (const char* folder : {"installed", "shared"}) fs::permissions(program / folder, fs::perms::owner_all);
+}
+
+// An installed program's folder never takes the log, even where root may write there.
+TEST(LogPlace, NeverInASystemFolder) {
+  TTempFolder state;
+  const TEnvironmentVariable xdg("XDG_STATE_HOME", state.Path().c_str());
+  const std::string stateLog = state / "dovrane/traps.log";
+  const struct {
+    std::string Folder;
+    bool System;
+  } cases[] = {
+      {"/usr/bin/", true},
+      {"/usr/bin", true},
+      {"/usr", true},
+      {"/usr/local/bin/", true},
+      {"/bin/", true},
+      {"/sbin/", true},
+      {"/opt/dovrane/", true},
+      {"/etc/dovrane/", true},
+      {"/usr//bin/", true},
+      {"/tmp/../usr/bin/", true},
+      {"/usr2/", false},
+      {"/optional/bin/", false},
+      {"/home/op/usr/", false},
+      {"/usr/../home/op/", false},
+      {"/", false},
+      {"", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsSystemFolder(c.Folder), c.System) << c.Folder;
+    if (c.System) {
+      EXPECT_EQ(ChooseLogPath("", c.Folder), stateLog) << c.Folder;
+    }
+  }
+  EXPECT_EQ(ChooseLogPath("/usr/lib/dovrane/traps.log", "/usr/bin/"), "/usr/lib/dovrane/traps.log");
+}
+
+TEST(LogPlace, WithinAFolderMeansFolderByFolder) {
+  const struct {
+    std::string Path, Folder;
+    bool IgnoreCase, Within;
+  } cases[] = {
+      {"/usr/bin/", "/usr", false, true},
+      {"/usr", "/usr/", false, true},
+      {"/usr2", "/usr", false, false},
+      {"/us", "/usr", false, false},
+      {"/USR/bin", "/usr", false, false},
+      {"/USR/bin", "/usr", true, true},
+      {"C:\\Program Files\\Dovrane\\", "c:\\program files", true, true},
+      {"C:/Program Files/Dovrane/", "C:\\Program Files\\", true, true},
+      {"C:\\Program Files (x86)\\", "C:\\Program Files", true, false},
+      {"C:\\Windows\\System32\\", "C:\\WINDOWS", true, true},
+      {"\xc9\\", "\xe9", true, false},  // only ASCII letters are folded
+      {"/anything", "", false, false},
+      {"/anything", "/", false, false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(IsWithin(c.Path, c.Folder, c.IgnoreCase), c.Within)
+        << c.Path << " in " << c.Folder << " " << c.IgnoreCase;
 }
 
 TEST(LogPlace, StateFolderFollowsTheXdgRule) {

@@ -1,0 +1,30 @@
+// Why a listener is not bound: the socket layer's reason, and for a refusal the ways out.
+#include "app/core/bindfailure.h"
+
+#include <gtest/gtest.h>
+
+#include "snmp/socketerrors.h"
+
+namespace {
+
+TEST(BindFailureText, ARefusalNamesAnotherPortAndTheRemedy) {
+  const std::string remedy = "allow the program the port: sudo setcap cap_net_bind_service=+ep /usr/bin/dovrane";
+  const struct {
+    std::string Endpoint, Port;
+    int Error;
+    std::string Text;
+  } cases[] = {
+      {"0.0.0.0:162", "162", WSAEACCES,
+       "UDP 0.0.0.0:162: permission denied, retrying (use --port 10162, or " + remedy + ")"},
+      {"[::]:1", "1", WSAEACCES, "UDP [::]:1: permission denied, retrying (use --port 10001, or " + remedy + ")"},
+      {"0.0.0.0:1023", "01023", WSAEACCES,
+       "UDP 0.0.0.0:1023: permission denied, retrying (use --port 11023, or " + remedy + ")"},
+      {"0.0.0.0:5000", "5000", WSAEACCES,
+       "UDP 0.0.0.0:5000: permission denied, retrying (use another --port, or " + remedy + ")"},
+      {"0.0.0.0:162", "162", WSAEADDRINUSE, "UDP 0.0.0.0:162: address in use, retrying"},
+      {"192.0.2.1:162", "162", WSAEADDRNOTAVAIL, "UDP 192.0.2.1:162: address not available, retrying"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(BindFailureText(c.Endpoint, c.Port, c.Error, remedy), c.Text);
+}
+
+}  // namespace
