@@ -28,7 +28,23 @@ void TPaneFilter::Follow() {
   FShown.BeginUpdate();
   DropBottomLines(change.DeletedAtBottom);
   AddTopLines(change.InsertedAtTop);
+  if (change.DeletedAtBottom > 0) HideCutEntry();
   FShown.EndUpdate();
+}
+
+// The cap may cut the oldest entry's end off, and with it what it matched by: the rest leaves the
+// view too, so that whether an entry is shown depends on what the pane holds of it, not on what
+// it once held.
+void TPaneFilter::HideCutEntry() {
+  if (!Active() || FStates.empty() || !FStates.back().Shown) return;
+  auto first = static_cast<int32_t>(FStates.size()) - 1;
+  while (first > 0 && !FStates[static_cast<size_t>(first)].StartsEntry) --first;
+  if (Matches(first, static_cast<int32_t>(FStates.size()))) return;
+  for (auto i = static_cast<size_t>(first); i < FStates.size(); ++i) {
+    FStates[i].Shown = false;
+    FShown.Delete(FShown.Count() - 1);
+  }
+  --FShownEntries;
 }
 
 void TPaneFilter::Rebuild() {

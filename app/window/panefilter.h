@@ -51,6 +51,8 @@ class TPaneFilter {
   void DropBottomLines(int32_t Count);
   // Puts All's new lines 0..Count-1, entry by entry, into the line states and Shown.
   void AddTopLines(int32_t Count);
+  // Takes the oldest entry out of the view when what is left of it matches no more.
+  void HideCutEntry();
 
   TPaneLines& FAll;
   TPaneLines& FShown;
