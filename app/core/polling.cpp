@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "app/core/lossreport.h"
+#include "app/core/trapservicehint.h"
+#include "app/system/trapservice.h"
 
 namespace {
 
@@ -62,7 +64,8 @@ std::string TPolling::PortState() const {
     } else {
       const std::string endpoint = EndpointText(listener->IPInterface, listener->TargetPort);
       if (sock.LastBindError() != 0)
-        failed.push_back("UDP " + endpoint + ": " + TSocketBase::GetErrorDesc(sock.LastBindError()) + ", retrying");
+        failed.push_back("UDP " + endpoint + ": " + TSocketBase::GetErrorDesc(sock.LastBindError()) + ", retrying" +
+                         TrapServiceHint(listener->TargetPort, sock.LastBindError(), SnmpTrapServiceRunning));
       else
         opening.push_back(endpoint);
     }
