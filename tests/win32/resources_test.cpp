@@ -57,8 +57,8 @@ TEST_F(ProgramResources, IconHasEveryPictureFrom16To256Pixels) {
   EXPECT_EQ(sizes, (std::set<int>{16, 24, 32, 48, 64, 128, 256}));
   // The system makes icons of it at the sizes a desktop asks for.
   for (const int size : {16, 20, 32, 48, 256}) {
-    HICON icon = static_cast<HICON>(
-        LoadImageW(FModule, MAKEINTRESOURCEW(IDI_DOVRANE), IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
+    HICON icon =
+        static_cast<HICON>(LoadImageW(FModule, MAKEINTRESOURCEW(IDI_DOVRANE), IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
     EXPECT_TRUE(icon) << size;
     ICONINFO info{};
     ASSERT_TRUE(GetIconInfo(icon, &info));
@@ -76,8 +76,7 @@ TEST_F(ProgramResources, ManifestAsksForTheCurrentControlsPerMonitorDpiAndNoElev
   ASSERT_FALSE(manifest.empty());
   for (const char* part : {
            R"(name="Microsoft.Windows.Common-Controls" version="6.0.0.0")",
-           R"(<requestedExecutionLevel level="asInvoker" uiAccess="false"/>)",
-           ">true/pm</dpiAware>",
+           R"(<requestedExecutionLevel level="asInvoker" uiAccess="false"/>)", ">true/pm</dpiAware>",
            ">PerMonitorV2, PerMonitor</dpiAwareness>",
            R"(<assemblyIdentity type="win32" name="VelmoraCastrel.Dovrane" version=")" DOVRANE_VERSION "\"",
            "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}",  // Windows 10 and 11

@@ -79,9 +79,8 @@ TEST(SnmpTrapService, RunningOnlyWhileTheServiceRuns) {
   {
     const std::wstring command = L"\"" + path + L"\"";
     const TServiceHandle service(CreateServiceW(manager.get(), kName, L"SNMP Trap", SERVICE_ALL_ACCESS,
-                                                SERVICE_WIN32_OWN_PROCESS, SERVICE_DEMAND_START,
-                                                SERVICE_ERROR_IGNORE, command.c_str(), nullptr, nullptr, nullptr,
-                                                nullptr, nullptr));
+                                                SERVICE_WIN32_OWN_PROCESS, SERVICE_DEMAND_START, SERVICE_ERROR_IGNORE,
+                                                command.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr));
     ASSERT_TRUE(service.get()) << GetLastError();
     EXPECT_FALSE(SnmpTrapServiceRunning()) << "registered, stopped";
 
