@@ -161,9 +161,13 @@ HIMAGELIST CreatePictureList() {
   return list;
 }
 
-void DrawAboutBanner(HDC Dc, int Left, int Top) {
+void DrawAboutBanner(HDC Dc, int Left, int Top, int Dpi) {
   const int saved = SaveDC(Dc);
   SetViewportOrgEx(Dc, Left, Top, nullptr);
+  // Drawn in pixels at 96 dpi, which the device context maps to Dpi: pens and fonts included.
+  SetMapMode(Dc, MM_ANISOTROPIC);
+  SetWindowExtEx(Dc, 96, 96, nullptr);
+  SetViewportExtEx(Dc, Dpi, Dpi, nullptr);
   const COLORREF blue = RGB(0x1F, 0x4E, 0x8C);
   {
     const auto mast = Pen(blue, 2);

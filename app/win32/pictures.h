@@ -14,6 +14,7 @@ inline constexpr int kAboutPicture = 2;  // a light bulb
 // The three pictures, 16 x 16 with a mask, in the order above.
 HIMAGELIST CreatePictureList();
 
-// The About box's banner: a small mast sending waves, then the name.
+// The About box's banner: a small mast sending waves, then the name; kBannerSize at 96 dpi,
+// drawn at Dpi.
 inline constexpr SIZE kBannerSize{202, 23};
-void DrawAboutBanner(HDC Dc, int Left, int Top);
+void DrawAboutBanner(HDC Dc, int Left, int Top, int Dpi);
