@@ -24,7 +24,7 @@ packages=(
   xvfb xdotool xclip imagemagick
   fonts-dejavu-core fonts-freefont-ttf fonts-noto-mono fonts-liberation
   dpkg-dev lintian desktop-file-utils appstream systemd man-db libcap2-bin qt6-svg-dev debootstrap
-  g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 fonts-wine zip unzip
+  g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 fonts-wine zip unzip nsis
 )
 bench_packages=(snmptrapd)
 

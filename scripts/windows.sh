@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Windows build: installs what is missing, cross-builds Dovrane for 64-bit Windows with
-# mingw-w64 into ./build-windows, runs its tests under Wine, and packages dovrane.exe,
-# snmpdecode.exe and their README into build-windows/Dovrane-<version>-win64.zip.
+# mingw-w64 into ./build-windows, runs its tests under Wine, and makes the packages: the installer
+# build-windows/Dovrane-<version>-win64-setup.exe and build-windows/Dovrane-<version>-win64.zip
+# (dovrane.exe, snmpdecode.exe and their README).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh windows
@@ -38,10 +39,13 @@ wineserver -p </dev/null >/dev/null 2>&1
 wine cmd /c exit </dev/null >/dev/null 2>&1
 ctest --preset windows -j"$(nproc)"
 
-(cd build-windows && rm -f Dovrane-*-win64.zip && cpack -G ZIP >/dev/null)
+rm -f build-windows/Dovrane-*-win64.zip
+cmake --build --preset windows --target package >/dev/null
 zip=$(ls build-windows/Dovrane-*-win64.zip)
 listing=$(unzip -l "$zip")
 for file in dovrane.exe snmpdecode.exe README.txt; do
   grep -q "/$file\$" <<<"$listing" || { echo "windows: $file is missing from $zip" >&2; exit 1; }
 done
+installer=$(ls build-windows/Dovrane-*-win64-setup.exe)
+echo "$installer"
 echo "$zip"

@@ -4,8 +4,10 @@
 
 #include "app/core/bindfailure.h"
 #include "app/core/lossreport.h"
+#include "app/core/trapservicehint.h"
 #include "app/system/executable.h"
 #include "app/system/portaccess.h"
+#include "app/system/trapservice.h"
 
 namespace {
 
@@ -66,7 +68,8 @@ std::string TPolling::PortState() const {
       const std::string endpoint = EndpointText(listener->IPInterface, listener->TargetPort);
       if (sock.LastBindError() != 0)
         failed.push_back(
-            BindFailureText(endpoint, listener->TargetPort, sock.LastBindError(), PortAccessRemedy(ExecutablePath())));
+            BindFailureText(endpoint, listener->TargetPort, sock.LastBindError(), PortAccessRemedy(ExecutablePath()),
+                            TrapServiceHint(listener->TargetPort, sock.LastBindError(), SnmpTrapServiceRunning)));
       else
         opening.push_back(endpoint);
     }

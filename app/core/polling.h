@@ -46,7 +46,8 @@ class TPolling {
 
   // Whether the listeners are bound: "listening on UDP 0.0.0.0:162 and [::]:162" once all are,
   // with "; UDP [::]:162: <reason>, retrying" for each that failed its last bind (bindfailure.h),
-  // and "opening UDP ..." for those not tried yet.
+  // and "opening UDP ..." for those not tried yet. A failure on port 162 that Windows' SNMP Trap
+  // service causes says so, and how to stop it (TrapServiceHint).
   std::string PortState() const;
   // Where traps are listened for, in short: "UDP 162" (the port bound, or to be bound), or, when
   // the settings named addresses, "UDP 127.0.0.1:162 and [::1]:162".

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <stdexcept>
 #include <utility>
-#include <vector>
 
 #include "app/win32/window.h"
 
@@ -153,8 +152,6 @@ TDib DrawPicture(TDrawFn Draw) {
   return dib;
 }
 
-constexpr uint32_t KeyPixel() { return 0xFF0000u | 0x0000FFu; }  // kKey as the bitmap holds it
-
 }  // namespace
 
 HIMAGELIST CreatePictureList() {
@@ -164,33 +161,13 @@ HIMAGELIST CreatePictureList() {
   return list;
 }
 
-HICON CreateAboutIcon(int Size) {
-  const TDib picture = DrawPicture(DrawBulb);
-  // Colour with alpha, and the mask that systems without alpha go by, the picture's pixels grown
-  // to the size (nearest neighbour, so that they stay sharp).
-  TDib colour = NewDib(Size, Size);
-  const int maskStride = (Size + 15) / 16 * 2;
-  std::vector<uint8_t> mask(static_cast<size_t>(maskStride * Size), 0);
-  for (int y = 0; y < Size; ++y)
-    for (int x = 0; x < Size; ++x) {
-      const uint32_t pixel = picture.Pixels[(y * kSize / Size) * kSize + x * kSize / Size] & 0xFFFFFFu;
-      const bool clear = pixel == KeyPixel();
-      colour.Pixels[y * Size + x] = clear ? 0 : (0xFF000000u | pixel);
-      if (clear) mask[static_cast<size_t>(y * maskStride + x / 8)] |= static_cast<uint8_t>(0x80 >> (x % 8));
-    }
-  const TGdiObject<HBITMAP> maskBitmap(CreateBitmap(Size, Size, 1, 1, mask.data()));
-  ICONINFO info{};
-  info.fIcon = TRUE;
-  info.hbmMask = maskBitmap.get();
-  info.hbmColor = colour.Bitmap.get();
-  HICON icon = CreateIconIndirect(&info);
-  if (!icon) throw std::runtime_error("Cannot create the window's icon");
-  return icon;
-}
-
-void DrawAboutBanner(HDC Dc, int Left, int Top) {
+void DrawAboutBanner(HDC Dc, int Left, int Top, int Dpi) {
   const int saved = SaveDC(Dc);
   SetViewportOrgEx(Dc, Left, Top, nullptr);
+  // Drawn in pixels at 96 dpi, which the device context maps to Dpi: pens and fonts included.
+  SetMapMode(Dc, MM_ANISOTROPIC);
+  SetWindowExtEx(Dc, 96, 96, nullptr);
+  SetViewportExtEx(Dc, Dpi, Dpi, nullptr);
   const COLORREF blue = RGB(0x1F, 0x4E, 0x8C);
   {
     const auto mast = Pen(blue, 2);

@@ -1,5 +1,5 @@
 // The program's own pictures, drawn with GDI when the program starts: the 16 x 16 pictures of the
-// tool bar and the menus, the window's icon, and the About box's banner.
+// tool bar and the menus, and the About box's banner. The window's icon is a resource (resources.h).
 #pragma once
 
 #include <windows.h>
@@ -14,9 +14,7 @@ inline constexpr int kAboutPicture = 2;  // a light bulb
 // The three pictures, 16 x 16 with a mask, in the order above.
 HIMAGELIST CreatePictureList();
 
-// The light bulb as an icon of Size x Size pixels.
-HICON CreateAboutIcon(int Size);
-
-// The About box's banner: a small mast sending waves, then the name.
+// The About box's banner: a small mast sending waves, then the name; kBannerSize at 96 dpi,
+// drawn at Dpi.
 inline constexpr SIZE kBannerSize{202, 23};
-void DrawAboutBanner(HDC Dc, int Left, int Top);
+void DrawAboutBanner(HDC Dc, int Left, int Top, int Dpi);

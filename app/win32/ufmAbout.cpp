@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 #include "app/win32/application.h"
@@ -13,18 +14,22 @@
 
 namespace {
 
-// The layout, in pixels of the client area; the banner, the version lines and the contact lines
-// lie on the panel, and are placed from its corner.
-constexpr SIZE kBoxSize{298, 247};
-constexpr RECT kPanel{8, 8, 8 + 281, 8 + 193};
+// The layout in pixels of the client area at 96 dpi, scaled to the screen's; the banner, the
+// version lines and the contact lines lie on the panel, and are placed from its corner. The text
+// boxes are as wide and high as the texts need, at least these sizes, and the box grows with them.
+constexpr int kMargin = 8;
 constexpr RECT kImage{48, 16, 48 + 200, 16 + 33};
-constexpr RECT kVersion{48, 64, 48 + 225, 64 + 89};
-constexpr RECT kContacts{48, 152, 48 + 225, 152 + 33};
-constexpr RECT kOKButton{111, 212, 111 + 75, 212 + 25};
+constexpr POINT kVersion{48, 64};
+constexpr SIZE kVersionSize{225, 89};
+constexpr SIZE kContactsSize{225, 33};
+constexpr SIZE kOKButtonSize{75, 25};
 constexpr int kFontHeight = 11;
+// What a read-only edit control takes beside its text: its margins, and a line's worth of room
+// below the last for the caret.
+constexpr SIZE kEditRoom{8, 4};
 
-constexpr RECT OnPanel(const RECT& Place) {
-  return {kPanel.left + Place.left, kPanel.top + Place.top, kPanel.left + Place.right, kPanel.top + Place.bottom};
+RECT ScaledRect(const RECT& Place, int Dpi) {
+  return {Scaled(Place.left, Dpi), Scaled(Place.top, Dpi), Scaled(Place.right, Dpi), Scaled(Place.bottom, Dpi)};
 }
 
 // Not clipping its children: the panel's frame draws only its edge, and the box paints inside it.
@@ -33,8 +38,8 @@ constexpr DWORD kBoxExStyle = WS_EX_DLGMODALFRAME;
 // A borderless, read-only text on the dialog's own colour (a read-only edit is drawn in it).
 constexpr DWORD kPlainLabel = WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_MULTILINE | ES_READONLY;
 
-SIZE OuterSize() {
-  RECT outer{0, 0, kBoxSize.cx, kBoxSize.cy};
+SIZE OuterSize(SIZE ClientSize) {
+  RECT outer{0, 0, ClientSize.cx, ClientSize.cy};
   AdjustWindowRectEx(&outer, kBoxStyle, FALSE, kBoxExStyle);
   return {outer.right - outer.left, outer.bottom - outer.top};
 }
@@ -54,18 +59,59 @@ int ContactsTabStop(HWND Memo, HFONT Font) {
   return ((label.cx + 8) * 4 + average - 1) / average;
 }
 
+// The size an edit control needs to show its whole text in its font, lines ending in CR LF and
+// tabs at its tab stops; the width of a tab is measured from the control itself.
+SIZE TextSize(HWND Edit, HFONT Font) {
+  const int length = GetWindowTextLengthW(Edit);
+  std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+  GetWindowTextW(Edit, text.data(), length + 1);
+  text.resize(static_cast<size_t>(length));
+  HDC dc = GetDC(Edit);
+  HGDIOBJ old = SelectObject(dc, Font);
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc, &metrics);
+  SIZE size{0, 0};
+  size_t start = 0;
+  while (start <= text.size()) {
+    const size_t end = std::min(text.find(L"\r\n", start), text.size());
+    const std::wstring line = text.substr(start, end - start);
+    const size_t tab = line.find(L'\t');
+    LONG width = 0;
+    if (tab == std::wstring::npos) {
+      SIZE extent{};
+      GetTextExtentPoint32W(dc, line.c_str(), static_cast<int>(line.size()), &extent);
+      width = extent.cx;
+    } else {
+      // Where the edit control puts the text after the tab: the position of its first character.
+      const LRESULT at = SendMessageW(Edit, EM_POSFROMCHAR, static_cast<WPARAM>(start + tab + 1), 0);
+      SIZE extent{};
+      GetTextExtentPoint32W(dc, line.c_str() + tab + 1, static_cast<int>(line.size() - tab - 1), &extent);
+      width = std::max<LONG>(static_cast<short>(LOWORD(at)), 0) + extent.cx;
+    }
+    size.cx = std::max(size.cx, width);
+    size.cy += metrics.tmHeight;
+    if (end == text.size()) break;
+    start = end + 2;
+  }
+  SelectObject(dc, old);
+  ReleaseDC(Edit, dc);
+  return size;
+}
+
 }  // namespace
 
-TfmAbout::TfmAbout(std::string ExePath, HWND Owner) : FExePath(std::move(ExePath)) {
-  FFont = NewFont(L"Tahoma", kFontHeight);
-  const SIZE outer = OuterSize();
+TfmAbout::TfmAbout(std::string ExePath, HWND Owner) : FExePath(std::move(ExePath)), FDpi(ScreenDpi()) {
+  FFont = NewFont(L"Tahoma", Scaled(kFontHeight, FDpi));
+  // Made at its smallest, then laid out for its texts (Layout).
+  const SIZE outer = OuterSize({Scaled(kVersion.x + kVersionSize.cx, FDpi), Scaled(kVersionSize.cy, FDpi)});
   CreateHandle(kAboutBoxClass, nullptr, nullptr, kBoxExStyle, L"About", kBoxStyle, CentredOnScreen(outer), outer,
                Owner);
-  Panel1 = AddControl(L"STATIC", WS_CHILD | WS_VISIBLE | SS_ETCHEDFRAME, kPanel, kPanelId);
-  Image1 = AddControl(L"STATIC", WS_CHILD | WS_VISIBLE | SS_OWNERDRAW, OnPanel(kImage), kImageId);
-  Memo1 = AddControl(L"EDIT", kPlainLabel, OnPanel(kContacts), kContactsId);
-  memVersion = AddControl(L"EDIT", kPlainLabel, OnPanel(kVersion), kVersionId);
-  OKButton = AddControl(L"BUTTON", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, kOKButton, IDOK, L"OK");
+  const RECT none{0, 0, 0, 0};
+  Panel1 = AddControl(L"STATIC", WS_CHILD | WS_VISIBLE | SS_ETCHEDFRAME, none, kPanelId);
+  Image1 = AddControl(L"STATIC", WS_CHILD | WS_VISIBLE | SS_OWNERDRAW, none, kImageId);
+  Memo1 = AddControl(L"EDIT", kPlainLabel, none, kContactsId);
+  memVersion = AddControl(L"EDIT", kPlainLabel, none, kVersionId);
+  OKButton = AddControl(L"BUTTON", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, none, IDOK, L"OK");
   SetChildFonts(FWindow, FFont.get());
 
   const int tabStop = ContactsTabStop(Memo1, FFont.get());
@@ -73,6 +119,45 @@ TfmAbout::TfmAbout(std::string ExePath, HWND Owner) : FExePath(std::move(ExePath
   SetWindowTextW(Memo1, WideChars(DisplayLines16(AboutContactLines(), u"\r\n")));
 
   FormCreate();
+  Layout();
+}
+
+void TfmAbout::Layout() {
+  const auto px = [this](int Pixels) { return Scaled(Pixels, FDpi); };
+  const SIZE room{px(kEditRoom.cx), px(kEditRoom.cy)};
+  // The edit controls measure tabs and characters where they are, so each is first made as large
+  // as the box could ever need.
+  MoveWindow(Memo1, 0, 0, 4096, 4096, FALSE);
+  MoveWindow(memVersion, 0, 0, 4096, 4096, FALSE);
+  const SIZE version = TextSize(memVersion, FFont.get());
+  const SIZE contacts = TextSize(Memo1, FFont.get());
+  const int columnWidth =
+      std::max({px(kVersionSize.cx), static_cast<int>(version.cx + room.cx), static_cast<int>(contacts.cx + room.cx)});
+  const int versionHeight = std::max(px(kVersionSize.cy), static_cast<int>(version.cy + room.cy));
+  const int contactsHeight = std::max(px(kContactsSize.cy), static_cast<int>(contacts.cy + room.cy));
+
+  // On the panel: the banner, the version lines, and the contact lines just below them.
+  const int left = px(kVersion.x);
+  const RECT image = ScaledRect(kImage, FDpi);
+  const RECT versionPlace{left, px(kVersion.y), left + columnWidth, px(kVersion.y) + versionHeight};
+  const RECT contactsPlace{left, versionPlace.bottom - px(1), left + columnWidth,
+                           versionPlace.bottom - px(1) + contactsHeight};
+  const int margin = px(kMargin);
+  const RECT panel{margin, margin, margin + contactsPlace.right + margin, margin + contactsPlace.bottom + margin};
+  const SIZE box{panel.right + px(kMargin + 1), panel.bottom + px(11) + px(kOKButtonSize.cy) + px(10)};
+  const auto place = [](HWND Control, const RECT& Place, POINT Origin) {
+    MoveWindow(Control, Origin.x + Place.left, Origin.y + Place.top, Place.right - Place.left, Place.bottom - Place.top,
+               TRUE);
+  };
+  place(Panel1, panel, {0, 0});
+  place(Image1, image, {panel.left, panel.top});
+  place(memVersion, versionPlace, {panel.left, panel.top});
+  place(Memo1, contactsPlace, {panel.left, panel.top});
+  const SIZE ok{px(kOKButtonSize.cx), px(kOKButtonSize.cy)};
+  place(OKButton, {0, 0, ok.cx, ok.cy}, {(box.cx - ok.cx) / 2, panel.bottom + px(11)});
+  const SIZE outer = OuterSize(box);
+  const POINT at = CentredOnScreen(outer);
+  SetWindowPos(FWindow, nullptr, at.x, at.y, outer.cx, outer.cy, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 TfmAbout::~TfmAbout() { FormDestroy(); }
@@ -126,8 +211,8 @@ LRESULT TfmAbout::HandleMessage(UINT Message, WPARAM WParam, LPARAM LParam) {
       if (item->CtlID != kImageId) break;
       FillRect(item->hDC, &item->rcItem, GetSysColorBrush(COLOR_BTNFACE));
       const RECT& box = item->rcItem;
-      DrawAboutBanner(item->hDC, box.left + (box.right - box.left - kBannerSize.cx) / 2,
-                      box.top + (box.bottom - box.top - kBannerSize.cy) / 2);
+      DrawAboutBanner(item->hDC, box.left + (box.right - box.left - Scaled(kBannerSize.cx, FDpi)) / 2,
+                      box.top + (box.bottom - box.top - Scaled(kBannerSize.cy, FDpi)) / 2, FDpi);
       return TRUE;
     }
   }

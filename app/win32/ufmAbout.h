@@ -1,5 +1,6 @@
 // The About box: the program's description, version, date and copyright line from the executable's
-// version information, two contact lines and a picture. Its layout is fixed, in pixels.
+// version information, two contact lines and a picture. It is laid out for the screen's DPI and
+// grows to show its texts whole.
 #pragma once
 
 #include <windows.h>
@@ -32,10 +33,13 @@ class TfmAbout : public TWindow {
  private:
   void FormCreate();
   void FormDestroy();
+  // Places the controls and sizes the box for the texts they hold, at the screen's DPI.
+  void Layout();
   HWND AddControl(const wchar_t* ClassName, DWORD Style, const RECT& Place, int Id, const wchar_t* Text = L"");
 
   std::string FExePath;
   std::unique_ptr<TVersionReader> FVersionReader;
+  int FDpi;
   TGdiObject<HFONT> FFont;
   bool FShown = false;  // between ShowModal and the box's closing
 };

@@ -16,6 +16,7 @@
 #include "app/win32/panefile.h"
 #include "app/win32/panememo.h"
 #include "app/win32/pictures.h"
+#include "app/win32/resources.h"
 #include "app/win32/trayicon.h"
 #include "app/win32/ufmAbout.h"
 #include "app/win32/usersettings.h"
@@ -116,6 +117,13 @@ void PutOnClipboard(UINT Format, const void* Data, size_t Size) {
   }
 }
 
+// The application icon at the size the system uses for the metrics given, from the program's
+// resources; none when a program built without them (a test) makes the window.
+HICON ProgramIcon(int WidthMetric, int HeightMetric) {
+  return static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_DOVRANE), IMAGE_ICON,
+                                       GetSystemMetrics(WidthMetric), GetSystemMetrics(HeightMetric), LR_DEFAULTCOLOR));
+}
+
 }  // namespace
 
 TfmMain::TfmMain(TMainWindowSettings Settings)
@@ -134,8 +142,8 @@ TfmMain::TfmMain(TMainWindowSettings Settings)
       FNotify(FUserSettings.Switch(kNotifySetting)) {
   FPictures = CreatePictureList();
   FFont = NewFont(L"MS Sans Serif", 11);
-  static HICON icon = CreateAboutIcon(GetSystemMetrics(SM_CXICON));
-  static HICON smallIcon = CreateAboutIcon(GetSystemMetrics(SM_CXSMICON));
+  static HICON icon = ProgramIcon(SM_CXICON, SM_CYICON);
+  static HICON smallIcon = ProgramIcon(SM_CXSMICON, SM_CYSMICON);
   CreateHandle(kMainWindowClass, icon, smallIcon, 0, L"Dovrane", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
                CentredOnScreen(kWindowSize), kWindowSize, nullptr);
   if (std::optional<WINDOWPLACEMENT> placement = FUserSettings.Placement()) {

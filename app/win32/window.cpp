@@ -37,6 +37,13 @@ POINT CentredOnScreen(SIZE OuterSize) {
           area.top + (area.bottom - area.top - OuterSize.cy) / 2};
 }
 
+int ScreenDpi() {
+  HDC screen = GetDC(nullptr);
+  const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 0;
+  if (screen) ReleaseDC(nullptr, screen);
+  return dpi > 0 ? dpi : 96;
+}
+
 TWindow::~TWindow() { DestroyHandle(); }
 
 void TWindow::DestroyHandle() {

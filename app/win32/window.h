@@ -26,6 +26,11 @@ void SetChildFonts(HWND Parent, HFONT Font);
 // A window of OuterSize in the middle of the primary screen's work area: its top left corner.
 POINT CentredOnScreen(SIZE OuterSize);
 
+// The screen's dots per inch (96 when it cannot be read): layouts are given in pixels at 96 dpi
+// and scaled to it, as the program is DPI-aware (its manifest) and Windows does not scale it.
+int ScreenDpi();
+inline int Scaled(int Pixels, int Dpi) { return MulDiv(Pixels, Dpi, 96); }
+
 // The object behind a top-level window of the program. Its class is registered on first use; each
 // message goes to HandleMessage, where an exception stops and goes to the error box.
 class TWindow {

@@ -1,0 +1,268 @@
+#!/usr/bin/python3
+"""The Windows installer in a fresh Wine prefix of the test's own: an older version installed
+silently, then this one over it (the upgrade), then uninstalled silently. Checked each time: the
+files in Program Files, the Start-menu shortcut, the Add/Remove Programs key, and the netsh
+commands the installer and uninstaller run for the firewall rule (read from Wine's trace of the
+processes it creates: Wine's netsh accepts them but keeps no rules). The installed dovrane.exe
+--console shows a real trap from net-snmp's snmptrap; the users' log and settings outlive the
+uninstall. Only loopback traffic; every wait is bounded; only the processes started here are
+stopped, by PID, and the prefix's own Wine server at the end."""
+
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+from xsession import start_on_free_port, stop, wait_until  # noqa: E402
+
+DEADLINE = 180.0
+UNINSTALL_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Dovrane"
+INSTALL_DIR = r"C:\Program Files\Dovrane"
+PROGRAM = INSTALL_DIR + r"\dovrane.exe"
+RULE = '"Dovrane SNMP traps"'
+NETSH = r'"C:\windows\system32\netsh.exe" advfirewall firewall '
+ADD_RULE = NETSH + f'add rule name={RULE} dir=in action=allow protocol=UDP localport=162 program="{PROGRAM}" enable=yes'
+DELETE_RULE = NETSH + f'delete rule name={RULE} program="{PROGRAM}"'
+INSTALLED_FILES = ["README.txt", "dovrane.exe", "snmpdecode.exe", "uninstall.exe"]
+# Wine's trace of a process creation: CreateProcessInternalW app (null) cmdline L"...".
+CREATED = re.compile(r'trace:process:CreateProcessInternalW app \S+ cmdline L"((?:[^"\\]|\\.)*)"')
+
+
+def older_version(version):
+    """The version with its last non-zero part one lower: 2.0.1.5 -> 2.0.1.4, 3.0.0.0 -> 2.0.0.0."""
+    parts = [int(p) for p in version.split(".")]
+    last = max(i for i, p in enumerate(parts) if p > 0)
+    parts[last] -= 1
+    return ".".join(map(str, parts))
+
+
+class Prefix:
+    """A fresh Wine prefix in the work folder, and the programs run in it."""
+
+    def __init__(self, work):
+        self.work = work
+        self.root = os.path.join(work, "prefix")
+        self.env = dict(os.environ)
+        # No menu entries for the host's desktop from the shortcut the installer makes.
+        self.env.update(WINEPREFIX=self.root, WINEDEBUG="-all",
+                        WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d")
+        self.runs = 0
+
+    def unix_path(self, windows_path):
+        drive, rest = windows_path.split(":", 1)
+        assert drive.upper() == "C", windows_path
+        return os.path.join(self.root, "drive_c", *rest.strip("\\").split("\\"))
+
+    def run(self, argv, trace=False):
+        """Runs a program in the prefix to its end; returns its exit status, output, and with trace
+        a function giving the command lines of the processes it and its children have created so
+        far (a child can go on after the program has ended)."""
+        self.runs += 1
+        env = dict(self.env, WINEDEBUG="-all,trace+process") if trace else self.env
+        out_path = os.path.join(self.work, f"run{self.runs}.out")
+        err_path = os.path.join(self.work, f"run{self.runs}.err")
+        with open(out_path, "wb") as out, open(err_path, "wb") as err:
+            child = subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL, stdout=out, stderr=err)
+            try:
+                status = child.wait(timeout=DEADLINE)
+            except subprocess.TimeoutExpired:
+                stop(child)
+                raise AssertionError(f"{argv} did not end within {DEADLINE} s")
+        with open(out_path, "rb") as out:
+            output = out.read()
+
+        def created():
+            with open(err_path, "rb") as err:
+                return [re.sub(r"\\(.)", r"\1", m) for m in CREATED.findall(err.read().decode(errors="replace"))]
+
+        return status, output, created
+
+    def wine(self, *args, trace=False):
+        return self.run(["wine", *args], trace=trace)
+
+    def registry_values(self, key):
+        """The values of a registry key as {name: text}, or None when there is no such key."""
+        status, output, _ = self.wine("reg", "query", key)
+        if status != 0:
+            return None
+        values = {}
+        for line in output.decode("utf-8", errors="replace").splitlines():
+            match = re.match(r"\s+(\S+)\s+(REG_\w+)\s+(.*)$", line)
+            if match:
+                values[match.group(1)] = match.group(3).strip()
+        return values
+
+    def logs(self):
+        """Every traps.log in the prefix, by its path in it."""
+        return {os.path.relpath(os.path.join(folder, name), self.root)
+                for folder, _, files in os.walk(self.root) for name in files if name == "traps.log"}
+
+    def stop_server(self):
+        subprocess.run(["wineserver", "-k"], env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=60, check=False)
+
+
+def netsh_commands(created):
+    """The netsh commands among the command lines of created processes (nsExec starts each twice:
+    its helper with the command as arguments, then netsh itself; the second is what netsh got)."""
+    return [line for line in created() if line.startswith('"C:\\windows\\system32\\netsh.exe"')]
+
+
+def check_installed(prefix, version, program, created):
+    folder = prefix.unix_path(INSTALL_DIR)
+    assert sorted(os.listdir(folder)) == INSTALLED_FILES, os.listdir(folder)
+    with open(os.path.join(folder, "dovrane.exe"), "rb") as installed, open(program, "rb") as built:
+        assert installed.read() == built.read(), "the installed dovrane.exe is not the one given"
+
+    shortcut = prefix.unix_path(r"C:\ProgramData\Microsoft\Windows\Start Menu\Programs\Dovrane.lnk")
+    with open(shortcut, "rb") as link:
+        target = link.read()
+    assert PROGRAM.encode("utf-16-le") in target or PROGRAM.encode() in target, "the shortcut names another program"
+
+    values = prefix.registry_values(UNINSTALL_KEY)
+    assert values is not None, "no Add/Remove Programs entry"
+    expected = {
+        "DisplayName": "Dovrane",
+        "DisplayVersion": version,
+        "Publisher": "Velmora Castrel Networks",
+        "DisplayIcon": PROGRAM + ",0",
+        "InstallLocation": INSTALL_DIR,
+        "UninstallString": f'"{INSTALL_DIR}\\uninstall.exe"',
+        "QuietUninstallString": f'"{INSTALL_DIR}\\uninstall.exe" /S',
+    }
+    for name, value in expected.items():
+        assert values.get(name) == value, f"{name}: {values.get(name)!r}, not {value!r}"
+    size_kib = int(values["EstimatedSize"], 16)
+    files_kib = sum(os.path.getsize(os.path.join(folder, f)) for f in INSTALLED_FILES) // 1024
+    assert abs(size_kib - files_kib) <= len(INSTALLED_FILES), f"EstimatedSize {size_kib} KiB for {files_kib} KiB"
+
+    assert netsh_commands(created)[-1:] == [ADD_RULE], netsh_commands(created)
+
+
+def check_console(prefix, snmptrap):
+    """The installed program shows a real trap, and logs it where a user's log goes."""
+    out_path = os.path.join(prefix.work, "console.out")
+    with open(out_path, "wb") as out:
+        def on_port(port):
+            return subprocess.Popen(["wine", PROGRAM, "--console", "--log", "--port", str(port)], env=prefix.env,
+                                    stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT)
+
+        dovrane, port = start_on_free_port(on_port, "the installed dovrane.exe")
+        try:
+            env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "MIBS": "", "MIBDIRS": "/dev/null",
+                   "HOME": prefix.work, "SNMPCONFPATH": prefix.work, "SNMP_PERSISTENT_DIR": prefix.work}
+            subprocess.run([snmptrap, "-M", "/dev/null", "-m", "", "-r", "0", "-v", "1", "-c", "public",
+                            f"127.0.0.1:{port}", "1.3.6.1.4.1.8743.1.3", "127.0.0.1", "6", "2", "12345",
+                            "1.3.6.1.4.1.8743.1.3.1.3", "s", "installed"],
+                           env=env, check=True, timeout=60, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
+
+            def shown():
+                with open(out_path, "rb") as output:
+                    return b"\tMessage: installed\n" in output.read()
+
+            wait_until("the trap in the installed program's output", shown, DEADLINE)
+
+            def logged():
+                for path in prefix.logs():
+                    with open(os.path.join(prefix.root, path), "rb") as log:
+                        if b'"Message: installed"\r\n' in log.read():
+                            return True
+                return False
+
+            wait_until("the trap in the installed program's log", logged, DEADLINE)
+        finally:
+            stop(dovrane)
+    with open(out_path, "rb") as output:
+        text = output.read()
+    assert re.search(rb"\tTrap! \t127\.0\.0\.1\tVelmora\tPowerfail\n", text), text
+
+
+def make_older_installer(args, work, version):
+    """An installer of an older version, holding another program as dovrane.exe, so that the
+    upgrade shows it replaced."""
+    installer = os.path.join(work, "older-setup.exe")
+    subprocess.run([args.makensis, "-V2", "-INPUTCHARSET", "UTF8", f"-DVERSION={version}",
+                    f"-DPROGRAM={args.older_program}", f"-DDECODER={args.decoder}", f"-DREADME={args.readme}",
+                    f"-DICON={args.icon}", "-DPUBLISHER=Velmora Castrel Networks", "-DWEBSITE=https://example/",
+                    f"-DOUTFILE={installer}", args.script],
+                   check=True, timeout=DEADLINE, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
+    return installer
+
+
+def check_installer(args, prefix):
+    status, _, _ = prefix.wine("wineboot", "-u")
+    assert status == 0, f"wineboot: {status}"
+    older = older_version(args.version)
+
+    status, _, created = prefix.wine(make_older_installer(args, prefix.work, older), "/S", trace=True)
+    assert status == 0, f"the older installer: {status}"
+    check_installed(prefix, older, args.older_program, created)
+
+    status, _, created = prefix.wine(args.installer, "/S", trace=True)
+    assert status == 0, f"the installer: {status}"
+    check_installed(prefix, args.version, args.program, created)
+    # The older version's uninstaller took its rule away before this one's was added.
+    assert netsh_commands(created) == [DELETE_RULE, ADD_RULE], netsh_commands(created)
+    print(f"upgrade from {older} to {args.version}: passed")
+
+    check_console(prefix, args.snmptrap)
+    logs_before = prefix.logs()
+    assert logs_before, "the installed program wrote no traps.log"
+    status, _, _ = prefix.wine("reg", "add", r"HKCU\Software\Dovrane", "/v", "Notify", "/t", "REG_DWORD", "/d", "1",
+                               "/f")
+    assert status == 0
+
+    status, _, created = prefix.wine(prefix.unix_path(INSTALL_DIR + r"\uninstall.exe"), "/S", trace=True)
+    assert status == 0, f"the uninstaller: {status}"
+    # The uninstaller runs on from a copy of itself in the temporary folder; it removes the rule
+    # (and Wine traces netsh's start) before the files and the key.
+    folder = prefix.unix_path(INSTALL_DIR)
+    wait_until("the uninstall to end", lambda: prefix.registry_values(UNINSTALL_KEY) is None and
+               not any(os.path.exists(os.path.join(folder, f)) for f in INSTALLED_FILES), DEADLINE)
+    shortcut = prefix.unix_path(r"C:\ProgramData\Microsoft\Windows\Start Menu\Programs\Dovrane.lnk")
+    assert not os.path.exists(shortcut), "the shortcut is still there"
+    assert netsh_commands(created) == [DELETE_RULE], netsh_commands(created)
+    logs_after = prefix.logs()
+    assert logs_after == logs_before, f"the user's log: {logs_before} before, {logs_after} after"
+    # The folder goes unless the user's log is in it.
+    assert not os.path.exists(folder) or os.listdir(folder) == ["traps.log"], os.listdir(folder)
+    assert prefix.registry_values(r"HKCU\Software\Dovrane") == {"Notify": "0x1"}, "the user's settings went"
+    print("silent uninstall: passed")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--installer", required=True, help="the installer the build made")
+    parser.add_argument("--program", required=True, help="the dovrane.exe it holds")
+    parser.add_argument("--version", required=True, help="the project's version")
+    parser.add_argument("--makensis", required=True)
+    parser.add_argument("--script", required=True, help="dovrane.nsi, for an older version's installer")
+    parser.add_argument("--older-program", required=True, help="what that installer holds as dovrane.exe")
+    parser.add_argument("--decoder", required=True)
+    parser.add_argument("--readme", required=True)
+    parser.add_argument("--icon", required=True)
+    parser.add_argument("--snmptrap", required=True)
+    args = parser.parse_args()
+
+    work = tempfile.mkdtemp(prefix="dovrane-installer-")
+    prefix = Prefix(work)
+    try:
+        check_installer(args, prefix)
+        return 0
+    except Exception:
+        for name in sorted(os.listdir(work)):
+            if name.endswith((".out", ".err")):
+                with open(os.path.join(work, name), "rb") as file:
+                    print(f"{name}: {file.read()[-2000:]!r}")
+        raise
+    finally:
+        prefix.stop_server()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
