@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "snmp/socketerrors.h"
+#include "snmp/udpsocket.h"
 
 namespace {
 
@@ -25,6 +26,14 @@ TEST(BindFailureText, ARefusalNamesAnotherPortAndTheRemedy) {
       {"192.0.2.1:162", "162", WSAEADDRNOTAVAIL, "UDP 192.0.2.1:162: address not available, retrying"},
   };
   for (const auto& c : cases) EXPECT_EQ(BindFailureText(c.Endpoint, c.Port, c.Error, remedy), c.Text);
+}
+
+// The program known to hold the port is named instead of the general ways out, whatever the refusal.
+TEST(BindFailureText, AKnownHolderIsNamedInPlaceOfTheWaysOut) {
+  const std::string holder = " (Windows' SNMP Trap service is running and holds the port)";
+  for (const int error : {WSAEACCES, WSAEADDRINUSE})
+    EXPECT_EQ(BindFailureText("0.0.0.0:162", "162", error, "stop the program", holder),
+              "UDP 0.0.0.0:162: " + TSocketBase::GetErrorDesc(error) + ", retrying" + holder);
 }
 
 }  // namespace
