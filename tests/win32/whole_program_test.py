@@ -92,9 +92,16 @@ class WineSession:
             return status, out.read()
 
     def probe(self, *what):
-        """windowprobe's answer as text, or None when it has none (no window, no text)."""
-        status, out = self.run(["wine", self.args.probe, *what], check=False)
-        return out.decode("utf-8") if status == 0 else None
+        """windowprobe's answer as text, or None when it has none (no window, no text). A run that
+        failed otherwise (Wine starting a program on a loaded machine can) is tried again, then
+        reported with what the probe said."""
+        for _ in range(3):
+            done = subprocess.run(["wine", self.args.probe, *what], env=self.env, stdin=subprocess.DEVNULL,
+                                  capture_output=True, timeout=DEADLINE, check=False)
+            if done.returncode in (0, 1):
+                return done.stdout.decode("utf-8") if done.returncode == 0 else None
+        raise AssertionError(f"windowprobe {' '.join(what)} failed ({done.returncode}): "
+                             f"{done.stderr.decode(errors='replace')}")
 
     def clipboard(self):
         status, out = self.run(["wine", self.args.probe, "clipboard"], check=False)
@@ -184,7 +191,7 @@ def check_whole_program(session, args):
     status_is(f"{listening}\t3 traps shown")
 
     # File > Log to File: the traps shown before are not written, the next one is.
-    assert session.probe("checked", "log") == "0", "logging is on from the start"
+    assert (tick := session.probe("checked", "log")) == "0", f"logging is on from the start: {tick!r}"
     assert not os.path.exists(log_path), "logging is off, yet traps.log exists"
     session.keys(main_window, "alt+f", "Return")
     wait_until("the tick of Log to File", lambda: session.probe("checked", "log") == "1")
