@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "app/core/pollcycle.h"
 #include "app/win32/widetext.h"
@@ -35,10 +36,11 @@ bool FamilyInstalled(const wchar_t* Family) {
 // Lucida Console, or Courier New where it is missing. Wine without the Windows fonts has neither:
 // the font mapper then gives its default fixed-pitch face, Liberation Mono or DejaVu Sans Mono
 // where fontconfig has them.
-TGdiObject<HFONT> PaneFont() {
+TGdiObject<HFONT> PaneFont(int Dpi) {
   for (const wchar_t* family : {L"Lucida Console", L"Courier New"})
-    if (FamilyInstalled(family)) return NewFont(family, kPanePixelSize, FW_NORMAL, FIXED_PITCH | FF_MODERN);
-  return NewFont(L"", kPanePixelSize, FW_NORMAL, FIXED_PITCH | FF_MODERN);
+    if (FamilyInstalled(family))
+      return NewFont(family, Scaled(kPanePixelSize, Dpi), FW_NORMAL, FIXED_PITCH | FF_MODERN);
+  return NewFont(L"", Scaled(kPanePixelSize, Dpi), FW_NORMAL, FIXED_PITCH | FF_MODERN);
 }
 
 // Lines First..Last-1 for display, each but the last followed by the control's line break.
@@ -53,7 +55,7 @@ std::u16string DisplayLines(const TPaneLines& Lines, int32_t First, int32_t Last
 
 }  // namespace
 
-TPaneMemo::TPaneMemo(HWND Parent, int Id) : FFont(PaneFont()) {
+TPaneMemo::TPaneMemo(HWND Parent, int Id, int Dpi) : FFont(PaneFont(Dpi)) {
   FEdit = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"",
                           WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_HSCROLL | WS_VSCROLL | ES_MULTILINE | ES_READONLY |
                               ES_AUTOHSCROLL | ES_AUTOVSCROLL | ES_NOHIDESEL,
@@ -63,6 +65,12 @@ TPaneMemo::TPaneMemo(HWND Parent, int Id) : FFont(PaneFont()) {
   Send(WM_SETFONT, reinterpret_cast<WPARAM>(FFont.get()), FALSE);
   Send(EM_SETLIMITTEXT, kTextLimit);
   FLines.OnChange = [this] { Redraw(); };
+}
+
+void TPaneMemo::SetDpi(int Dpi) {
+  TGdiObject<HFONT> font = PaneFont(Dpi);
+  Send(WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), TRUE);
+  FFont = std::move(font);  // the old one only once the control no longer uses it
 }
 
 void TPaneMemo::Redraw() {

@@ -15,8 +15,10 @@
 // the user's selection stay.
 class TPaneMemo {
  public:
-  // Creates the pane as child window Id of Parent.
-  TPaneMemo(HWND Parent, int Id);
+  // Creates the pane as child window Id of Parent, its font sized for Dpi.
+  TPaneMemo(HWND Parent, int Id, int Dpi = 96);
+  // Sizes the font anew for Dpi (the window moved to a monitor of another scale).
+  void SetDpi(int Dpi);
 
   HWND Handle() const { return FEdit; }
   TPaneLines& Lines() { return FLines; }

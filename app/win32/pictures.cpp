@@ -136,15 +136,19 @@ TDib NewDib(int Width, int Height) {
   return {TGdiObject<HBITMAP>(bitmap), static_cast<uint32_t*>(bits)};
 }
 
-// The picture at 16 x 16 on the key colour.
-TDib DrawPicture(TDrawFn Draw) {
-  TDib dib = NewDib(kSize, kSize);
+// The picture at Size x Size on the key colour: drawn in the pixels of 16 x 16, which the device
+// context maps to Size, pens included.
+TDib DrawPicture(TDrawFn Draw, int Size) {
+  TDib dib = NewDib(Size, Size);
   HDC dc = CreateCompatibleDC(nullptr);
   {
     TSelected bitmap(dc, dib.Bitmap.get());
-    const RECT all{0, 0, kSize, kSize};
+    const RECT all{0, 0, Size, Size};
     const auto key = Brush(kKey);
     FillRect(dc, &all, key.get());
+    SetMapMode(dc, MM_ANISOTROPIC);
+    SetWindowExtEx(dc, kSize, kSize, nullptr);
+    SetViewportExtEx(dc, Size, Size, nullptr);
     Draw(dc);
     GdiFlush();
   }
@@ -154,10 +158,11 @@ TDib DrawPicture(TDrawFn Draw) {
 
 }  // namespace
 
-HIMAGELIST CreatePictureList() {
-  HIMAGELIST list = ImageList_Create(kSize, kSize, ILC_COLOR24 | ILC_MASK, 3, 0);
+HIMAGELIST CreatePictureList(int Size) {
+  HIMAGELIST list = ImageList_Create(Size, Size, ILC_COLOR24 | ILC_MASK, 3, 0);
   if (!list) throw std::runtime_error("Cannot create the picture list");
-  for (TDrawFn draw : {DrawCopy, DrawClear, DrawBulb}) ImageList_AddMasked(list, DrawPicture(draw).Bitmap.get(), kKey);
+  for (TDrawFn draw : {DrawCopy, DrawClear, DrawBulb})
+    ImageList_AddMasked(list, DrawPicture(draw, Size).Bitmap.get(), kKey);
   return list;
 }
 

@@ -1,5 +1,5 @@
-// The program's own pictures, drawn with GDI when the program starts: the 16 x 16 pictures of the
-// tool bar and the menus, and the About box's banner. The window's icon is a resource (resources.h).
+// The program's own pictures, drawn with GDI when the program starts: the pictures of the tool bar
+// and the menus (16 x 16 at 96 dpi), and the About box's banner. The window's icon is a resource (resources.h).
 #pragma once
 
 #include <windows.h>
@@ -11,8 +11,8 @@ inline constexpr int kCopyPicture = 0;   // a sheet of paper lying on another
 inline constexpr int kClearPicture = 1;  // a red cross
 inline constexpr int kAboutPicture = 2;  // a light bulb
 
-// The three pictures, 16 x 16 with a mask, in the order above.
-HIMAGELIST CreatePictureList();
+// The three pictures, Size x Size with a mask (drawn for 16 x 16 and scaled), in the order above.
+HIMAGELIST CreatePictureList(int Size);
 
 // The About box's banner: a small mast sending waves, then the name; kBannerSize at 96 dpi,
 // drawn at Dpi.

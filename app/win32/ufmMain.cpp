@@ -30,6 +30,7 @@ namespace {
 constexpr UINT kLogNoticeMs = 30000;
 constexpr UINT kFindNoticeMs = 5000;
 constexpr UINT_PTR kNoticeTimer = 2;
+// Sizes in pixels at 96 dpi, scaled to the window's (Px).
 constexpr SIZE kWindowSize{657, 506};
 constexpr int kToolBarHeight = 29;
 constexpr int kPictureSize = 16;
@@ -38,6 +39,8 @@ constexpr int kFilterGap = 8;
 constexpr SIZE kFilterLabelSize{34, 16};
 constexpr int kFilterEditWidth = 200;
 constexpr int kFilterEditHeight = 21;
+constexpr int kFontHeight = 11;
+constexpr int kStatusMargin = 16;  // room beside a status field's text
 constexpr wchar_t kNotifySetting[] = L"NotifyOnNewTraps";
 
 // Clicks on the tray icon; the view's scroll, looked at once the edit control has moved it.
@@ -140,12 +143,12 @@ TfmMain::TfmMain(TMainWindowSettings Settings)
       FSettings(std::move(Settings)),
       FLogToFile(FSettings.LogToFile),
       FNotify(FUserSettings.Switch(kNotifySetting)) {
-  FPictures = CreatePictureList();
-  FFont = NewFont(L"MS Sans Serif", 11);
+  FPictures = CreatePictureList(Px(kPictureSize));
+  FFont = NewFont(L"MS Sans Serif", Px(kFontHeight));
   static HICON icon = ProgramIcon(SM_CXICON, SM_CYICON);
   static HICON smallIcon = ProgramIcon(SM_CXSMICON, SM_CYSMICON);
   CreateHandle(kMainWindowClass, icon, smallIcon, 0, L"Dovrane", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
-               CentredOnScreen(kWindowSize), kWindowSize, nullptr);
+               CentredOnScreen(Px(kWindowSize)), Px(kWindowSize), nullptr);
   if (std::optional<WINDOWPLACEMENT> placement = FUserSettings.Placement()) {
     // Placed while hidden; Show shows it the way it was.
     FStartMaximized = placement->showCmd == SW_SHOWMAXIMIZED;
@@ -156,9 +159,10 @@ TfmMain::TfmMain(TMainWindowSettings Settings)
   CreateMenus();
   CreateToolBar();
   CreateFilterBox();
-  Memo1 = std::make_unique<TPaneMemo>(FWindow, kPaneId);
+  Memo1 = std::make_unique<TPaneMemo>(FWindow, kPaneId, FDpi);
   CreateStatusBar();
   CreateShortcuts();
+  ApplyDpi(WindowDpi(FWindow));  // the monitor it opened on may have another scale than the main one
   FFind = std::make_unique<TFindDialog>(FWindow);
   FTrayIcon = std::make_unique<TTrayIcon>(FWindow, WM_TRAYICON, smallIcon);
 
@@ -241,13 +245,11 @@ void TfmMain::CreateToolBar() {
   ToolBar1 = CreateWindowExW(
       0, TOOLBARCLASSNAMEW, nullptr,
       WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_TOOLTIPS | CCS_NORESIZE | CCS_NOPARENTALIGN | CCS_NODIVIDER, 0, 0,
-      0, kToolBarHeight, FWindow, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kToolBarId)), GetModuleHandleW(nullptr),
-      nullptr);
+      0, Px(kToolBarHeight), FWindow, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kToolBarId)),
+      GetModuleHandleW(nullptr), nullptr);
   if (!ToolBar1) throw std::runtime_error("Cannot create the tool bar");
   SendMessageW(ToolBar1, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
-  SendMessageW(ToolBar1, TB_SETBITMAPSIZE, 0, MAKELPARAM(kPictureSize, kPictureSize));
-  SendMessageW(ToolBar1, TB_SETBUTTONSIZE, 0, MAKELPARAM(kToolButtonSize.cx, kToolButtonSize.cy));
-  SendMessageW(ToolBar1, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(FPictures));
+  SizeToolButtons();
   TBBUTTON buttons[2]{};
   for (int i = 0; const TAction* action : {&actClear, &actCopy}) {
     buttons[i].iBitmap = action->ImageIndex;
@@ -258,6 +260,27 @@ void TfmMain::CreateToolBar() {
     ++i;
   }
   SendMessageW(ToolBar1, TB_ADDBUTTONSW, 2, reinterpret_cast<LPARAM>(buttons));
+}
+
+void TfmMain::SizeToolButtons() {
+  SendMessageW(ToolBar1, TB_SETBITMAPSIZE, 0, MAKELPARAM(Px(kPictureSize), Px(kPictureSize)));
+  SendMessageW(ToolBar1, TB_SETBUTTONSIZE, 0, MAKELPARAM(Px(kToolButtonSize.cx), Px(kToolButtonSize.cy)));
+  SendMessageW(ToolBar1, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(FPictures));
+}
+
+void TfmMain::ApplyDpi(int Dpi) {
+  if (Dpi <= 0 || Dpi == FDpi) return;
+  FDpi = Dpi;
+  HIMAGELIST old = FPictures;
+  FPictures = CreatePictureList(Px(kPictureSize));
+  SizeToolButtons();
+  ImageList_Destroy(old);
+  FFont = NewFont(L"MS Sans Serif", Px(kFontHeight));
+  for (HWND control : {StatusBar1, FilterLabel, FilterEdit})
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(FFont.get()), TRUE);
+  Memo1->SetDpi(Dpi);
+  DrawMenuBar(FWindow);
+  Layout();
 }
 
 // In the tool bar's band, after its buttons.
@@ -289,18 +312,19 @@ void TfmMain::Layout() {
   GetClientRect(FWindow, &client);
   SIZE buttons{};
   SendMessageW(ToolBar1, TB_GETMAXSIZE, 0, reinterpret_cast<LPARAM>(&buttons));
-  MoveWindow(ToolBar1, 0, 0, buttons.cx, kToolBarHeight, TRUE);
-  const int labelLeft = buttons.cx + kFilterGap;
-  MoveWindow(FilterLabel, labelLeft, (kToolBarHeight - kFilterLabelSize.cy) / 2, kFilterLabelSize.cx,
-             kFilterLabelSize.cy, TRUE);
-  const int editLeft = labelLeft + kFilterLabelSize.cx;
-  const int editWidth = std::clamp(static_cast<int>(client.right) - editLeft - kFilterGap, 0, kFilterEditWidth);
-  MoveWindow(FilterEdit, editLeft, (kToolBarHeight - kFilterEditHeight) / 2, editWidth, kFilterEditHeight, TRUE);
+  const int band = Px(kToolBarHeight);
+  MoveWindow(ToolBar1, 0, 0, buttons.cx, band, TRUE);
+  const SIZE label = Px(kFilterLabelSize);
+  const int labelLeft = buttons.cx + Px(kFilterGap);
+  MoveWindow(FilterLabel, labelLeft, (band - label.cy) / 2, label.cx, label.cy, TRUE);
+  const int editLeft = labelLeft + label.cx;
+  const int editWidth = std::clamp(static_cast<int>(client.right) - editLeft - Px(kFilterGap), 0, Px(kFilterEditWidth));
+  MoveWindow(FilterEdit, editLeft, (band - Px(kFilterEditHeight)) / 2, editWidth, Px(kFilterEditHeight), TRUE);
   SendMessageW(StatusBar1, WM_SIZE, 0, 0);
   RECT status{};
   GetWindowRect(StatusBar1, &status);
-  const int paneHeight = std::max(0, static_cast<int>(client.bottom - kToolBarHeight - (status.bottom - status.top)));
-  MoveWindow(Memo1->Handle(), 0, kToolBarHeight, client.right, paneHeight, TRUE);
+  const int paneHeight = std::max(0, static_cast<int>(client.bottom - band - (status.bottom - status.top)));
+  MoveWindow(Memo1->Handle(), 0, band, client.right, paneHeight, TRUE);
   SetStatusFields();
 }
 
@@ -308,8 +332,9 @@ void TfmMain::Layout() {
 void TfmMain::SetStatusFields() {
   RECT client{};
   GetClientRect(FWindow, &client);
-  const int countWidth = TextWidth(StatusBar1, FFont.get(), FCountText) + 16 + GetSystemMetrics(SM_CXVSCROLL);
-  const int viewWidth = FViewText.empty() ? 0 : TextWidth(StatusBar1, FFont.get(), FViewText) + 16;
+  const int countWidth =
+      TextWidth(StatusBar1, FFont.get(), FCountText) + Px(kStatusMargin) + GetSystemMetrics(SM_CXVSCROLL);
+  const int viewWidth = FViewText.empty() ? 0 : TextWidth(StatusBar1, FFont.get(), FViewText) + Px(kStatusMargin);
   const int viewRight = std::max(0, static_cast<int>(client.right) - countWidth);
   int fields[3] = {std::max(0, viewRight - viewWidth), viewRight, -1};
   if (FViewText.empty()) {
@@ -357,6 +382,14 @@ LRESULT TfmMain::HandleMessage(UINT Message, WPARAM WParam, LPARAM LParam) {
         return 0;
       }
       break;
+    case WM_DPICHANGED: {
+      // Moved to a monitor of another scale: laid out anew at its dpi, in the place Windows offers.
+      ApplyDpi(HIWORD(WParam));
+      const RECT* offered = reinterpret_cast<const RECT*>(LParam);
+      SetWindowPos(FWindow, nullptr, offered->left, offered->top, offered->right - offered->left,
+                   offered->bottom - offered->top, SWP_NOZORDER | SWP_NOACTIVATE);
+      return 0;
+    }
     case WM_SIZE:
       Layout();
       return 0;
@@ -383,8 +416,8 @@ LRESULT TfmMain::HandleMessage(UINT Message, WPARAM WParam, LPARAM LParam) {
     case WM_MEASUREITEM: {
       auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(LParam);
       if (item->CtlType != ODT_MENU) break;
-      item->itemWidth = kPictureSize;
-      item->itemHeight = kPictureSize;
+      item->itemWidth = Px(kPictureSize);
+      item->itemHeight = Px(kPictureSize);
       return TRUE;
     }
     case WM_DRAWITEM: {
@@ -451,7 +484,7 @@ const TAction* TfmMain::ActionOf(UINT Command) const {
 LRESULT TfmMain::DrawMenuPicture(const DRAWITEMSTRUCT& Item) const {
   const TAction* action = ActionOf(Item.itemID);
   if (!action || action->ImageIndex < 0) return FALSE;
-  const int top = Item.rcItem.top + (Item.rcItem.bottom - Item.rcItem.top - kPictureSize) / 2;
+  const int top = Item.rcItem.top + (Item.rcItem.bottom - Item.rcItem.top - Px(kPictureSize)) / 2;
   ImageList_Draw(FPictures, action->ImageIndex, Item.hDC, Item.rcItem.left, top, ILD_TRANSPARENT);
   return TRUE;
 }

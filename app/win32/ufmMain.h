@@ -93,6 +93,11 @@ class TfmMain : public TWindow {
   void CreateToolBar();
   void CreateFilterBox();
   void CreateStatusBar();
+  void SizeToolButtons();
+  // Lays the window out anew for Dpi: fonts, pictures, tool bar and pane.
+  void ApplyDpi(int Dpi);
+  int Px(int Pixels) const { return Scaled(Pixels, FDpi); }
+  SIZE Px(SIZE Pixels) const { return {Px(Pixels.cx), Px(Pixels.cy)}; }
   void CreateShortcuts();
   void Layout();
   void SetStatusFields();
@@ -131,6 +136,7 @@ class TfmMain : public TWindow {
   bool FLogToFile = false;  // the tick mark of "Log to File"
   bool FNotify = false;     // the tick mark of "Notify on New Traps"
   bool FStartMaximized = false;
+  int FDpi = ScreenDpi();  // of the monitor the window is on
   HIMAGELIST FPictures = nullptr;
   HACCEL FShortcuts = nullptr;
   HWND FFocused = nullptr;  // the control that had the focus when the window was last left

@@ -44,6 +44,15 @@ int ScreenDpi() {
   return dpi > 0 ? dpi : 96;
 }
 
+int WindowDpi(HWND Window) {
+  // Looked up rather than linked: Windows 7 and 8 have no such function.
+  using TGetDpiForWindow = UINT(WINAPI*)(HWND);
+  static const auto getDpiForWindow = reinterpret_cast<TGetDpiForWindow>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+  const UINT dpi = getDpiForWindow ? getDpiForWindow(Window) : 0;
+  return dpi > 0 ? static_cast<int>(dpi) : ScreenDpi();
+}
+
 TWindow::~TWindow() { DestroyHandle(); }
 
 void TWindow::DestroyHandle() {

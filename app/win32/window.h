@@ -29,6 +29,9 @@ POINT CentredOnScreen(SIZE OuterSize);
 // The screen's dots per inch (96 when it cannot be read): layouts are given in pixels at 96 dpi
 // and scaled to it, as the program is DPI-aware (its manifest) and Windows does not scale it.
 int ScreenDpi();
+// The dots per inch of the monitor Window is on, where Windows tells it (Windows 10 and later);
+// ScreenDpi() elsewhere.
+int WindowDpi(HWND Window);
 inline int Scaled(int Pixels, int Dpi) { return MulDiv(Pixels, Dpi, 96); }
 
 // The object behind a top-level window of the program. Its class is registered on first use; each
