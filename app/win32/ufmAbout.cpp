@@ -100,7 +100,7 @@ SIZE TextSize(HWND Edit, HFONT Font) {
 
 }  // namespace
 
-TfmAbout::TfmAbout(std::string ExePath, HWND Owner) : FExePath(std::move(ExePath)), FDpi(ScreenDpi()) {
+TfmAbout::TfmAbout(std::string ExePath, HWND Owner, int Dpi) : FExePath(std::move(ExePath)), FDpi(Dpi) {
   FFont = NewFont(L"Tahoma", Scaled(kFontHeight, FDpi));
   // Made at its smallest, then laid out for its texts (Layout).
   const SIZE outer = OuterSize({Scaled(kVersion.x + kVersionSize.cx, FDpi), Scaled(kVersionSize.cy, FDpi)});

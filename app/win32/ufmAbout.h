@@ -14,8 +14,9 @@
 class TfmAbout : public TWindow {
  public:
   // Reads the version information of the executable at ExePath once (the program passes its own).
-  // The box is made hidden, owned by Owner, which it disables while it is shown.
-  TfmAbout(std::string ExePath, HWND Owner);
+  // The box is made hidden, owned by Owner, which it disables while it is shown, and laid out for
+  // Dpi.
+  TfmAbout(std::string ExePath, HWND Owner, int Dpi = ScreenDpi());
   ~TfmAbout() override;
 
   // Shows the box and returns when it is closed; messages of every window go on meanwhile.

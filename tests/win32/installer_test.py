@@ -5,7 +5,8 @@ files in Program Files, the Start-menu shortcut, the Add/Remove Programs key, an
 commands the installer and uninstaller run for the firewall rule (read from Wine's trace of the
 processes it creates: Wine's netsh accepts them but keeps no rules). The installed dovrane.exe
 --console shows a real trap from net-snmp's snmptrap; the users' log and settings outlive the
-uninstall. Only loopback traffic; every wait is bounded; only the processes started here are
+uninstall; at 144 dpi the installed window is laid out larger, and screenshots of it and its About
+box are saved. Only loopback traffic; every wait is bounded; only the processes started here are
 stopped, by PID, and the prefix's own Wine server at the end."""
 
 import argparse
@@ -181,6 +182,44 @@ def check_console(prefix, snmptrap):
     assert re.search(rb"\tTrap! \t127\.0\.0\.1\tVelmora\tPowerfail\n", text), text
 
 
+def x_run(*argv):
+    return subprocess.run(list(argv), stdin=subprocess.DEVNULL, capture_output=True, timeout=60,
+                          check=False).stdout.decode(errors="replace")
+
+
+def check_high_dpi(prefix, screenshots):
+    """The installed window at 144 dpi (Wine's LogPixels, as a 150 % display gives): laid out half as
+    large again, and its About box, opened by key presses; screenshots of both into screenshots."""
+    status, _, _ = prefix.wine("reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t", "REG_DWORD",
+                               "/d", "144", "/f")
+    assert status == 0, f"LogPixels: {status}"
+    dovrane, port = start_on_free_port(
+        lambda p: subprocess.Popen(["wine", PROGRAM, "--port", str(p)], env=prefix.env, stdin=subprocess.DEVNULL,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL), "the installed window")
+    try:
+        def window(title):
+            found = x_run("xdotool", "search", "--onlyvisible", "--name", f"^{title}$").split()
+            return found[0] if found else None
+
+        main_window = wait_until("the main window", lambda: window(f"Dovrane - UDP {port}"), DEADLINE)
+        geometry = x_run("xdotool", "getwindowgeometry", "--shell", main_window)
+        width = int(re.search(r"WIDTH=(\d+)", geometry).group(1))
+        assert width >= 657 * 144 // 96 - 16, f"not laid out for 144 dpi: {geometry}"
+        os.makedirs(screenshots, exist_ok=True)
+        x_run("import", "-window", main_window, os.path.join(screenshots, "main-window-144dpi.png"))
+        x_run("xdotool", "windowfocus", "--sync", main_window)
+        x_run("xdotool", "key", "--delay", "60", "alt+h", "Return")
+        about = wait_until("the About box", lambda: window("About"), DEADLINE)
+        x_run("import", "-window", about, os.path.join(screenshots, "about-box-144dpi.png"))
+        x_run("xdotool", "windowfocus", "--sync", about)
+        x_run("xdotool", "key", "Return")
+        wait_until("the About box to close", lambda: window("About") is None, DEADLINE)
+    finally:
+        stop(dovrane)
+    status, _, _ = prefix.wine("reg", "delete", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/f")
+    print("144 dpi: passed")
+
+
 def make_older_installer(args, work, version):
     """An installer of an older version, holding another program as dovrane.exe, so that the
     upgrade shows it replaced."""
@@ -210,6 +249,7 @@ def check_installer(args, prefix):
     print(f"upgrade from {older} to {args.version}: passed")
 
     check_console(prefix, args.snmptrap)
+    check_high_dpi(prefix, args.screenshots)
     logs_before = prefix.logs()
     assert logs_before, "the installed program wrote no traps.log"
     status, _, _ = prefix.wine("reg", "add", r"HKCU\Software\Dovrane", "/v", "Notify", "/t", "REG_DWORD", "/d", "1",
@@ -246,6 +286,7 @@ def main():
     parser.add_argument("--readme", required=True)
     parser.add_argument("--icon", required=True)
     parser.add_argument("--snmptrap", required=True)
+    parser.add_argument("--screenshots", required=True, help="folder for the screenshots at 144 dpi")
     args = parser.parse_args()
 
     work = tempfile.mkdtemp(prefix="dovrane-installer-")

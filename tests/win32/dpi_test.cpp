@@ -1,5 +1,6 @@
-// The main window laid out for the dots per inch of its monitor: what it opens at, and what it
-// becomes when Windows tells it that it has moved to a monitor of another scale (WM_DPICHANGED).
+// The windows laid out for the dots per inch of their monitor: the main window as it opens and as
+// it becomes when Windows tells it that it has moved to a monitor of another scale
+// (WM_DPICHANGED), and the About box with its texts whole at every scale.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -8,6 +9,7 @@
 
 #include "app/win32/application.h"
 #include "app/win32/panememo.h"
+#include "app/win32/ufmAbout.h"
 #include "app/win32/ufmMain.h"
 #include "support/tempfolder.h"
 
@@ -67,6 +69,53 @@ TEST(MainWindowDpi, EverySizeFollowsTheMonitorsScale) {
     GetClientRect(window.Handle(), &client);
     GetWindowRect(window.Memo1->Handle(), &pane);
     EXPECT_EQ(pane.bottom - pane.top, client.bottom - scale.Band - Height(window.StatusBar1)) << scale.Dpi;
+  }
+}
+
+// Each line of a read-only edit of the About box on a line of its own (none wrapped for want of
+// width), and the last one within the control's height.
+void ExpectWhole(HWND Edit, int Dpi) {
+  std::wstring text(static_cast<size_t>(GetWindowTextLengthW(Edit)) + 1, L'\0');
+  text.resize(static_cast<size_t>(GetWindowTextW(Edit, text.data(), static_cast<int>(text.size()))));
+  ASSERT_FALSE(text.empty());
+  int lines = 1;
+  for (size_t at = text.find(L"\r\n"); at != std::wstring::npos; at = text.find(L"\r\n", at + 2)) ++lines;
+  EXPECT_EQ(SendMessageW(Edit, EM_GETLINECOUNT, 0, 0), lines) << "a line wrapped at " << Dpi << " dpi";
+  const auto lastLine = static_cast<WPARAM>(SendMessageW(Edit, EM_LINEINDEX, lines - 1, 0));
+  const LRESULT place = SendMessageW(Edit, EM_POSFROMCHAR, lastLine, 0);
+  TEXTMETRICW metrics{};
+  HDC dc = GetDC(Edit);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(Edit, WM_GETFONT, 0, 0)));
+  GetTextMetricsW(dc, &metrics);
+  SelectObject(dc, old);
+  ReleaseDC(Edit, dc);
+  RECT client{};
+  GetClientRect(Edit, &client);
+  EXPECT_LE(static_cast<short>(HIWORD(place)) + metrics.tmHeight, client.bottom)
+      << "the last line cut at " << Dpi << " dpi";
+}
+
+TEST(AboutBoxDpi, TheTextsAreWholeAndTheBoxGrowsWithTheScale) {
+  TApplication application;
+  int previousWidth = 0;
+  for (const int dpi : {96, 144, 192}) {
+    TfmAbout box(DOVRANE_PROGRAM, nullptr, dpi);
+    ExpectWhole(box.memVersion, dpi);
+    ExpectWhole(box.Memo1, dpi);
+    RECT outer{};
+    GetWindowRect(box.Handle(), &outer);
+    EXPECT_GT(outer.right - outer.left, previousWidth) << dpi;
+    previousWidth = outer.right - outer.left;
+    // The OK button below the panel, inside the box.
+    RECT ok{}, panel{}, client{};
+    GetWindowRect(box.OKButton, &ok);
+    GetWindowRect(box.Panel1, &panel);
+    GetClientRect(box.Handle(), &client);
+    EXPECT_GE(ok.top, panel.bottom) << dpi;
+    EXPECT_EQ(ok.bottom - ok.top, MulDiv(25, dpi, 96)) << dpi;
+    POINT corner{ok.right, ok.bottom};
+    ScreenToClient(box.Handle(), &corner);
+    EXPECT_LE(corner.y, client.bottom) << dpi;
   }
 }
 
