@@ -73,6 +73,7 @@ TfmMain::TfmMain(TMainWindowSettings Settings, QWidget* parent) : QMainWindow(pa
   Memo1 = new TPaneMemo(centre);
   Memo1->setObjectName(QStringLiteral("Memo1"));
   Memo1->setFont(PaneFont());
+  Memo1->setTabChangesFocus(true);  // Tab goes on to the filter box, as in a dialog
   column->addWidget(FindBar1);
   column->addWidget(Memo1, 1);
   setCentralWidget(centre);
@@ -82,6 +83,7 @@ TfmMain::TfmMain(TMainWindowSettings Settings, QWidget* parent) : QMainWindow(pa
     FUnseen.ViewReachedTop();
     ShowStatus();
   };
+  setTabOrder(Memo1, Filter1);
   FFilter = std::make_unique<TPaneFilter>(FAllLines, Memo1->Lines());
   CreateStatusBar();
   Recall();

@@ -236,6 +236,12 @@ bool TfmMain::TakeMessage(MSG& Message) {
   if (Message.hwnd && GetAncestor(Message.hwnd, GA_ROOT) == FWindow &&
       TranslateAcceleratorW(FWindow, FShortcuts, &Message))
     return true;
+  // Tab and Shift+Tab go between the pane and the filter box, the window's two places for keys.
+  if (Message.message == WM_KEYDOWN && Message.wParam == VK_TAB && Memo1 &&
+      (Message.hwnd == Memo1->Handle() || Message.hwnd == FilterEdit)) {
+    SetFocus(Message.hwnd == FilterEdit ? Memo1->Handle() : FilterEdit);
+    return true;
+  }
   HWND find = FFind ? FFind->Handle() : nullptr;
   return find && IsDialogMessageW(find, &Message);
 }

@@ -732,6 +732,10 @@ TEST_F(RawTrapWindow, AFilterShowsTheMatchingEntriesAsTheyArriveAndThroughTheCap
   auto* count = ViewStatus();
   ASSERT_NE(count, nullptr);
   SendAndWait({"site north up", "site south down", "site NORTH down"});
+  // Tab goes from the pane to the filter box, where typing filters.
+  window->Memo1->setFocus();
+  QTest::keyClick(window->Memo1, Qt::Key_Tab);
+  ASSERT_TRUE(window->Filter1->hasFocus());
   QTest::keyClicks(window->Filter1, QStringLiteral("north"));
   EXPECT_EQ(count->text(), QStringLiteral("showing 2 of 3"));
   EXPECT_EQ(window->Memo1->Lines().Strings(2), "\tMessage: site NORTH down");

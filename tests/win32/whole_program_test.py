@@ -272,6 +272,14 @@ def check_whole_program(session, args):
                 "Message: alpha one")
     pane_shows(*all_five)
     status_is(f"{logging_to}\t10 traps shown")
+    # Tab goes from the pane to the filter box, where typing filters, and back (Ctrl+C below copies
+    # the pane's selection, not the box's text).
+    session.keys(main_window, "Tab")
+    session.type(main_window, "again")
+    status_is(f"{logging_to}\tshowing 1 of 5\t10 traps shown")
+    session.probe("filter")
+    status_is(f"{logging_to}\t10 traps shown")
+    session.keys(main_window, "Tab")
 
     # Ctrl+F opens the Find dialog; Find Next selects the first match from the top, again the next
     # one, with Up the one before, and traps that arrive while the dialog is open move the
