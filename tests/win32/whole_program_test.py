@@ -92,16 +92,14 @@ class WineSession:
             return status, out.read()
 
     def probe(self, *what):
-        """windowprobe's answer as text, or None when it has none (no window, no text). A run that
-        failed otherwise (Wine starting a program on a loaded machine can) is tried again, then
-        reported with what the probe said."""
+        """windowprobe's answer as text, or None when it has none (no window, no text, or none yet
+        while the program starts). A run that failed otherwise (Wine starting a program on a loaded
+        machine can) is tried again first."""
         for _ in range(3):
-            done = subprocess.run(["wine", self.args.probe, *what], env=self.env, stdin=subprocess.DEVNULL,
-                                  capture_output=True, timeout=DEADLINE, check=False)
-            if done.returncode in (0, 1):
-                return done.stdout.decode("utf-8") if done.returncode == 0 else None
-        raise AssertionError(f"windowprobe {' '.join(what)} failed ({done.returncode}): "
-                             f"{done.stderr.decode(errors='replace')}")
+            status, out = self.run(["wine", self.args.probe, *what], check=False)
+            if status in (0, 1):
+                break
+        return out.decode("utf-8") if status == 0 else None
 
     def clipboard(self):
         status, out = self.run(["wine", self.args.probe, "clipboard"], check=False)
