@@ -29,6 +29,17 @@ void TPaneLines::Insert(int32_t Index, const std::string& S) {
   Changed();
 }
 
+void TPaneLines::InsertTopLines(const TPaneLines& Source, int32_t First, int32_t Last) {
+  if (Last <= First) return;
+  for (int32_t i = Last; i-- > First;) {
+    const std::string& text = Source.Strings(i);
+    FTextLength += text.size() + LineBreakLength;
+    FLines.push_front({text, i == First});
+  }
+  FChange.InsertedAtTop += Last - First;
+  Changed();
+}
+
 void TPaneLines::Delete(int32_t Index) {
   if (Index < 0 || Index >= Count()) return;
   if (Index != Count() - 1)

@@ -35,6 +35,10 @@ class TPaneLines {
   // pair inside S becomes a line break; a lone CR or LF stays inside its line. Index is clamped to
   // 0..Count().
   void Insert(int32_t Index, const std::string& S);
+  // Puts lines First..Last-1 of Source in front of the whole text, as one inserted text (the first
+  // starts an entry): what Insert(0, their text joined by CR LF) does, without joining and
+  // splitting them again.
+  void InsertTopLines(const TPaneLines& Source, int32_t First, int32_t Last);
   // Removes line Index together with the CR LF that ends it; an index out of range does nothing.
   void Delete(int32_t Index);
   // Removes all text.

@@ -289,14 +289,13 @@ void TfmMain::Timer1Timer() {
 void TfmMain::TellOfNewTraps() {
   const uint64_t added = FUnseen.Update(FFilter->EntriesAdded(), Memo1->AtTop(), isActiveWindow());
   ShowTitle();  // also once the port is bound
-  if (added == 0) return;
-  if (!isActiveWindow()) QApplication::alert(this);
-  if (actNotify->isChecked()) {
-    FNotices.Arrived(added, Memo1->Lines().Strings(0));
-    if (const auto notice = FNotices.Due(TTrapNotices::TClock::now()); notice && FTray)
-      FTray->showMessage(QString::fromStdString(notice->Title), Cp1252ToDisplay(notice->Text));
-  }
-  ShowTray();
+  if (added > 0 && !isActiveWindow()) QApplication::alert(this);
+  if (!actNotify->isChecked()) return;
+  if (added > 0) FNotices.Arrived(added, Memo1->Lines().Strings(0));
+  // Asked every cycle: what came during a storm's last gap is told once the gap has passed.
+  if (const auto notice = FNotices.Due(TTrapNotices::TClock::now()); notice && FTray)
+    FTray->showMessage(QString::fromStdString(notice->Title), Cp1252ToDisplay(notice->Text));
+  if (added > 0) ShowTray();
 }
 
 void TfmMain::ShowTitle() {
@@ -374,6 +373,7 @@ void TfmMain::actSaveExecute() {
 }
 
 void TfmMain::actNotifyExecute() {
+  if (!actNotify->isChecked()) FNotices = TTrapNotices();  // switched on again, it tells only what comes then
   ShowTray();
   Remember();
 }

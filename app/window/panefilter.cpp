@@ -66,15 +66,6 @@ bool TPaneFilter::Matches(int32_t First, int32_t Last) const {
   return false;
 }
 
-std::string TPaneFilter::EntryText(int32_t First, int32_t Last) const {
-  std::string text;
-  for (int32_t i = First; i < Last; ++i) {
-    if (i > First) text += "\r\n";
-    text += FAll.Strings(i);
-  }
-  return text;
-}
-
 void TPaneFilter::DropBottomLines(int32_t Count) {
   for (int32_t i = 0; i < Count && !FStates.empty(); ++i) {
     const TLineState state = FStates.back();
@@ -100,7 +91,7 @@ void TPaneFilter::AddTopLines(int32_t Count) {
     for (int32_t i = last; i-- > first;) FStates.push_front({i == first, shown});
     ++FEntries;
     if (shown) {
-      FShown.Insert(0, EntryText(first, last));
+      FShown.InsertTopLines(FAll, first, last);
       ++FShownEntries;
       ++FEntriesAdded;
     }

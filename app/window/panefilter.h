@@ -46,8 +46,6 @@ class TPaneFilter {
   void Rebuild();
   // Whether the entry on All's lines First..Last-1 is shown.
   bool Matches(int32_t First, int32_t Last) const;
-  // All's lines First..Last-1 as one text for Insert.
-  std::string EntryText(int32_t First, int32_t Last) const;
   void DropBottomLines(int32_t Count);
   // Puts All's new lines 0..Count-1, entry by entry, into the line states and Shown.
   void AddTopLines(int32_t Count);

@@ -216,7 +216,7 @@ def check_high_dpi(prefix, screenshots):
         wait_until("the About box to close", lambda: window("About") is None, DEADLINE)
     finally:
         stop(dovrane)
-    status, _, _ = prefix.wine("reg", "delete", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/f")
+    prefix.wine("reg", "delete", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/f")
     print("144 dpi: passed")
 
 

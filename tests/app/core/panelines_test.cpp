@@ -175,4 +175,27 @@ TEST(PaneLines, TextBetweenPlacesAndTheLinesThatStartAnInsert) {
   EXPECT_EQ(starts, (std::vector<bool>{true, false, false, true, false}));
 }
 
+// Lines taken from another pane's lines come in as the text they make would: same text, length,
+// change record and entry start.
+TEST(PaneLines, LinesFromAnotherPaneComeInAsTheirTextWould) {
+  TPaneLines source;
+  source.Insert(0, "b1\r\nb2\r\n");
+  source.Insert(0,
+                "a1\r\n\x01"
+                "a2");
+  TPaneLines copied, inserted;
+  for (TPaneLines* lines : {&copied, &inserted}) {
+    lines->Insert(0, "old");
+    lines->TakeChange();
+  }
+  copied.InsertTopLines(source, 2, 5);
+  inserted.Insert(0, "b1\r\nb2\r\n");
+  EXPECT_EQ(copied.Text(), inserted.Text());
+  EXPECT_EQ(copied.TextLength(), copied.Text().size());
+  EXPECT_EQ(copied.TakeChange(), inserted.TakeChange());
+  for (int32_t i = 0; i < copied.Count(); ++i) EXPECT_EQ(copied.StartsEntry(i), inserted.StartsEntry(i)) << i;
+  copied.InsertTopLines(source, 1, 1);
+  EXPECT_EQ(copied.TakeChange(), TPaneChange{}) << "nothing taken, nothing changed";
+}
+
 }  // namespace
