@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "app/core/trapreceiver.h"
-#include "snmp/snmpsend.h"
+#include "snmp/traplistener.h"
 #include "support/eventwait.h"
 
 // The program's receiver, except that a receive waits long while datagrams the test has sent are
@@ -14,7 +14,7 @@
 // behind the sender's return, and a late datagram must not pass for none.
 class TAwaitingReceiver : public TSnmpTrapReceiver {
  public:
-  explicit TAwaitingReceiver(TSNMPSend& Snmp) : TSnmpTrapReceiver(Snmp), FSnmp(Snmp) {}
+  explicit TAwaitingReceiver(TTrapListener& Snmp) : TSnmpTrapReceiver(Snmp), FSnmp(Snmp) {}
 
   // The test has sent Count more datagrams to the receiver's port.
   void Expect(int Count) { FOutstanding += Count; }
@@ -27,6 +27,6 @@ class TAwaitingReceiver : public TSnmpTrapReceiver {
   }
 
  private:
-  TSNMPSend& FSnmp;
+  TTrapListener& FSnmp;
   int FOutstanding = 0;
 };

@@ -23,7 +23,7 @@
 #include "app/system/stoprequest.h"
 #include "app/version/QueryVersion.h"
 #include "snmp/netutil.h"
-#include "snmp/snmpsend.h"
+#include "snmp/traplistener.h"
 
 namespace {
 

@@ -11,12 +11,12 @@
 
 namespace {
 
-std::vector<std::unique_ptr<TSNMPSend>> MakeListeners(const TPollingSettings& Settings, const TUsmUsers& Users) {
-  std::vector<std::unique_ptr<TSNMPSend>> listeners;
+std::vector<std::unique_ptr<TTrapListener>> MakeListeners(const TPollingSettings& Settings, const TUsmUsers& Users) {
+  std::vector<std::unique_ptr<TTrapListener>> listeners;
   const std::vector<std::string> addresses =
       Settings.Listen.empty() ? std::vector<std::string>{"0.0.0.0"} : Settings.Listen;
   for (const std::string& address : addresses) {
-    auto& listener = *listeners.emplace_back(std::make_unique<TSNMPSend>());
+    auto& listener = *listeners.emplace_back(std::make_unique<TTrapListener>());
     listener.TargetPort = Settings.TrapPort;
     listener.IPInterface = address;
     listener.Timeout = 1;
@@ -27,8 +27,8 @@ std::vector<std::unique_ptr<TSNMPSend>> MakeListeners(const TPollingSettings& Se
   return listeners;
 }
 
-std::vector<TSNMPSend*> Pointers(const std::vector<std::unique_ptr<TSNMPSend>>& Listeners) {
-  std::vector<TSNMPSend*> pointers;
+std::vector<TTrapListener*> Pointers(const std::vector<std::unique_ptr<TTrapListener>>& Listeners) {
+  std::vector<TTrapListener*> pointers;
   for (const auto& listener : Listeners) pointers.push_back(listener.get());
   return pointers;
 }

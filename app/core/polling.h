@@ -13,7 +13,7 @@
 #include "app/core/pollcycle.h"
 #include "app/core/traplog.h"
 #include "app/core/trapreceiver.h"
-#include "snmp/snmpsend.h"
+#include "snmp/traplistener.h"
 #include "snmp/usmuser.h"
 
 // What the command line and the configuration file set (the program: PollingSettings in
@@ -37,7 +37,7 @@ class TPolling {
   TPolling& operator=(const TPolling&) = delete;
 
   size_t ListenerCount() const { return FListeners.size(); }
-  TSNMPSend& Listener(size_t Index) { return *FListeners[Index]; }
+  TTrapListener& Listener(size_t Index) { return *FListeners[Index]; }
   TPollCycle& Cycle() { return FCycle; }
   const TPollCycle& Cycle() const { return FCycle; }
   TLogQueue& LogQueue() { return FLogQueue; }
@@ -70,7 +70,7 @@ class TPolling {
   TLogQueue FLogQueue;
   TUsmUsers FUsers;
   bool FAddressesNamed;
-  std::vector<std::unique_ptr<TSNMPSend>> FListeners;
+  std::vector<std::unique_ptr<TTrapListener>> FListeners;
   TSnmpTrapReceiver FReceiver;
   TTrapLogFile FLogFile;
   TSystemClock FClock;

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "snmp/snmpsend.h"
+#include "snmp/traplistener.h"
 
 TReceiveOutcome TTrapReceiver::Ignore(TIgnoreReason Reason, std::string Detail) {
   FIgnoredReason = Reason;
@@ -68,10 +68,10 @@ const char* PduName(int32_t PduType) {
 
 }  // namespace
 
-TSnmpTrapReceiver::TSnmpTrapReceiver(TSNMPSend& Snmp, TAcceptedVersions Accepted)
-    : TSnmpTrapReceiver(std::vector<TSNMPSend*>{&Snmp}, Accepted) {}
+TSnmpTrapReceiver::TSnmpTrapReceiver(TTrapListener& Snmp, TAcceptedVersions Accepted)
+    : TSnmpTrapReceiver(std::vector<TTrapListener*>{&Snmp}, Accepted) {}
 
-TSnmpTrapReceiver::TSnmpTrapReceiver(std::vector<TSNMPSend*> Listeners, TAcceptedVersions Accepted)
+TSnmpTrapReceiver::TSnmpTrapReceiver(std::vector<TTrapListener*> Listeners, TAcceptedVersions Accepted)
     : TRecordTrapReceiver(Listeners.front()->Reply()), FListeners(std::move(Listeners)), FAccepted(Accepted) {}
 
 TReceiveOutcome TSnmpTrapReceiver::ReceiveTrap() {
@@ -88,7 +88,7 @@ TReceiveOutcome TSnmpTrapReceiver::ReceiveTrap() {
 }
 
 std::optional<TReceiveOutcome> TSnmpTrapReceiver::TakeFrom(size_t Index, bool Wait) {
-  TSNMPSend& listener = *FListeners[Index];
+  TTrapListener& listener = *FListeners[Index];
   const bool decoded = listener.ReceiveTrap(Wait ? listener.Timeout : 0);
   // A datagram was taken from the socket when the receive succeeded (whether or not it decoded),
   // or when it was empty or too long (the socket consumes those); a time-out or any other socket

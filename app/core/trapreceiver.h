@@ -12,7 +12,7 @@
 #include "app/core/notificationtrap.h"
 
 class TSNMPRec;
-class TSNMPSend;
+class TTrapListener;
 
 // Outcome of one receive. Only NothingWaiting ends a receive loop: a datagram that is ignored is
 // gone from the socket, and the datagrams behind it are still worth taking at once.
@@ -98,8 +98,8 @@ class TRecordTrapReceiver : public TTrapReceiver {
 // tells a shown trap from an ignored datagram by the versions accepted.
 class TSnmpTrapReceiver : public TRecordTrapReceiver {
  public:
-  explicit TSnmpTrapReceiver(TSNMPSend& Snmp, TAcceptedVersions Accepted = {});
-  TSnmpTrapReceiver(std::vector<TSNMPSend*> Listeners, TAcceptedVersions Accepted);
+  explicit TSnmpTrapReceiver(TTrapListener& Snmp, TAcceptedVersions Accepted = {});
+  TSnmpTrapReceiver(std::vector<TTrapListener*> Listeners, TAcceptedVersions Accepted);
   TReceiveOutcome ReceiveTrap() override;
   const std::string& HostIP() const override;
   size_t DatagramSize() const override;
@@ -109,7 +109,7 @@ class TSnmpTrapReceiver : public TRecordTrapReceiver {
   std::optional<TReceiveOutcome> TakeFrom(size_t Index, bool Wait);
   TReceiveOutcome Classify();
 
-  std::vector<TSNMPSend*> FListeners;
+  std::vector<TTrapListener*> FListeners;
   TAcceptedVersions FAccepted;
   size_t FCurrent = 0;  // the listener of the last datagram
 };

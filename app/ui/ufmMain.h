@@ -14,7 +14,7 @@
 #include "app/window/unseentraps.h"
 #include "app/window/windowpolling.h"
 #include "app/window/windowsettings.h"
-#include "snmp/snmpsend.h"
+#include "snmp/traplistener.h"
 
 class QAction;
 class QLabel;

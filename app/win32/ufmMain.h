@@ -17,7 +17,7 @@
 #include "app/window/unseentraps.h"
 #include "app/window/windowpolling.h"
 #include "app/window/windowsettings.h"
-#include "snmp/snmpsend.h"
+#include "snmp/traplistener.h"
 
 class TfmAbout;
 class TFindDialog;

@@ -15,7 +15,7 @@
 #include "app/core/trapcatalogue.h"
 #include "app/core/trapjson.h"
 #include "app/system/logplace.h"
-#include "snmp/snmpsend.h"
+#include "snmp/traplistener.h"
 #include "support/eventwait.h"
 #include "support/loopback_sender.h"
 #include "support/tempfolder.h"
@@ -41,13 +41,13 @@ const std::string& SampleTrap() {
 }
 
 // A datagram as a receive leaves it: in the receiver's buffer and decoded into its reply.
-bool Receive(TSNMPSend& snmp, const std::string& datagram) {
+bool Receive(TTrapListener& snmp, const std::string& datagram) {
   snmp.Buffer = datagram;
   return snmp.Reply().ParseMessage(snmp.Buffer);
 }
 
 // The entry of the sample trap, received by snmp.
-TDisplayEntry SampleTrapEntry(TSNMPSend& snmp) {
+TDisplayEntry SampleTrapEntry(TTrapListener& snmp) {
   Receive(snmp, SampleTrap());
   TSystemClock clock;
   return BuildEntry(TSnmpTrapReceiver(snmp), DateTimeText(clock.Now()));
@@ -55,7 +55,7 @@ TDisplayEntry SampleTrapEntry(TSNMPSend& snmp) {
 
 // The entry of a decoded trap: date-time, host, description, uptime and three binding lines.
 void BM_BuildEntry(benchmark::State& state) {
-  TSNMPSend snmp;
+  TTrapListener snmp;
   if (!Receive(snmp, SampleTrap())) {
     state.SkipWithError("the sample trap does not decode");
     return;
@@ -71,7 +71,7 @@ BENCHMARK(BM_BuildEntry);
 // The console's output of one entry: escaped, split into lines and written to a file.
 void BM_ConsoleOutput(benchmark::State& state) {
   std::FILE* out = std::fopen("/dev/null", "w");
-  TSNMPSend snmp;
+  TTrapListener snmp;
   const std::string entry = SampleTrapEntry(snmp).Text();
   for (auto _ : state) std::fputs(FormatEntryForConsole(entry).c_str(), out);
   std::fclose(out);
@@ -85,7 +85,7 @@ void BM_LogRecord(benchmark::State& state) {
   TTempFolder folder;
   const TTrapLogFile logFile(TrapLogPathIn(folder.Path().string()));
   TLogQueue queue;
-  TSNMPSend snmp;
+  TTrapListener snmp;
   const TDisplayEntry entry = SampleTrapEntry(snmp);
   for (auto _ : state) {
     for (int i = 0; i < Batch; ++i) queue.push_back(QuoteForLog(entry));
@@ -112,7 +112,7 @@ void InsertAndTrim(TPaneLines& lines, const std::string& entry = SampleEntry()) 
 void BM_NestedBindingsTrap(benchmark::State& state) {
   const std::string trap = trap_builder::V1TrapWithBindingContent(
       "1.3.6.1.4.1.8743.1.3", 1, trap_builder::NestedSequences(static_cast<size_t>(state.range(0))));
-  TSNMPSend snmp;
+  TTrapListener snmp;
   const TSnmpTrapReceiver receiver(snmp);
   TSystemClock clock;
   const std::tm now = clock.Now();

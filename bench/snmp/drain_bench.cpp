@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "snmp/snmpsend.h"
+#include "snmp/traplistener.h"
 #include "support/loopback_sender.h"
 #include "support/trap_builder.h"
 
@@ -48,7 +48,7 @@ void DrainQueued(benchmark::State& state, int port, TDrain drain) {
 }
 
 void BM_ReceiveTrapDrain(benchmark::State& state) {
-  TSNMPSend snmp;
+  TTrapListener snmp;
   snmp.IPInterface = "127.0.0.1";
   snmp.TargetPort = "0";
   snmp.Timeout = 0;

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "snmp/snmpsend.h"
+#include "snmp/traplistener.h"
 #include "support/eventwait.h"
 
 // FSnmp is bound to 127.0.0.1 on the port in FPort and waits up to kEventWaitMs per receive.
@@ -22,6 +22,6 @@ class TBoundReceiverTest : public testing::Test {
     FSnmp.Timeout = kEventWaitMs;
   }
 
-  TSNMPSend FSnmp;
+  TTrapListener FSnmp;
   int FPort = 0;
 };

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "snmp/snmpsend.h"
+#include "snmp/traplistener.h"
 #include "support/eventwait.h"
 #include "support/loopback_sender.h"
 #include "support/trap_builder.h"
@@ -76,7 +76,7 @@ class DrainedReceiver : public testing::Test {
     return WaitUntil([&] { return FSnmp.Sock().QueuedCount() + FSnmp.Sock().Loss().Total() == Sent; });
   }
 
-  TSNMPSend FSnmp;
+  TTrapListener FSnmp;
   TLoopbackSender FSender;
   int FPort = 0;
 };

@@ -1,11 +1,11 @@
-// TSNMPSend where only POSIX systems show it: the system's count of the datagrams it dropped, and
+// TTrapListener where only POSIX systems show it: the system's count of the datagrams it dropped, and
 // traps from net-snmp's snmptrap as a real peer.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "snmp/snmpsend.h"
+#include "snmp/traplistener.h"
 #include "tests/common/snmptrappeer.h"
 #include "tests/snmp/receiver_fixtures.h"
 

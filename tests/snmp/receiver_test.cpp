@@ -1,4 +1,4 @@
-// TSNMPSend on real loopback sockets: the receiver's handling of time-outs, queues, a held port,
+// TTrapListener on real loopback sockets: the receiver's handling of time-outs, queues, a held port,
 // large, foreign and empty datagrams, and a burst that arrives while nobody receives.
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "snmp/snmpsend.h"
+#include "snmp/traplistener.h"
 #include "support/loopback_sender.h"
 #include "support/trap_builder.h"
 #include "tests/snmp/receiver_fixtures.h"
@@ -16,7 +16,7 @@
 namespace {
 
 TEST(ReceiverStart, HostIPAndBufferAreEmptyBeforeTheFirstReceive) {
-  TSNMPSend snmp;
+  TTrapListener snmp;
   EXPECT_EQ(snmp.HostIP(), "");
   EXPECT_EQ(snmp.Buffer, "");
   EXPECT_FALSE(snmp.Sock().IsBound());
@@ -85,7 +85,7 @@ TEST(ReceiverPort, HeldByAnotherSocketThenReleasedReceptionBeginsByItself) {
   const int port = holder->GetLocalSinPort();
   ASSERT_NE(port, 0);
 
-  TSNMPSend snmp;
+  TTrapListener snmp;
   snmp.IPInterface = "127.0.0.1";
   snmp.TargetPort = std::to_string(port);
   snmp.Timeout = 1;

@@ -1,4 +1,4 @@
-// SNMPv3 traps from real senders over loopback into a TSNMPSend: net-snmp's snmptrap with MD5 and
+// SNMPv3 traps from real senders over loopback into a TTrapListener: net-snmp's snmptrap with MD5 and
 // SHA-1, without privacy and with DES and AES, and pysnmp with triple DES. Each datagram decodes
 // with the sender's settings and with no other; through a table of users, each user's trap
 // decodes and every other trap says why it does not.
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "snmp/keycache.h"
-#include "snmp/snmpsend.h"
+#include "snmp/traplistener.h"
 #include "support/tempfolder.h"
 #include "tests/common/childprocess.h"
 #include "tests/common/snmptrappeer.h"

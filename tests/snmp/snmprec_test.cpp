@@ -9,7 +9,7 @@
 #include <string>
 
 #include "hexfixture.h"
-#include "snmp/snmpsend.h"
+#include "snmp/traplistener.h"
 #include "support/trap_builder.h"
 #include "tools/recorddump.h"
 
@@ -421,8 +421,8 @@ TEST(DecryptScopedPdu, WithoutPrivacyGivesTheInputAndNoKey) {
   EXPECT_EQ(rec.PrivKey, "");
 }
 
-TEST(TSNMPSend, ConstructionSetsTheReceiverDefaults) {
-  TSNMPSend snmp;
+TEST(TTrapListener, ConstructionSetsTheReceiverDefaults) {
+  TTrapListener snmp;
   EXPECT_EQ(snmp.TargetPort, "161");
   EXPECT_EQ(snmp.Timeout, 5000);
   EXPECT_EQ(snmp.IPInterface, "0.0.0.0");

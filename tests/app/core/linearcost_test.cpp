@@ -14,7 +14,7 @@
 #include "app/core/pollcycle.h"
 #include "app/core/trapjson.h"
 #include "app/system/logplace.h"
-#include "snmp/snmpsend.h"
+#include "snmp/traplistener.h"
 #include "support/awaitingreceiver.h"
 #include "support/loopback_sender.h"
 #include "support/tempfolder.h"
@@ -104,7 +104,7 @@ class TCycleUnderTest {
 
  private:
   TTempFolder Folder;
-  TSNMPSend Snmp;
+  TTrapListener Snmp;
   TAwaitingReceiver Receiver{Snmp};
   TPaneLines Lines;
   TIdleTimer Timer;

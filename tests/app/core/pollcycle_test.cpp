@@ -1,4 +1,4 @@
-// The polling cycle end to end: a real TSNMPSend on a loopback port, traps from net-snmp's
+// The polling cycle end to end: a real TTrapListener on a loopback port, traps from net-snmp's
 // snmptrap or raw datagrams, the pane's lines object and a real traps.log in a temporary folder.
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include "app/core/pollcycle.h"
 #include "app/core/trapjson.h"
 #include "app/system/logplace.h"
-#include "snmp/snmpsend.h"
+#include "snmp/traplistener.h"
 #include "support/awaitingreceiver.h"
 #include "support/loopback_sender.h"
 #include "support/tempfolder.h"
@@ -85,7 +85,7 @@ class PollCycle : public ::testing::Test {
   bool LogExists() const { return std::filesystem::exists(LogFile.Path()); }
 
   TTempFolder Folder;
-  TSNMPSend Snmp;
+  TTrapListener Snmp;
   TAwaitingReceiver Receiver{Snmp};
   TPaneLines Lines;
   TRecordingTimer Timer;

@@ -233,7 +233,7 @@ TEST(MainWindowLayout, FormCreateSetsTheReceiverToTheTrapPortAndAOneMillisecondW
   TMainWindowSettings settings;
   settings.LogFile = "/nonexistent/traps.log";
   TfmMain window(settings);
-  const TSNMPSend defaults;
+  const TTrapListener defaults;
   EXPECT_EQ(window.Polling().Listener(0).TargetPort, "162");
   EXPECT_EQ(window.Polling().Listener(0).Timeout, 1);
   EXPECT_EQ(window.Polling().Listener(0).TargetHost, defaults.TargetHost);

@@ -1,20 +1,20 @@
-#include "snmp/snmpsend.h"
+#include "snmp/traplistener.h"
 
-TSNMPSend::TSNMPSend() {
+TTrapListener::TTrapListener() {
   FQuery.Reset();
   FReply.Reset();
   Timeout = 5000;
   TargetPort = "161";
 }
 
-TSNMPSend::~TSNMPSend() = default;
+TTrapListener::~TTrapListener() = default;
 
-bool TSNMPSend::ReceiveTrap(int32_t WaitMs) {
+bool TTrapListener::ReceiveTrap(int32_t WaitMs) {
   FSock.Bind(IPInterface, TargetPort);
   return ReceiveMessage(FReply, WaitMs);
 }
 
-bool TSNMPSend::ReceiveMessage(TSNMPRec& record, int32_t WaitMs) {
+bool TTrapListener::ReceiveMessage(TSNMPRec& record, int32_t WaitMs) {
   record.Reset();
   FHostIP = "0.0.0.0";
   Buffer = FSock.RecvPacket(WaitMs);

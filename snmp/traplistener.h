@@ -1,4 +1,4 @@
-// The trap receiver TSNMPSend: one UDP socket, and the records it decodes every datagram into.
+// The trap receiver TTrapListener: one UDP socket, and the records it decodes every datagram into.
 #pragma once
 
 #include <string>
@@ -8,12 +8,12 @@
 
 // The trap receiver: owns one UDP socket and two records, and decodes every datagram it
 // receives into Reply.
-class TSNMPSend : public TNetClient {
+class TTrapListener : public TNetClient {
  public:
-  TSNMPSend();
-  TSNMPSend(const TSNMPSend&) = delete;
-  TSNMPSend& operator=(const TSNMPSend&) = delete;
-  virtual ~TSNMPSend();
+  TTrapListener();
+  TTrapListener(const TTrapListener&) = delete;
+  TTrapListener& operator=(const TTrapListener&) = delete;
+  virtual ~TTrapListener();
 
   // Binds the socket (a refused re-bind is harmless), waits at most Timeout ms for one
   // datagram and decodes it into Reply. True only when a datagram arrived and decoded;
