@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "snmp/sendertext.h"
-#include "snmp/socketerrors.h"
 
 // The thread waits on the socket's read event and on a stop event, then reads with recvfrom until
 // nothing is left. A recvfrom that blocks cannot be woken for a stop: Wine ignores SO_RCVTIMEO

@@ -69,9 +69,11 @@ class TBerWalker {
   // Reads the next item and forgets it (used to enter constructed items).
   int32_t Skip() { return SkipBerItem(Data, Pos); }
   // Reads the next item, its text a view: of the data itself where the text is the item's
-  // content, which Data must then outlive, else of the text made in `octets`.
-  int32_t Read(std::string_view& text, TOctetStore& octets) {
+  // content, which Data must then outlive, else of the text made in `octets`. Located, when
+  // asked for, tells where the item's content is.
+  int32_t Read(std::string_view& text, TOctetStore& octets, TBerContent* located = nullptr) {
     const TBerContent item = LocateBerItem(Data, Pos);
+    if (located) *located = item;
     if (!item.Fits) {
       text = {};
     } else if (BerTextIsContent(item.Tag)) {
@@ -123,7 +125,8 @@ void TSNMPRec::Reset() {
 TSNMPMibList::TSNMPMibList(const TSNMPMibList& Other) {
   FItems.reserve(Other.size());
   for (const TSNMPMib& mib : Other)
-    FItems.push_back({FOctets.Keep(mib.ObjectId), FOctets.Keep(mib.ValueText), mib.ValueTag});
+    FItems.push_back({FOctets.Keep(mib.ObjectId), FOctets.Keep(mib.ValueText), mib.ValueTag,
+                      FOctets.Keep(mib.ValueOctets), mib.ValueFits});
 }
 
 TSNMPMibList& TSNMPMibList::operator=(const TSNMPMibList& Other) {
@@ -141,9 +144,9 @@ void TSNMPMibList::clear() {
   FOctets.Clear();
 }
 
-void TSNMPRec::AddBinding(std::string_view oid, std::string_view value, int32_t tag) {
+void TSNMPRec::AddBinding(std::string_view oid, int32_t tag, std::string_view content) {
   TOctetStore& octets = BindingList.Octets();
-  BindingList.Append() = {octets.Keep(oid), octets.Keep(value), tag};
+  BindingList.Append() = {octets.Keep(oid), octets.Keep(BerContentText(tag, content)), tag, octets.Keep(content), true};
 }
 
 const char* DecodeFailureText(TDecodeFailure failure) {
@@ -277,7 +280,10 @@ TDecodeFailure TSNMPRec::Decode(const std::string& message) {
     walk.Skip();  // one binding's SEQUENCE
     TSNMPMib& mib = BindingList.Append();
     walk.Read(mib.ObjectId, octets);
-    mib.ValueTag = walk.Read(mib.ValueText, octets);
+    TBerContent value;
+    mib.ValueTag = walk.Read(mib.ValueText, octets, &value);
+    mib.ValueOctets = value.Content;
+    mib.ValueFits = value.Fits;
     if (mib.ObjectId.empty()) BindingList.pop_back();  // nameless bindings are skipped
   }
   return TDecodeFailure::None;

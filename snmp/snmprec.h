@@ -21,9 +21,11 @@
 // (the rest of a message, for a hostile one) is never copied.
 class TSNMPMib {
  public:
-  std::string_view ObjectId;   // dotted object identifier of the name
-  std::string_view ValueText;  // text of the value item, by the BER reader's rules
-  int32_t ValueTag = 5;        // identifier octet of the value item, 5 when none was left
+  std::string_view ObjectId;     // dotted object identifier of the name
+  std::string_view ValueText;    // text of the value item, by the BER reader's rules
+  int32_t ValueTag = 5;          // identifier octet of the value item, 5 when none was left
+  std::string_view ValueOctets;  // content octets of the value item, as the device sent them
+  bool ValueFits = false;        // the value item's content lay within the message: else both are empty
 };
 
 // The bindings of a record in message order, and the octets their texts view; the record owns
@@ -146,8 +148,9 @@ class TSNMPRec {
   // too: that is what a wrong privacy password gives, but for about one message in 500.
   bool ParseMessage(const std::string& message);
 
-  // A binding with copies of these texts at the end of BindingList.
-  void AddBinding(std::string_view oid, std::string_view value, int32_t tag);
+  // A binding with a copy of the name's text and of the value's content octets at the end of
+  // BindingList, its value text made from them as the decoder makes it.
+  void AddBinding(std::string_view oid, int32_t tag, std::string_view content);
 
   // The password localised to AuthEngineID (RFC 3414 A.2): 16 bytes with AuthMD5, 20 with
   // AuthSHA1. An empty password has no key: the result is then empty. Derived afresh on every

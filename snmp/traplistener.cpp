@@ -1,26 +1,23 @@
 #include "snmp/traplistener.h"
 
-TTrapListener::TTrapListener() {
-  FQuery.Reset();
+#include <chrono>
+#include <utility>
+
+TTrapListener::TTrapListener(std::string Address, uint16_t Port) : FAddress(std::move(Address)), FPort(Port) {
   FReply.Reset();
-  Timeout = 5000;
-  TargetPort = "161";
 }
 
-TTrapListener::~TTrapListener() = default;
-
-bool TTrapListener::ReceiveTrap(int32_t WaitMs) {
-  FSock.Bind(IPInterface, TargetPort);
-  return ReceiveMessage(FReply, WaitMs);
-}
-
-bool TTrapListener::ReceiveMessage(TSNMPRec& record, int32_t WaitMs) {
-  record.Reset();
-  FHostIP = "0.0.0.0";
-  Buffer = FSock.RecvPacket(WaitMs);
-  const int error = FSock.LastError();
+TListenResult TTrapListener::Receive(int32_t WaitMs) {
+  FSocket.Bind(FAddress, FPort);
+  FReply.Reset();
+  const TReceiveResult received = FSocket.Receive(std::chrono::milliseconds(WaitMs));
+  if (received == TReceiveResult::NothingArrived) {
+    FHostIP = "0.0.0.0";
+    return TListenResult::NothingWaiting;
+  }
   // An empty or too long datagram was taken all the same: its sender is known.
-  if (error == 0 || error == WSAECONNRESET || error == WSAEMSGSIZE) FHostIP = FSock.GetRemoteSinIP();
-  if (error != 0) return false;
-  return record.ParseMessage(Buffer);
+  FHostIP = FSocket.Taken().SenderIP;
+  if (received == TReceiveResult::EmptyDatagram) return TListenResult::EmptyDatagram;
+  if (received == TReceiveResult::TooLong) return TListenResult::DatagramTooLong;
+  return FReply.ParseMessage(FSocket.Taken().Bytes) ? TListenResult::Decoded : TListenResult::NotDecoded;
 }

@@ -14,19 +14,18 @@
 // behind the sender's return, and a late datagram must not pass for none.
 class TAwaitingReceiver : public TSnmpTrapReceiver {
  public:
-  explicit TAwaitingReceiver(TTrapListener& Snmp) : TSnmpTrapReceiver(Snmp), FSnmp(Snmp) {}
+  explicit TAwaitingReceiver(TTrapListener& Listener) : TSnmpTrapReceiver(Listener) {}
 
   // The test has sent Count more datagrams to the receiver's port.
   void Expect(int Count) { FOutstanding += Count; }
 
   TReceiveOutcome ReceiveTrap() override {
-    FSnmp.Timeout = FOutstanding > 0 ? kEventWaitMs : 1;
+    WaitMs = FOutstanding > 0 ? kEventWaitMs : 1;
     const TReceiveOutcome outcome = TSnmpTrapReceiver::ReceiveTrap();
     if (outcome != TReceiveOutcome::NothingWaiting && FOutstanding > 0) --FOutstanding;
     return outcome;
   }
 
  private:
-  TTrapListener& FSnmp;
   int FOutstanding = 0;
 };

@@ -9,12 +9,14 @@
 #include <filesystem>
 #include <optional>
 
+#include "app/console/jsonoutput.h"
+#include "app/console/standardoutput.h"
+#include "app/console/textoutput.h"
 #include "app/core/configuration.h"
 #include "app/core/counttext.h"
 #include "app/core/ignoredreport.h"
 #include "app/core/lossreport.h"
 #include "app/core/pollcycle.h"
-#include "app/core/trapjson.h"
 #include "app/core/trapreceiver.h"
 #include "app/system/codepage1252.h"
 #include "app/system/configurationfile.h"
@@ -43,26 +45,6 @@ class TConsoleTimer : public TCycleTimer {
 
 // Standard error carries everything but the entries: problems, the port state, loss, the totals.
 void Say(const std::string& message) { std::fprintf(stderr, "dovrane: %s\n", message.c_str()); }
-
-// Standard output, where the entries go, until a write to it fails (its reader gone, its terminal
-// hung up): that is told once, and what would go there afterwards is dropped.
-class TEntryOutput {
- public:
-  void Write(const std::string& text) {
-    if (!FFailed && std::fputs(text.c_str(), stdout) == EOF) Fail();
-  }
-  void Flush() {
-    if (!FFailed && std::fflush(stdout) != 0) Fail();
-  }
-  bool Failed() const { return FFailed; }
-
- private:
-  void Fail() {
-    FFailed = true;
-    Say(std::string("standard output could not be written: ") + std::strerror(errno));
-  }
-  bool FFailed = false;
-};
 
 // Tells on standard error whether the trap port is bound, once per change.
 class TBindReporter {
@@ -125,12 +107,12 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& Args) {
       if (missing) return Refused("--port needs a port number");
       const std::optional<uint16_t> number = ParsePortNumber(*port);
       if (!number || *number == 0) return Refused("invalid port '" + *port + "' (expected 1 to 65535)");
-      result.Options.Port = *port;
+      result.Options.Port = *number;
     } else if (arg == "--show-ignored") {
       result.Options.ShowIgnored = true;
     } else if (const auto address = OptionValue(Args, i, "--listen", missing)) {
       if (missing) return Refused("--listen needs an IPv4 or IPv6 address");
-      if (AddressFamilyOf(*address) == AF_UNSPEC)
+      if (AddressFamilyOf(*address) == TAddressFamily::None)
         return Refused("invalid address '" + *address + "' (expected an IPv4 or IPv6 address such as 0.0.0.0 or ::)");
       std::vector<std::string>& listen = result.Options.Listen;
       if (std::find(listen.begin(), listen.end(), *address) != listen.end())
@@ -263,11 +245,12 @@ int RunConsole(const TConsoleOptions& Options, const TPollingSettings& Settings)
   TPollCycle& cycle = polling.Cycle();
   const TTrapLogFile& logFile = polling.LogFile();
   TLogQueue& logQueue = polling.LogQueue();
-  TEntryOutput output;
-  cycle.OnTrapShown = [&Options, &output](const TShownTrap& shown) {
-    output.Write(Options.Json ? TrapJson(shown) + "\n" : FormatEntryForConsole(shown.Entry.Text()));
-  };
-  cycle.OnLogNotice = [](const std::string& text) { Say(text); };
+  TStandardOutput output(Say);
+  if (Options.Json)
+    polling.Outputs().Add<TJsonOutput>(output);
+  else
+    polling.Outputs().Add<TTextOutput>(output);
+  polling.Log().OnNotice = [](const std::string& text) { Say(text); };
   TIgnoredReporter ignoredReporter;
   if (Options.ShowIgnored) {
     cycle.OnIgnored = [&ignoredReporter](const TIgnoredDatagram& ignored) {
@@ -288,7 +271,6 @@ int RunConsole(const TConsoleOptions& Options, const TPollingSettings& Settings)
       if (e.what() != lastError) Say(e.what());
       lastError = e.what();
     }
-    output.Flush();
   };
   // Output that can no longer be written ends the console as a stop request does.
   while (!output.Failed() && !stopRequest.WaitUntil(timer.Due())) {
@@ -314,8 +296,8 @@ int RunConsole(const TConsoleOptions& Options, const TPollingSettings& Settings)
       status = 1;  // records lost weigh more than output lost
     }
   }
-  if (cycle.LogRecordsDropped() > 0)
-    Say(CountText(cycle.LogRecordsDropped(), "record") + " not kept for " + logFile.Path());
+  if (polling.Log().RecordsDropped() > 0)
+    Say(CountText(polling.Log().RecordsDropped(), "record") + " not kept for " + logFile.Path());
   const TIgnoredCounts& ignored = cycle.Ignored();
   Say(ShownText(cycle.ShownCount(), polling.Loss().Total(), true) + ", " + std::to_string(ignored.Total()) +
       " ignored" + (ignored.Total() == 0 ? "" : " (" + ignored.ByReason() + ")"));

@@ -9,7 +9,7 @@
 
 // Settings of a run, from the command line.
 struct TConsoleOptions {
-  std::string Port = "162";         // UDP port to listen on
+  uint16_t Port = 162;              // UDP port to listen on
   std::vector<std::string> Listen;  // --listen, IPv4 and IPv6 literals; none: every local IPv4 address
   bool LogToFile = false;           // start with "Log to File" on
   std::string LogFile;              // --log-file, made absolute; empty: the program chooses (logplace.h)

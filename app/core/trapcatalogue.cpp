@@ -3,6 +3,8 @@
 #include <array>
 #include <string_view>
 
+#include "app/core/trap.h"
+
 namespace {
 
 struct TCodeName {
@@ -118,24 +120,18 @@ TTrapName CatalogueName(const std::string& enterprise, int32_t code) {
 
 }  // namespace
 
-TTrapName NameTrap(const std::string& OldTrapEnterprise, int32_t OldTrapGen, int32_t OldTrapSpec) {
-  TTrapName trap = CatalogueName(OldTrapEnterprise, OldTrapSpec);
-  if (const char* generic = GenericName(OldTrapGen)) trap.Name = generic;
+TTrapName TTrapCatalogue::Name(const std::string& Enterprise, int32_t Generic, int32_t Specific) const {
+  TTrapName trap = CatalogueName(Enterprise, Specific);
+  // A suffix form is known by its suffix alone, so one the table lacks shows its identifier, as
+  // another enterprise does; an unknown code of a known enterprise shows only the code.
+  trap.EnterpriseNamed = trap.Family && (trap.Name || std::string_view(trap.Family) != "Castrel-");
+  if (const char* generic = GenericName(Generic)) trap.Name = generic;
   return trap;
 }
 
-std::vector<std::string> DescribeTrapColumns(const std::string& OldTrapEnterprise, int32_t OldTrapGen,
-                                             int32_t OldTrapSpec) {
-  const TTrapName known = CatalogueName(OldTrapEnterprise, OldTrapSpec);
-  std::vector<std::string> columns;
-  columns.reserve(3);
-  if (known.Family) columns.emplace_back(known.Family);
-  // A suffix form is known by its suffix alone, so one the table lacks shows its identifier, as
-  // another enterprise does; an unknown code of a known enterprise shows only the code.
-  if (!known.Family || (!known.Name && std::string_view(known.Family) == "Castrel-"))
-    columns.push_back("OID:" + OldTrapEnterprise + " ");
-  const char* name = GenericName(OldTrapGen);
-  if (!name) name = known.Name;
-  columns.push_back(name ? name : "Specific:" + std::to_string(OldTrapSpec));
-  return columns;
+void TTrapCatalogue::NameTrap(TTrap& Trap) const {
+  const TTrapName name = Name(Trap.Enterprise, Trap.Generic, Trap.Specific);
+  Trap.Family = name.Family ? name.Family : "";
+  Trap.Name = name.Name ? name.Name : "";
+  Trap.EnterpriseNamed = name.EnterpriseNamed;
 }

@@ -3,9 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/core/bindingbudget.h"
 #include "app/core/bindingtext.h"
-#include "app/core/trapcatalogue.h"
 #include "app/system/codepage1252.h"
 #include "app/system/localtime.h"
 
@@ -40,11 +38,11 @@ void AppendString(std::string& out, std::string_view text) {
   out += '"';
 }
 
-void AppendName(std::string& out, const char* name) {
-  if (name)
-    AppendString(out, name);
-  else
+void AppendName(std::string& out, const std::string& name) {
+  if (name.empty())
     out += "null";
+  else
+    AppendString(out, name);
 }
 
 std::string IsoTime(const std::tm& time) {
@@ -70,41 +68,38 @@ std::string VersionText(int32_t version) {
 
 }  // namespace
 
-std::string TrapJson(const TShownTrap& Shown) {
-  const TTrapReceiver& trap = Shown.Trap;
-  const TTrapName name = NameTrap(trap.OldTrapEnterprise(), trap.OldTrapGen(), trap.OldTrapSpec());
-  const auto ticks = static_cast<uint32_t>(trap.OldTrapTimeTicks());
-  std::string json = "{\"time\":\"" + IsoTime(Shown.Time) + "\",\"agent\":";
-  AppendString(json, trap.OldTrapHost());
+std::string TrapJson(const TTrap& Trap) {
+  std::string json = "{\"time\":\"" + IsoTime(Trap.Time) + "\",\"agent\":";
+  AppendString(json, Trap.Agent);
   json += ",\"sender\":";
-  AppendString(json, trap.HostIP());
-  json += ",\"version\":\"" + VersionText(trap.Version()) + "\",\"family\":";
-  AppendName(json, name.Family);
+  AppendString(json, Trap.Sender);
+  json += ",\"version\":\"" + VersionText(Trap.Version) + "\",\"family\":";
+  AppendName(json, Trap.Family);
   json += ",\"trap\":";
-  AppendName(json, name.Name);
+  AppendName(json, Trap.Name);
   json += ",\"enterprise\":";
-  AppendString(json, trap.OldTrapEnterprise());
-  json += ",\"generic\":" + std::to_string(trap.OldTrapGen()) + ",\"specific\":" + std::to_string(trap.OldTrapSpec()) +
-          ",\"uptime_ticks\":" + std::to_string(ticks) + ",\"uptime\":\"" + FormatUpTime(ticks) + "\",\"bindings\":[";
-  const TShownBindings shown = ShownBindings(trap);
-  for (size_t i = 0; i < shown.Count; ++i) {
-    const int32_t tag = trap.BindingValueTag(i);
-    const std::string value = ShownValueText(trap.BindingValueText(i), tag);
+  AppendString(json, Trap.Enterprise);
+  json += ",\"generic\":" + std::to_string(Trap.Generic) + ",\"specific\":" + std::to_string(Trap.Specific) +
+          ",\"uptime_ticks\":" + std::to_string(Trap.UpTime) + ",\"uptime\":\"" + FormatUpTime(Trap.UpTime) +
+          "\",\"bindings\":[";
+  for (size_t i = 0; i < Trap.BindingCount(); ++i) {
+    const TTrapBinding binding = Trap.Binding(i);
+    const std::string value = BindingValueText(binding);
     json += i == 0 ? "{\"oid\":" : ",{\"oid\":";
-    AppendString(json, trap.BindingObjectId(i));
-    json += ",\"tag\":" + std::to_string(tag) + ",\"value\":";
+    AppendString(json, binding.Oid);
+    json += ",\"tag\":" + std::to_string(binding.Tag) + ",\"value\":";
     AppendString(json, value);
-    if (tag == OctetStringTag) {
+    if (binding.Tag == OctetStringTag) {
       json += ",\"hex\":\"";
       json += HexPairs(value);
       json += '"';
     }
     json += ",\"line\":";
-    AppendString(json, DescribeBinding(trap.BindingObjectId(i), value, tag));
+    AppendString(json, DescribeBinding(binding.Oid, value, binding.Tag));
     json += '}';
   }
   json += ']';
-  if (shown.Left > 0) json += ",\"bindings_not_shown\":" + std::to_string(shown.Left);
+  if (Trap.BindingsLeft > 0) json += ",\"bindings_not_shown\":" + std::to_string(Trap.BindingsLeft);
   json += '}';
   return json;
 }

@@ -20,7 +20,7 @@
 
 #include <string>
 
-#include "app/core/pollcycle.h"
+#include "app/core/trap.h"
 
 // The object, without a line end.
-std::string TrapJson(const TShownTrap& Shown);
+std::string TrapJson(const TTrap& Trap);

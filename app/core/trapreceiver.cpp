@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "app/core/bindingbudget.h"
+#include "app/core/trap.h"
 #include "snmp/traplistener.h"
 
 TReceiveOutcome TTrapReceiver::Ignore(TIgnoreReason Reason, std::string Detail) {
@@ -10,12 +12,48 @@ TReceiveOutcome TTrapReceiver::Ignore(TIgnoreReason Reason, std::string Detail) 
   return TReceiveOutcome::Ignored;
 }
 
+namespace {
+
+constexpr int32_t TrapPdu = 0xA4;
+constexpr int32_t InformRequestPdu = 0xA6;
+constexpr int32_t SnmpV2TrapPdu = 0xA7;
+
+}  // namespace
+
+void TTrapReceiver::CopyTrap(TTrap& Trap) const {
+  Trap.Sender = HostIP();
+  Trap.Agent = OldTrapHost();
+  Trap.Version = Version();
+  Trap.Pdu = PduType() == InformRequestPdu ? TPduKind::Inform
+             : PduType() == SnmpV2TrapPdu  ? TPduKind::SnmpV2Trap
+                                           : TPduKind::Trap;
+  Trap.SecurityName = SecurityName();
+  Trap.SecurityLevel = SecurityLevel();
+  Trap.Enterprise = OldTrapEnterprise();
+  Trap.Generic = OldTrapGen();
+  Trap.Specific = OldTrapSpec();
+  // TimeTicks are unsigned: a device up for more than 248 days sends a value the record holds as
+  // negative.
+  Trap.UpTime = static_cast<uint32_t>(OldTrapTimeTicks());
+  Trap.ClearBindings();
+  const TShownBindings shown = ShownBindings(*this);
+  for (size_t i = 0; i < shown.Count; ++i) {
+    const TSNMPMib& binding = Binding(i);
+    Trap.AddBinding(binding.ObjectId, binding.ValueTag, binding.ValueOctets, binding.ValueFits);
+  }
+  Trap.BindingsLeft = shown.Left;
+  Trap.LeftOctets = shown.LeftOctets;
+}
+
 bool TRecordTrapReceiver::MapNotification() {
   FMapped = FNotification.Map(FRecord->BindingList);
   return FMapped;
 }
 
 int32_t TRecordTrapReceiver::Version() const { return FRecord->Version; }
+int32_t TRecordTrapReceiver::PduType() const { return FRecord->PDUType; }
+const std::string& TRecordTrapReceiver::SecurityName() const { return FRecord->UserName; }
+TV3Flags TRecordTrapReceiver::SecurityLevel() const { return FRecord->Flags; }
 const std::string& TRecordTrapReceiver::OldTrapEnterprise() const {
   return FMapped ? FNotification.Enterprise() : FRecord->OldTrapEnterprise;
 }
@@ -31,21 +69,11 @@ int32_t TRecordTrapReceiver::OldTrapTimeTicks() const {
 size_t TRecordTrapReceiver::BindingCount() const {
   return FMapped ? FNotification.Bindings().size() : FRecord->BindingList.size();
 }
-std::string_view TRecordTrapReceiver::BindingObjectId(size_t Index) const {
-  return FRecord->BindingList[FMapped ? FNotification.Bindings()[Index] : Index].ObjectId;
-}
-std::string_view TRecordTrapReceiver::BindingValueText(size_t Index) const {
-  return FRecord->BindingList[FMapped ? FNotification.Bindings()[Index] : Index].ValueText;
-}
-int32_t TRecordTrapReceiver::BindingValueTag(size_t Index) const {
-  return FRecord->BindingList[FMapped ? FNotification.Bindings()[Index] : Index].ValueTag;
+const TSNMPMib& TRecordTrapReceiver::Binding(size_t Index) const {
+  return FRecord->BindingList[FMapped ? FNotification.Bindings()[Index] : Index];
 }
 
 namespace {
-
-constexpr int32_t TrapPdu = 0xA4;
-constexpr int32_t InformRequestPdu = 0xA6;
-constexpr int32_t SnmpV2TrapPdu = 0xA7;
 
 const char* VersionName(int32_t Version) {
   switch (Version) {
@@ -68,8 +96,8 @@ const char* PduName(int32_t PduType) {
 
 }  // namespace
 
-TSnmpTrapReceiver::TSnmpTrapReceiver(TTrapListener& Snmp, TAcceptedVersions Accepted)
-    : TSnmpTrapReceiver(std::vector<TTrapListener*>{&Snmp}, Accepted) {}
+TSnmpTrapReceiver::TSnmpTrapReceiver(TTrapListener& Listener, TAcceptedVersions Accepted)
+    : TSnmpTrapReceiver(std::vector<TTrapListener*>{&Listener}, Accepted) {}
 
 TSnmpTrapReceiver::TSnmpTrapReceiver(std::vector<TTrapListener*> Listeners, TAcceptedVersions Accepted)
     : TRecordTrapReceiver(Listeners.front()->Reply()), FListeners(std::move(Listeners)), FAccepted(Accepted) {}
@@ -89,20 +117,23 @@ TReceiveOutcome TSnmpTrapReceiver::ReceiveTrap() {
 
 std::optional<TReceiveOutcome> TSnmpTrapReceiver::TakeFrom(size_t Index, bool Wait) {
   TTrapListener& listener = *FListeners[Index];
-  const bool decoded = listener.ReceiveTrap(Wait ? listener.Timeout : 0);
-  // A datagram was taken from the socket when the receive succeeded (whether or not it decoded),
-  // or when it was empty or too long (the socket consumes those); a time-out or any other socket
-  // failure means nothing is waiting here.
-  const int error = listener.Sock().LastError();
-  if (!decoded && error != 0 && error != WSAECONNRESET && error != WSAEMSGSIZE) return std::nullopt;
+  const TListenResult result = listener.Receive(Wait ? WaitMs : 0);
+  if (result == TListenResult::NothingWaiting) return std::nullopt;
   FCurrent = Index;
   SetRecord(listener.Reply());
-  if (error == WSAECONNRESET) return Ignore(TIgnoreReason::Undecodable, "empty datagram");
-  if (error == WSAEMSGSIZE) return Ignore(TIgnoreReason::Undecodable, "datagram too long");
-  if (!decoded) {
-    const TDecodeFailure failure = listener.Reply().Failure;
-    if (failure == TDecodeFailure::Malformed) return Ignore(TIgnoreReason::Undecodable, "");
-    return Ignore(TIgnoreReason::SecurityCheck, DecodeFailureText(failure));
+  switch (result) {
+    case TListenResult::EmptyDatagram:
+      return Ignore(TIgnoreReason::Undecodable, "empty datagram");
+    case TListenResult::DatagramTooLong:
+      return Ignore(TIgnoreReason::Undecodable, "datagram too long");
+    case TListenResult::NotDecoded: {
+      const TDecodeFailure failure = listener.Reply().Failure;
+      if (failure == TDecodeFailure::Malformed) return Ignore(TIgnoreReason::Undecodable, "");
+      return Ignore(TIgnoreReason::SecurityCheck, DecodeFailureText(failure));
+    }
+    case TListenResult::Decoded:
+    case TListenResult::NothingWaiting:
+      break;
   }
   return Classify();
 }
@@ -129,4 +160,4 @@ TReceiveOutcome TSnmpTrapReceiver::Classify() {
 }
 
 const std::string& TSnmpTrapReceiver::HostIP() const { return FListeners[FCurrent]->HostIP(); }
-size_t TSnmpTrapReceiver::DatagramSize() const { return FListeners[FCurrent]->Buffer.size(); }
+size_t TSnmpTrapReceiver::DatagramSize() const { return FListeners[FCurrent]->Datagram().size(); }

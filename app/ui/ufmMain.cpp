@@ -95,7 +95,7 @@ TfmMain::TfmMain(TMainWindowSettings Settings, QWidget* parent) : QMainWindow(pa
   FormCreate();
 
   // Shown for a while over the port state: the error box has already told of the failure itself.
-  FPolling->Cycle().OnLogNotice = [this](const std::string& text) {
+  FPolling->Log().OnNotice = [this](const std::string& text) {
     statusBar()->showMessage(QString::fromStdString(text), LogNoticeMs);
   };
   connect(Timer1, &QTimer::timeout, this, [this] { RunHandler([this] { Timer1Timer(); }); });
@@ -283,7 +283,7 @@ void TfmMain::Timer1Timer() {
     ShowStatus();
   });
   // A failure the user closed the box of is told again only once it has been mended.
-  if (!FPolling->Cycle().LogFailing()) ReportRecovery();
+  if (!FPolling->Log().Failing()) ReportRecovery();
 }
 
 void TfmMain::TellOfNewTraps() {

@@ -5,16 +5,16 @@
 #include <string>
 #include <utility>
 
-#include "app/core/pollcycle.h"
+#include "app/core/paneoutput.h"
 #include "app/win32/widetext.h"
 #include "app/window/displaytext.h"
 
 namespace {
 
 constexpr int kPanePixelSize = 12;
-// The pane never holds much more than TPollCycle::PaneLimit characters (it is trimmed before it is
+// The pane never holds much more than TPaneOutput::PaneLimit characters (it is trimmed before it is
 // shown), and the control takes no more than its limit even from the program.
-constexpr WPARAM kTextLimit = 8 * TPollCycle::PaneLimit;
+constexpr WPARAM kTextLimit = 8 * TPaneOutput::PaneLimit;
 
 bool FamilyInstalled(const wchar_t* Family) {
   LOGFONTW wanted{};

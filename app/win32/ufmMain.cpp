@@ -171,7 +171,7 @@ TfmMain::TfmMain(TMainWindowSettings Settings)
   FormCreate();
 
   // Shown for a while over the port state: the error box has already told of the failure itself.
-  FPolling->Cycle().OnLogNotice = [this](const std::string& text) { ShowNotice(SystemToWide(text), kLogNoticeMs); };
+  FPolling->Log().OnNotice = [this](const std::string& text) { ShowNotice(SystemToWide(text), kLogNoticeMs); };
   FCycleTimer->SetEnabled(true);
   Layout();
   ShowTitle();
@@ -500,7 +500,7 @@ void TfmMain::Timer1Timer() {
 }
 
 void TfmMain::CycleDone() {
-  if (!FPolling->Cycle().LogFailing())
+  if (!FPolling->Log().Failing())
     if (TApplication* application = TApplication::Instance()) application->Recovered();
   const bool inFront = InFront();
   const uint64_t added = FUnseen.Update(FFilter->EntriesAdded(), ViewAtTop(), inFront);

@@ -31,7 +31,7 @@ std::string TWindowPolling::PortState(bool Logging) const {
   std::string state = TPolling::PortState();
   state[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(state[0])));  // a status bar's sentence
   if (!Logging) return state;
-  if (Cycle().LogFailing() && !LogQueue().empty()) {
+  if (Log().Failing() && !LogQueue().empty()) {
     const std::string& path = LogFile().Path();
     const std::string name = path.substr(path.find_last_of("/\\") + 1);
     return state + "; " + name + " cannot be written: " + CountText(LogQueue().size(), "record") + " waiting";

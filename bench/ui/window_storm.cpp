@@ -194,17 +194,16 @@ int main(int argc, char** argv) {
   TTempFolder logFolder;
   TMainWindowSettings settings;
   settings.LogFile = TrapLogPathIn(logFolder.Path().string());
-  settings.TrapPort = std::to_string(options.Port);
+  settings.TrapPort = static_cast<uint16_t>(options.Port);
   settings.Listen = {"127.0.0.1"};
   TfmMain window(settings);
   window.show();
-  const TUdpSocket& sock = window.Polling().Listener(0).Sock();
+  const TUdpSocket& sock = window.Polling().Listener(0).Socket();
   if (!RunLoop(kProbeIntervalMs, kBindWait, [&] { return sock.IsBound(); })) {
-    std::fprintf(stderr, "the window's socket is not bound: %s\n",
-                 TSocketBase::GetErrorDesc(sock.LastBindError()).c_str());
+    std::fprintf(stderr, "the window's socket is not bound: %s\n", SocketFailureText(sock.BindFailure()).c_str());
     return 1;
   }
-  const int port = sock.GetLocalSinPort();
+  const int port = sock.LocalPort();
   const uint64_t rssBefore = StatusKiB("VmRSS:");
 
   const int64_t count = options.Rate * options.Seconds;

@@ -14,14 +14,13 @@ namespace {
 // Nobody drains the socket yet: the system drops what its buffer cannot hold, and its count of
 // them is read once the draining begins, also with no datagram after the drops to carry it.
 TEST_F(DrainedReceiver, DatagramsTheSystemDroppedAreCountedExactly) {
-  FSnmp.Sock().RecvBufferSize = 4096;
+  FSnmp.Socket().RecvBufferSize = 4096;
   Open(false);
   SendTraps(0, 1000);
-  FSnmp.Timeout = kEventWaitMs;
-  EXPECT_TRUE(FSnmp.ReceiveTrap());  // the buffer held some
+  EXPECT_TRUE(ReceiveTrap());  // the buffer held some
   ASSERT_TRUE(AllAccountedFor(999));
   const size_t received = 1 + ReceiveTaken().size();
-  const TDatagramLoss loss = FSnmp.Sock().Loss();
+  const TDatagramLoss loss = FSnmp.Socket().Loss();
   EXPECT_EQ(received + loss.System, 1000u);
   EXPECT_GT(loss.System, 0u);
   EXPECT_EQ(loss.QueueFull, 0u);
@@ -83,7 +82,7 @@ TEST_F(SnmptrapPeer, Version1TrapDecodesEveryField) {
                                  "1.3.6.1.4.1.8743.1.1.6.0",
                                  "c",
                                  "4000000000"});
-  ASSERT_TRUE(FSnmp.ReceiveTrap());
+  ASSERT_TRUE(ReceiveTrap());
   EXPECT_EQ(FSnmp.HostIP(), "127.0.0.1");
   const TSNMPRec& r = FSnmp.Reply();
   EXPECT_EQ(r.Version, 0);
@@ -108,7 +107,7 @@ TEST_F(SnmptrapPeer, Version1TrapDecodesEveryField) {
 
 TEST_F(SnmptrapPeer, Version2cTrapDecodesWithUptimeAndTrapOidFirst) {
   Send({"-v2c", "-c", "public"}, {"12345", "1.3.6.1.4.1.8743.1.3.0.2", "1.3.6.1.4.1.8743.1.1.1.0", "s", "hi"});
-  ASSERT_TRUE(FSnmp.ReceiveTrap());
+  ASSERT_TRUE(ReceiveTrap());
   EXPECT_EQ(FSnmp.HostIP(), "127.0.0.1");
   const TSNMPRec& r = FSnmp.Reply();
   EXPECT_EQ(r.Version, 1);
@@ -126,7 +125,7 @@ TEST_F(SnmptrapPeer, Version2cTrapDecodesWithUptimeAndTrapOidFirst) {
 TEST_F(SnmptrapPeer, Version3TrapWithoutAuthenticationDecodes) {
   Send({"-v3", "-e", "0x8000206F04C0FFEE", "-E", "0x8000206F04C0FFEF", "-u", "trapuser", "-l", "noAuthNoPriv"},
        {"12345", "1.3.6.1.4.1.8743.1.3.0.2", "1.3.6.1.4.1.8743.1.1.1.0", "s", "v3"});
-  ASSERT_TRUE(FSnmp.ReceiveTrap());
+  ASSERT_TRUE(ReceiveTrap());
   EXPECT_EQ(FSnmp.HostIP(), "127.0.0.1");
   const TSNMPRec& r = FSnmp.Reply();
   const std::string engine("\x80\x00\x20\x6F\x04\xC0\xFF\xEE", 8);
@@ -148,9 +147,9 @@ TEST_F(SnmptrapPeer, Version3TrapWithoutAuthenticationDecodes) {
 TEST_F(SnmptrapPeer, Version3TrapWithAuthenticationIsRejectedWithoutThePassword) {
   Send({"-v3", "-e", "0x8000206F04C0FFEE", "-u", "trapuser", "-l", "authNoPriv", "-a", "SHA", "-A", "maplesyrup"},
        {"12345", "1.3.6.1.4.1.8743.1.3.0.2"});
-  EXPECT_FALSE(FSnmp.ReceiveTrap());
+  EXPECT_FALSE(ReceiveTrap());
   EXPECT_EQ(FSnmp.HostIP(), "127.0.0.1");
-  EXPECT_FALSE(FSnmp.Buffer.empty());
+  EXPECT_FALSE(FSnmp.Datagram().empty());
   EXPECT_EQ(FSnmp.Reply().Version, 3);
   EXPECT_EQ(FSnmp.Reply().Flags, TV3Flags::AuthNoPriv);
   EXPECT_EQ(FSnmp.Reply().UserName, "trapuser");

@@ -226,7 +226,7 @@ TEST(ParseHexDatagram, WhiteSpaceAndCommentsIgnoredAnythingElseUnreadable) {
 
 TEST(DumpRecord, EmptyValuesKeepTheSpaceAndSecretsShowOnlyTheirPresence) {
   TSNMPRec rec;
-  rec.AddBinding("1.3.6", "", 4);
+  rec.AddBinding("1.3.6", 4, "");
   rec.PrivKey = std::string(20, '\x01');
   const std::string dump = DumpRecord(rec, false);
   EXPECT_TRUE(dump.starts_with("result: false\n"));

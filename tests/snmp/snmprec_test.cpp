@@ -9,7 +9,6 @@
 #include <string>
 
 #include "hexfixture.h"
-#include "snmp/traplistener.h"
 #include "support/trap_builder.h"
 #include "tools/recorddump.h"
 
@@ -419,17 +418,6 @@ TEST(DecryptScopedPdu, WithoutPrivacyGivesTheInputAndNoKey) {
   rec.PrivKey = "stale";
   EXPECT_EQ(rec.DecryptScopedPdu("abc"), std::optional<std::string>("abc"));
   EXPECT_EQ(rec.PrivKey, "");
-}
-
-TEST(TTrapListener, ConstructionSetsTheReceiverDefaults) {
-  TTrapListener snmp;
-  EXPECT_EQ(snmp.TargetPort, "161");
-  EXPECT_EQ(snmp.Timeout, 5000);
-  EXPECT_EQ(snmp.IPInterface, "0.0.0.0");
-  EXPECT_EQ(snmp.TargetHost, "127.0.0.1");
-  EXPECT_EQ(snmp.HostIP(), "");
-  EXPECT_EQ(DumpRecord(snmp.Query(), false), DumpRecord(TSNMPRec(), false));
-  EXPECT_EQ(DumpRecord(snmp.Reply(), false), DumpRecord(TSNMPRec(), false));
 }
 
 }  // namespace

@@ -31,8 +31,8 @@ namespace {
 // A loopback port that is free now: bound, read back and let go.
 int FreeLoopbackPort() {
   TUdpSocket probe;
-  probe.Bind("127.0.0.1", "0");
-  return probe.GetLocalSinPort();
+  probe.Bind("127.0.0.1", 0);
+  return probe.LocalPort();
 }
 
 // Octets as lower-case hex digits, as snmptrap's "x" type and Python's hex() write them.
@@ -46,35 +46,36 @@ TEST(ParseCommandLine, OptionsAndErrors) {
   struct TCase {
     std::vector<std::string> Args;
     TCommandAction Action;
-    std::string Port;
+    uint16_t Port;
     bool Log;
   };
   const TCase cases[] = {
-      {{}, TCommandAction::RunWindow, "162", false},
-      {{"--console"}, TCommandAction::RunConsole, "162", false},
-      {{"--console", "--port", "16200", "--log"}, TCommandAction::RunConsole, "16200", true},
-      {{"--port=1", "--console"}, TCommandAction::RunConsole, "1", false},
-      {{"--port", "65535"}, TCommandAction::RunWindow, "65535", false},
-      {{"--console", "--help"}, TCommandAction::ShowHelp, "162", false},
-      {{"--version"}, TCommandAction::ShowVersion, "162", false},
-      {{"--port", "0"}, TCommandAction::BadUsage, "162", false},
-      {{"--port", "65536"}, TCommandAction::BadUsage, "162", false},
-      {{"--port", "+80"}, TCommandAction::BadUsage, "162", false},
-      {{"--port", ""}, TCommandAction::BadUsage, "162", false},
-      {{"--port"}, TCommandAction::BadUsage, "162", false},
-      {{"--consol"}, TCommandAction::BadUsage, "162", false},
-      {{"162"}, TCommandAction::BadUsage, "162", false},
-      {{"--log-file"}, TCommandAction::BadUsage, "162", false},
-      {{"--log-file", ""}, TCommandAction::BadUsage, "162", false},
-      {{"--log-file=/"}, TCommandAction::BadUsage, "162", false},  // a folder
-      {{"--json"}, TCommandAction::BadUsage, "162", false},        // only with --console
-      {{"--console", "--json", "--log-file=/tmp/x.log"}, TCommandAction::RunConsole, "162", false},
-      {{"--show-ignored"}, TCommandAction::BadUsage, "162", false},  // only with --console
-      {{"--listen"}, TCommandAction::BadUsage, "162", false},
-      {{"--listen", "localhost"}, TCommandAction::BadUsage, "162", false},  // names are never looked up
-      {{"--listen", "::", "--listen=::"}, TCommandAction::BadUsage, "162", false},
-      {{"--config"}, TCommandAction::BadUsage, "162", false},
-      {{"--config="}, TCommandAction::BadUsage, "162", false},
+      {{}, TCommandAction::RunWindow, 162, false},
+      {{"--console"}, TCommandAction::RunConsole, 162, false},
+      {{"--console", "--port", "16200", "--log"}, TCommandAction::RunConsole, 16200, true},
+      {{"--port=1", "--console"}, TCommandAction::RunConsole, 1, false},
+      {{"--port", "65535"}, TCommandAction::RunWindow, 65535, false},
+      {{"--port", "010163"}, TCommandAction::RunWindow, 10163, false},
+      {{"--console", "--help"}, TCommandAction::ShowHelp, 162, false},
+      {{"--version"}, TCommandAction::ShowVersion, 162, false},
+      {{"--port", "0"}, TCommandAction::BadUsage, 162, false},
+      {{"--port", "65536"}, TCommandAction::BadUsage, 162, false},
+      {{"--port", "+80"}, TCommandAction::BadUsage, 162, false},
+      {{"--port", ""}, TCommandAction::BadUsage, 162, false},
+      {{"--port"}, TCommandAction::BadUsage, 162, false},
+      {{"--consol"}, TCommandAction::BadUsage, 162, false},
+      {{"162"}, TCommandAction::BadUsage, 162, false},
+      {{"--log-file"}, TCommandAction::BadUsage, 162, false},
+      {{"--log-file", ""}, TCommandAction::BadUsage, 162, false},
+      {{"--log-file=/"}, TCommandAction::BadUsage, 162, false},  // a folder
+      {{"--json"}, TCommandAction::BadUsage, 162, false},        // only with --console
+      {{"--console", "--json", "--log-file=/tmp/x.log"}, TCommandAction::RunConsole, 162, false},
+      {{"--show-ignored"}, TCommandAction::BadUsage, 162, false},  // only with --console
+      {{"--listen"}, TCommandAction::BadUsage, 162, false},
+      {{"--listen", "localhost"}, TCommandAction::BadUsage, 162, false},  // names are never looked up
+      {{"--listen", "::", "--listen=::"}, TCommandAction::BadUsage, 162, false},
+      {{"--config"}, TCommandAction::BadUsage, 162, false},
+      {{"--config="}, TCommandAction::BadUsage, 162, false},
   };
   for (const auto& c : cases) {
     const TCommandLine line = ParseCommandLine(c.Args);
@@ -181,8 +182,8 @@ class ConsoleProgram : public ::testing::Test {
       std::string endpoints;
       for (size_t i = 0; i + 1 < extra.size(); ++i)
         if (extra[i] == "--listen")
-          endpoints += (endpoints.empty() ? "" : " and ") + EndpointText(extra[i + 1], std::to_string(Port));
-      if (endpoints.empty()) endpoints = EndpointText("0.0.0.0", std::to_string(Port));
+          endpoints += (endpoints.empty() ? "" : " and ") + EndpointText(extra[i + 1], static_cast<uint16_t>(Port));
+      if (endpoints.empty()) endpoints = EndpointText("0.0.0.0", static_cast<uint16_t>(Port));
       const std::string listening = "listening on UDP " + endpoints + "\n";
       const std::string taken = ":" + std::to_string(Port) + ": address in use";
       std::string err;
@@ -747,10 +748,10 @@ priv-password = 3des-password
   ASSERT_TRUE(sent && WIFEXITED(*sent) && WEXITSTATUS(*sent) == 0) << ReadFile(pysnmpOutput);
   // An InformRequest is shown as the trap it stands for, like the SNMPv2-Trap it is made from here.
   TUdpSocket capture;
-  capture.Bind("127.0.0.1", "0");
-  ASSERT_EQ(Peer.Send(capture.GetLocalSinPort(), "2c", kNotificationRunning), "");
-  std::string inform = capture.RecvPacket(kEventWaitMs);
-  ASSERT_EQ(capture.LastError(), 0);
+  capture.Bind("127.0.0.1", 0);
+  ASSERT_EQ(Peer.Send(capture.LocalPort(), "2c", kNotificationRunning), "");
+  ASSERT_EQ(capture.Receive(std::chrono::milliseconds(kEventWaitMs)), TReceiveResult::Datagram);
+  std::string inform = capture.Taken().Bytes;
   ASSERT_EQ(inform.substr(7, 6), "public");
   ASSERT_EQ(inform[13], '\xA7');  // the PDU's tag, after the version and the community
   inform[13] = '\xA6';
@@ -782,7 +783,7 @@ priv-password = 3des-password
 // --listen :: beside an IPv4 address: both heard, the IPv6 sender shown in full; with no
 // configuration only version-1 traps are shown, and a notification is counted as not accepted.
 TEST_F(ConsoleProgram, ListensOnIPv6AndIPv4AndCountsWhatIsNotAccepted) {
-  if (TUdpSocket probe; probe.Bind("::1", "0"), !probe.IsBound()) GTEST_SKIP() << "no IPv6 loopback here";
+  if (TUdpSocket probe; probe.Bind("::1", 0), !probe.IsBound()) GTEST_SKIP() << "no IPv6 loopback here";
   Start({"--json", "--show-ignored", "--listen", "::", "--listen", "127.0.0.1"});
   const std::string port = std::to_string(Port);
   ASSERT_EQ(Peer.SendTo("udp6:[::1]:" + port, {"-v", "1", "-c", "public"}, kV1Running), "");

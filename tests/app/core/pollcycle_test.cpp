@@ -8,6 +8,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "app/core/logoutput.h"
+#include "app/core/paneoutput.h"
 #include "app/core/pollcycle.h"
 #include "app/core/trapjson.h"
 #include "app/system/logplace.h"
@@ -57,16 +59,26 @@ class TFixedClock : public TClock {
 
 constexpr const char* DateTime = "01/24/14 10:15:30";
 
+// What the cycle hands its outputs, kept: each trap's entry and JSON. The write of trap FailAt
+// (counted from 1) throws.
+class TRecordingOutput : public TTrapOutput {
+ public:
+  void Write(const TShownTrap& Shown) override {
+    Entries.push_back(Shown.Entry.Text());
+    Jsons.push_back(TrapJson(Shown.Trap));
+    if (Entries.size() == FailAt) throw std::runtime_error("display failed");
+  }
+  std::vector<std::string> Entries, Jsons;
+  size_t FailAt = 0;
+};
+
 class PollCycle : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!TSnmptrapPeer::Available()) GTEST_SKIP() << "snmptrap is not installed";
     std::setlocale(LC_TIME, "C");
-    Snmp.IPInterface = "127.0.0.1";
-    Snmp.TargetPort = "0";
-    Snmp.Timeout = 1;
-    ASSERT_FALSE(Snmp.ReceiveTrap());  // binds; nothing is waiting yet
-    Port = Snmp.Sock().GetLocalSinPort();
+    ASSERT_EQ(Snmp.Receive(0), TListenResult::NothingWaiting);  // binds; nothing is waiting yet
+    Port = Snmp.Socket().LocalPort();
     ASSERT_GT(Port, 0);
     Lines.OnChange = [this] { ++PaneChanges; };
   }
@@ -85,7 +97,7 @@ class PollCycle : public ::testing::Test {
   bool LogExists() const { return std::filesystem::exists(LogFile.Path()); }
 
   TTempFolder Folder;
-  TTrapListener Snmp;
+  TTrapListener Snmp{"127.0.0.1", 0};
   TAwaitingReceiver Receiver{Snmp};
   TPaneLines Lines;
   TRecordingTimer Timer;
@@ -93,7 +105,12 @@ class PollCycle : public ::testing::Test {
   TTrapLogFile LogFile{TrapLogPathIn(Folder.Path().string())};
   TFixedClock Clock;
   bool LogToFile = true;
-  TPollCycle Cycle{Receiver, Lines, Timer, Queue, LogFile, Clock, [this] { return LogToFile; }};
+  TTrapCatalogue Catalogue;
+  TTrapOutputs Outputs;
+  TPaneOutput& Pane = Outputs.Add<TPaneOutput>(Lines);
+  TLogOutput& Log = Outputs.Add<TLogOutput>(Queue, LogFile, [this] { return LogToFile; });
+  TRecordingOutput& Shown = Outputs.Add<TRecordingOutput>();
+  TPollCycle Cycle{Receiver, Catalogue, Outputs, Timer, Clock};
   TSnmptrapPeer Peer;
   TLoopbackSender Sender;
   int PaneChanges = 0;
@@ -198,7 +215,7 @@ TEST_F(PollCycle, PaneIsTrimmedFromTheBottomToTheLimit) {
   const size_t entryInPane = entry.size() + 4;  // the entry, its CR LF and the empty separator line
   // Old lines of 100 characters (102 with CR LF), then one short line, so that the next entry
   // makes the text exactly as long as the limit.
-  const size_t room = TPollCycle::PaneLimit - entryInPane;
+  const size_t room = TPaneOutput::PaneLimit - entryInPane;
   for (size_t i = 0; i < room / 102; ++i) Lines.Insert(0, std::string(100, 'o'));
   Lines.Insert(0, std::string(room % 102 - 2, 's'));
   ASSERT_EQ(Lines.TextLength(), room);
@@ -206,15 +223,15 @@ TEST_F(PollCycle, PaneIsTrimmedFromTheBottomToTheLimit) {
 
   SendTrap("1", {"1.3.6.1.4.1.8743.1.3", "127.0.0.1", "6", "1", "0"});
   Cycle.Run();
-  EXPECT_EQ(Lines.TextLength(), TPollCycle::PaneLimit);  // exactly the limit: nothing removed
+  EXPECT_EQ(Lines.TextLength(), TPaneOutput::PaneLimit);  // exactly the limit: nothing removed
   EXPECT_EQ(Lines.Strings(Lines.Count() - 1), std::string(100, 'o'));
 
   SendTrap("1", {"1.3.6.1.4.1.8743.1.3", "127.0.0.1", "6", "1", "0"});
   SendTrap("1", {"1.3.6.1.4.1.8743.1.3", "127.0.0.1", "6", "1", "0"});
   Cycle.Run();
   // Two more entries: old lines went one at a time from the bottom until the text fit.
-  EXPECT_LE(Lines.TextLength(), TPollCycle::PaneLimit);
-  EXPECT_GT(Lines.TextLength() + 102, TPollCycle::PaneLimit);
+  EXPECT_LE(Lines.TextLength(), TPaneOutput::PaneLimit);
+  EXPECT_GT(Lines.TextLength() + 102, TPaneOutput::PaneLimit);
   EXPECT_EQ(Lines.TextLength(), Lines.Text().size());
   EXPECT_EQ(Lines.Text().substr(0, 3 * entryInPane), entry + "\r\n\r\n" + entry + "\r\n\r\n" + entry + "\r\n\r\n");
   EXPECT_EQ(PaneChanges, 2);
@@ -232,11 +249,8 @@ TEST_F(PollCycle, BindingsAreShownWholeUpToABoundAndTheRestIsCounted) {
   const std::string wide =
       V1TrapWithBindingContent(velmora, 1, Tlv(0x30, Oid("1.3.6.1.4.1.8743.1.3.2.3") + Tlv(0x40, address)));
   const std::string nested = V1TrapWithBindingContent(velmora, 1, NestedSequences(16400));
-  std::vector<std::string> entries, jsons;
-  Cycle.OnTrapShown = [&](const TShownTrap& shown) {
-    entries.push_back(shown.Entry.Text());
-    jsons.push_back(TrapJson(shown));
-  };
+  const std::vector<std::string>& entries = Shown.Entries;
+  const std::vector<std::string>& jsons = Shown.Jsons;
   SendDatagram(wide);
   SendDatagram(nested);
   Cycle.Run();
@@ -265,26 +279,28 @@ TEST_F(PollCycle, BindingsAreShownWholeUpToABoundAndTheRestIsCounted) {
   EXPECT_TRUE(LogText().ends_with(lastLine.substr(3) + "\"\r\n"));
 }
 
-TEST_F(PollCycle, ExceptionInTheLoopRestartsTimerAndKeepsQueuedRecords) {
+// An output that throws keeps neither the trap nor the end of the cycle from the outputs after it:
+// the pane and the log have the trap it failed on, the log is written, the timer restarts, and
+// its failure passes through; the traps still waiting are shown by the next cycle.
+TEST_F(PollCycle, AnOutputThatThrowsDoesNotStopTheOthers) {
   for (const char* code : {"1", "2", "3"}) SendTrap("1", {"1.3.6.1.4.1.8743.1.3", "127.0.0.1", "6", code, "0"});
-  int shown = 0;
-  Cycle.OnTrapShown = [&](const TShownTrap&) {
-    if (++shown == 2) throw std::runtime_error("display failed");
-  };
-  EXPECT_THROW(Cycle.Run(), std::runtime_error);
+  TTrapOutputs outputs;
+  outputs.Add<TRecordingOutput>().FailAt = 2;
+  outputs.Add<TPaneOutput>(Lines);
+  outputs.Add<TLogOutput>(Queue, LogFile, [] { return true; });
+  TPollCycle cycle{Receiver, Catalogue, outputs, Timer, Clock};
+  EXPECT_THROW(cycle.Run(), std::runtime_error);
   EXPECT_EQ(Timer.Calls, "off on ");
   EXPECT_EQ(Lines.UpdateCount(), 0);
   EXPECT_EQ(PaneChanges, 1);
   EXPECT_EQ(Lines.Count(), 4);
-  EXPECT_EQ(Queue.size(), 2u);
-  EXPECT_FALSE(LogExists());
-
-  // The next cycle writes the kept records first, then its own.
-  Cycle.OnTrapShown = nullptr;
-  Cycle.Run();
   const std::string prefix = "\"01/24/14 10:15:30\",\"Trap!\",\"127.0.0.1\",\"Velmora\",\"";
-  EXPECT_EQ(LogText(), prefix + "Running\"\r\n" + prefix + "Powerfail\"\r\n" + prefix + "Reboot request\"\r\n");
+  EXPECT_EQ(LogText(), prefix + "Running\"\r\n" + prefix + "Powerfail\"\r\n");
   EXPECT_TRUE(Queue.empty());
+
+  cycle.Run();
+  EXPECT_EQ(cycle.ShownCount(), 3u);
+  EXPECT_EQ(LogText(), prefix + "Running\"\r\n" + prefix + "Powerfail\"\r\n" + prefix + "Reboot request\"\r\n");
 }
 
 // A cycle whose log cannot be written until Mend() is called: a file stands where the log's folder
@@ -294,12 +310,15 @@ class BlockedLog : public PollCycle {
   void SetUp() override {
     PollCycle::SetUp();
     std::ofstream(Folder / "blocked");
-    BlockedCycle.OnLogNotice = [this](const std::string& text) { Notices.push_back(text); };
+    UnwritableLog.OnNotice = [this](const std::string& text) { Notices.push_back(text); };
   }
   void Mend() { std::filesystem::remove(Folder / "blocked"); }
 
   const TTrapLogFile Unwritable{TrapLogPathIn(Folder / "blocked")};
-  TPollCycle BlockedCycle{Receiver, Lines, Timer, Queue, Unwritable, Clock, [] { return true; }};
+  TTrapOutputs BlockedOutputs;
+  TPaneOutput& BlockedPane = BlockedOutputs.Add<TPaneOutput>(Lines);
+  TLogOutput& UnwritableLog = BlockedOutputs.Add<TLogOutput>(Queue, Unwritable, [] { return true; });
+  TPollCycle BlockedCycle{Receiver, Catalogue, BlockedOutputs, Timer, Clock};
   std::vector<std::string> Notices;
 };
 
@@ -361,7 +380,7 @@ TEST_F(BlockedLog, RecordTooLargeToKeepIsToldAsSuchAndDoesNotSilenceAFullQueue) 
   BlockedCycle.Run();
   // Only the record the full queue refused was lost to the failure.
   EXPECT_EQ(Notices.back(), Unwritable.Path() + " is written again; 1 record lost while it could not be written");
-  EXPECT_EQ(BlockedCycle.LogRecordsDropped(), 2u);
+  EXPECT_EQ(UnwritableLog.RecordsDropped(), 2u);
   EXPECT_EQ(ReadFile(Unwritable.Path()), "\"01/24/14 10:15:30\",\"Trap!\",\"127.0.0.1\",\"Velmora\",\"Powerfail\"\r\n");
 }
 
@@ -369,7 +388,7 @@ TEST_F(BlockedLog, RecordTooLargeToKeepIsToldAsSuchAndDoesNotSilenceAFullQueue) 
 // each stretch: the notice comes again once the queue has drained and fills anew.
 TEST_F(PollCycle, EachStretchOfAFullQueueIsTold) {
   std::vector<std::string> notices;
-  Cycle.OnLogNotice = [&](const std::string& text) { notices.push_back(text); };
+  Log.OnNotice = [&](const std::string& text) { notices.push_back(text); };
   Queue.SetLimits(1, TLogQueue::DefaultMaxBytes);
   for (int stretch = 1; stretch <= 2; ++stretch) {
     SendTrap("1", {"1.3.6.1.4.1.8743.1.3", "127.0.0.1", "6", "1", "0"});
@@ -380,7 +399,7 @@ TEST_F(PollCycle, EachStretchOfAFullQueueIsTold) {
   EXPECT_EQ(notices.back(), LogFile.Path() +
                                 ": 1 record wait for it, as many as are kept: newer records are not "
                                 "kept until they are written");
-  EXPECT_EQ(Cycle.LogRecordsDropped(), 2u);
+  EXPECT_EQ(Log.RecordsDropped(), 2u);
   const std::string running = "\"01/24/14 10:15:30\",\"Trap!\",\"127.0.0.1\",\"Velmora\",\"Running\"\r\n";
   EXPECT_EQ(LogText(), running + running);
 }
@@ -415,14 +434,14 @@ TEST_F(PollCycle, EveryDatagramIsShownOrCountedAsIgnoredByReason) {
 // the bulk tests patch for each copy.
 std::string CaptureSequencedTrap(const TSnmptrapPeer& peer) {
   TUdpSocket capture;
-  capture.Bind("127.0.0.1", "0");
+  capture.Bind("127.0.0.1", 0);
   const std::string error =
-      peer.Send(capture.GetLocalSinPort(), "1",
+      peer.Send(capture.LocalPort(), "1",
                 {"1.3.6.1.4.1.8743.1.3", "10.0.0.5", "6", "9", "100", "1.3.6.1.4.1.8743.1.3.2.3", "s", "seq=000000"});
   if (!error.empty()) throw std::runtime_error(error);
-  const std::string datagram = capture.RecvPacket(kEventWaitMs);
-  if (capture.LastError() != 0) throw std::runtime_error("no datagram captured");
-  return datagram;
+  if (capture.Receive(std::chrono::milliseconds(kEventWaitMs)) != TReceiveResult::Datagram)
+    throw std::runtime_error("no datagram captured");
+  return capture.Taken().Bytes;
 }
 
 std::string WithSequence(std::string datagram, size_t at, int n) {
@@ -474,7 +493,7 @@ TEST_F(PollCycle, BurstOfTenThousandTrapsAllShownAndLoggedInOrder) {
     ASSERT_NE(line.find(expected), std::string::npos) << "record " << n << ": " << line;
   }
   EXPECT_EQ(n, Total);
-  EXPECT_LE(Lines.TextLength(), TPollCycle::PaneLimit);
+  EXPECT_LE(Lines.TextLength(), TPaneOutput::PaneLimit);
   EXPECT_NE(Lines.Strings(2).find("seq=009999"), std::string::npos);
 }
 

@@ -4,40 +4,28 @@
 
 #include <string>
 
-#include "app/core/pollcycle.h"
+#include "app/core/trap.h"
+#include "app/core/trapcatalogue.h"
 #include "app/core/trapjson.h"
-#include "snmp/snmprec.h"
 
 namespace {
 
-// A trap as the cycle would have received it, from 127.0.0.1.
-class THandMadeTrap : public TRecordTrapReceiver {
- public:
-  explicit THandMadeTrap(const TSNMPRec& Record) : TRecordTrapReceiver(Record) {}
-  TReceiveOutcome ReceiveTrap() override { return TReceiveOutcome::Received; }
-  const std::string& HostIP() const override { return FHost; }
-  size_t DatagramSize() const override { return 1500; }
-
- private:
-  std::string FHost = "127.0.0.1";
-};
-
-// The JSON after its time, whose UTC offset is the system's.
-std::string JsonAfterTime(const TSNMPRec& Record) {
-  const THandMadeTrap trap(Record);
-  const TDisplayEntry entry = BuildEntry(trap, "d");
-  const std::tm time{};
-  const std::string json = TrapJson({entry, trap, time});
-  return json.substr(json.find(",\"agent\":"));
+// A version-1 trap from 127.0.0.1, named by the maker's catalogue as the cycle names it.
+TTrap V1Trap(const char* Enterprise, int32_t Generic, int32_t Specific) {
+  TTrap trap;
+  trap.Sender = "127.0.0.1";
+  trap.Agent = "10.0.0.6";
+  trap.Enterprise = Enterprise;
+  trap.Generic = Generic;
+  trap.Specific = Specific;
+  TTrapCatalogue().NameTrap(trap);
+  return trap;
 }
 
-TSNMPRec V1Record(const char* Enterprise, int32_t Generic, int32_t Specific) {
-  TSNMPRec record;
-  record.OldTrapEnterprise = Enterprise;
-  record.OldTrapHost = "10.0.0.6";
-  record.OldTrapGen = Generic;
-  record.OldTrapSpec = Specific;
-  return record;
+// The JSON after its time, whose UTC offset is the system's.
+std::string JsonAfterTime(const TTrap& Trap) {
+  const std::string json = TrapJson(Trap);
+  return json.substr(json.find(",\"agent\":"));
 }
 
 TEST(TrapJson, VersionGenericCodeAndTheTrapsName) {
@@ -70,10 +58,10 @@ TEST(TrapJson, VersionGenericCodeAndTheTrapsName) {
        R"("enterprise":"1.3.6.1.4.1.8743.1.2","generic":-1,"specific":6)"},
   };
   for (const auto& c : cases) {
-    TSNMPRec record = V1Record(c.Enterprise, c.Generic, c.Specific);
-    record.Version = c.Version;
-    EXPECT_EQ(JsonAfterTime(record), std::string(R"(,"agent":"10.0.0.6","sender":"127.0.0.1",)") + c.Fields +
-                                         R"(,"uptime_ticks":0,"uptime":"00:00:00","bindings":[]})")
+    TTrap trap = V1Trap(c.Enterprise, c.Generic, c.Specific);
+    trap.Version = c.Version;
+    EXPECT_EQ(JsonAfterTime(trap), std::string(R"(,"agent":"10.0.0.6","sender":"127.0.0.1",)") + c.Fields +
+                                       R"(,"uptime_ticks":0,"uptime":"00:00:00","bindings":[]})")
         << c.Version << " " << c.Generic;
   }
 }
@@ -82,14 +70,14 @@ TEST(TrapJson, VersionGenericCodeAndTheTrapsName) {
 // is the entry's (hex pairs for a binary value in the plain form, the label's own form otherwise).
 // Other tags have no hex.
 TEST(TrapJson, OctetStringsGiveTheirHexBesideValueAndLine) {
-  TSNMPRec record = V1Record("1.3.6.1.4.1.8743.1.2", 2, 0);
-  record.AddBinding("1.3.6.1.2.1.2.2.1.6.1", std::string("\x00\xA0\xC9\x14\x4E\x2F", 6), 0x04);
-  record.AddBinding("1.3.6.1.2.1.1.5.0", "caf\xE9", 0x04);
-  record.AddBinding("1.3.6.1.2.1.1.6.0", "", 0x04);
-  record.AddBinding("1.3.6.1.4.1.8743.1.2.1.2", std::string("a\x00", 2), 0x04);
-  record.AddBinding("1.3.6.1.2.1.2.2.1.1.1", "1", 0x02);
-  record.AddBinding("1.3.6.1.2.1.2.2.1.10.1", "-1", 0x41);
-  const std::string json = JsonAfterTime(record);
+  TTrap trap = V1Trap("1.3.6.1.4.1.8743.1.2", 2, 0);
+  trap.AddBinding("1.3.6.1.2.1.2.2.1.6.1", 0x04, std::string("\x00\xA0\xC9\x14\x4E\x2F", 6));
+  trap.AddBinding("1.3.6.1.2.1.1.5.0", 0x04, "caf\xE9");
+  trap.AddBinding("1.3.6.1.2.1.1.6.0", 0x04, "");
+  trap.AddBinding("1.3.6.1.4.1.8743.1.2.1.2", 0x04, std::string("a\x00", 2));
+  trap.AddBinding("1.3.6.1.2.1.2.2.1.1.1", 0x02, "\x01");
+  trap.AddBinding("1.3.6.1.2.1.2.2.1.10.1", 0x41, "\xFF\xFF\xFF\xFF");
+  const std::string json = JsonAfterTime(trap);
   const std::string bindings = json.substr(json.find(",\"bindings\":"));
   EXPECT_EQ(bindings,
             R"(,"bindings":[)"

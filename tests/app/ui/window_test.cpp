@@ -68,7 +68,7 @@ int EntriesShown(TfmMain& window) {
 }
 
 // The window's settings for a loopback port, logging to LogFile.
-TMainWindowSettings LoopbackSettings(const std::string& LogFile, const std::string& Port) {
+TMainWindowSettings LoopbackSettings(const std::string& LogFile, uint16_t Port) {
   TMainWindowSettings settings;
   settings.LogFile = LogFile;
   settings.TrapPort = Port;
@@ -89,12 +89,12 @@ class MainWindow : public testing::Test {
  protected:
   void Open(const std::string& logFolder) {
     if (!TSnmptrapPeer::Available()) GTEST_SKIP() << "snmptrap is not installed";
-    TMainWindowSettings settings = LoopbackSettings(TrapLogPathIn(logFolder), "0");
+    TMainWindowSettings settings = LoopbackSettings(TrapLogPathIn(logFolder), 0);
     settings.CycleInterval = kShortCycle;
     window = std::make_unique<TfmMain>(settings);
     window->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Polling().Listener(0).Sock().IsBound(); }, kDeadlineMs));
-    port = window->Polling().Listener(0).Sock().GetLocalSinPort();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Polling().Listener(0).Socket().IsBound(); }, kDeadlineMs));
+    port = window->Polling().Listener(0).Socket().LocalPort();
   }
 
   void SendAndWait(const std::vector<std::string>& pdu) {
@@ -110,7 +110,7 @@ class MainWindow : public testing::Test {
 };
 
 TEST(MainWindowLayout, MenusActionsAndToolBarAreThoseOfTheProgram) {
-  TfmMain window(LoopbackSettings("/nonexistent", "0"));
+  TfmMain window(LoopbackSettings("/nonexistent", 0));
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   EXPECT_EQ(window.windowTitle(), QStringLiteral("Dovrane - UDP 127.0.0.1:0"))
@@ -228,17 +228,14 @@ TEST(PaneFont, TheFirstFaceWhoseAsciiIsEvenlySpacedIsTaken) {
   EXPECT_TRUE(EvenlySpaced(pane)) << QFontInfo(pane).family().toStdString();
 }
 
-TEST(MainWindowLayout, FormCreateSetsTheReceiverToTheTrapPortAndAOneMillisecondWait) {
+TEST(MainWindowLayout, FormCreateSetsTheListenerToTheTrapPortOnEveryIPv4Address) {
   // Made and destroyed without running the message loop, so port 162 is never bound.
   TMainWindowSettings settings;
   settings.LogFile = "/nonexistent/traps.log";
   TfmMain window(settings);
-  const TTrapListener defaults;
-  EXPECT_EQ(window.Polling().Listener(0).TargetPort, "162");
-  EXPECT_EQ(window.Polling().Listener(0).Timeout, 1);
-  EXPECT_EQ(window.Polling().Listener(0).TargetHost, defaults.TargetHost);
-  EXPECT_EQ(window.Polling().Listener(0).IPInterface, defaults.IPInterface);
-  EXPECT_FALSE(window.Polling().Listener(0).Sock().IsBound());
+  EXPECT_EQ(window.Polling().Listener(0).Port(), 162);
+  EXPECT_EQ(window.Polling().Listener(0).Address(), "0.0.0.0");
+  EXPECT_FALSE(window.Polling().Listener(0).Socket().IsBound());
 }
 
 TEST(MainWindowLayout, PicturesAreDrawnAtEverySize) {
@@ -439,20 +436,18 @@ TEST_F(MainWindow, StatusBarTellsWhetherThePortIsBoundAndCountsTraps) {
   if (!TSnmptrapPeer::Available()) GTEST_SKIP() << "snmptrap is not installed";
   // Another socket holds the port first; the window retries until it is free.
   auto holder = std::make_unique<TUdpSocket>();
-  holder->Bind("127.0.0.1", "0");
+  holder->Bind("127.0.0.1", 0);
   ASSERT_TRUE(holder->IsBound());
-  port = holder->GetLocalSinPort();
+  port = holder->LocalPort();
   const std::filesystem::path logFolder = folder / "<b>logs &amp; traps";  // shown as it is, never as markup
   std::filesystem::create_directory(logFolder);
-  TMainWindowSettings settings = LoopbackSettings(TrapLogPathIn(logFolder.string()), std::to_string(port));
+  TMainWindowSettings settings = LoopbackSettings(TrapLogPathIn(logFolder.string()), port);
   settings.CycleInterval = kShortCycle;
   window = std::make_unique<TfmMain>(settings);
   auto* state = window->findChild<QLabel*>(QStringLiteral("PortStatus"));
   auto* count = window->findChild<QLabel*>(QStringLiteral("CountStatus"));
   ASSERT_TRUE(state && count);
-  const QString busy = QStringLiteral("UDP 127.0.0.1:%1: %2, retrying")
-                           .arg(port)
-                           .arg(QString::fromStdString(TSocketBase::GetErrorDesc(WSAEADDRINUSE)));
+  const QString busy = QStringLiteral("UDP 127.0.0.1:%1: address in use, retrying").arg(port);
   EXPECT_TRUE(QTest::qWaitFor([&] { return state->text() == busy; }, kDeadlineMs)) << state->text().toStdString();
   EXPECT_EQ(count->text(), QStringLiteral("0 traps shown"));
 
@@ -474,18 +469,18 @@ TEST_F(MainWindow, StatusBarTellsWhetherThePortIsBoundAndCountsTraps) {
 // the status bar tells how many were lost, and shown and lost together are every trap sent; then
 // what was received and not shown.
 TEST_F(MainWindow, StatusBarCountsTheTrapsLostAndIgnored) {
-  TMainWindowSettings settings = LoopbackSettings(TrapLogPathIn(folder.Path().string()), "0");
+  TMainWindowSettings settings = LoopbackSettings(TrapLogPathIn(folder.Path().string()), 0);
   settings.CycleInterval = kShortCycle;
   window = std::make_unique<TfmMain>(settings);
-  window->Polling().Listener(0).Sock().QueueMaxDatagrams = 10;
-  ASSERT_TRUE(QTest::qWaitFor([&] { return window->Polling().Listener(0).Sock().IsBound(); }, kDeadlineMs));
+  window->Polling().Listener(0).Socket().QueueMaxDatagrams = 10;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window->Polling().Listener(0).Socket().IsBound(); }, kDeadlineMs));
   auto* count = window->findChild<QLabel*>(QStringLiteral("CountStatus"));
   ASSERT_NE(count, nullptr);
 
   const TLoopbackSender sender;
   const std::string trap = trap_builder::V1Trap("1.3.6.1.4.1.8743.1.3", 2, {});
-  TUdpSocket& sock = window->Polling().Listener(0).Sock();
-  for (int i = 0; i < 1000; ++i) ASSERT_TRUE(sender.Send(sock.GetLocalSinPort(), trap));
+  TUdpSocket& sock = window->Polling().Listener(0).Socket();
+  for (int i = 0; i < 1000; ++i) ASSERT_TRUE(sender.Send(sock.LocalPort(), trap));
   // No event is handled, so no cycle runs, until all have been taken or counted lost.
   ASSERT_TRUE(WaitUntil([&] { return sock.QueuedCount() + sock.Loss().Total() == 1000; }));
   EXPECT_TRUE(QTest::qWaitFor([&] { return count->text() == QStringLiteral("10 traps shown, 990 lost"); }, kDeadlineMs))
@@ -494,8 +489,8 @@ TEST_F(MainWindow, StatusBarCountsTheTrapsLostAndIgnored) {
   EXPECT_EQ(count->toolTip(), QString());
 
   // What arrives and is not shown is counted, and the tooltip says why.
-  ASSERT_TRUE(sender.Send(sock.GetLocalSinPort(), "junk"));
-  ASSERT_TRUE(sender.Send(sock.GetLocalSinPort(), trap_builder::V1Trap("1.3.6.1.4.1.9999.1", 2, {})));
+  ASSERT_TRUE(sender.Send(sock.LocalPort(), "junk"));
+  ASSERT_TRUE(sender.Send(sock.LocalPort(), trap_builder::V1Trap("1.3.6.1.4.1.9999.1", 2, {})));
   EXPECT_TRUE(QTest::qWaitFor([&] { return count->text() == QStringLiteral("10 traps shown, 990 lost, 2 ignored"); },
                               kDeadlineMs))
       << count->text().toStdString();
@@ -612,7 +607,7 @@ TEST(AboutBox, KeepsItsLayoutWhereTheTextFitsAndGrowsInProportionWhereItDoesNot)
 }
 
 TEST(AboutBox, OpensInTheMiddleOfTheScreenWhereverTheMainWindowIs) {
-  TfmMain window(LoopbackSettings("/nonexistent", "0"));
+  TfmMain window(LoopbackSettings("/nonexistent", 0));
   TfmAbout about(DOVRANE_EXE);
   window.SetAboutBox(&about);
   window.show();
@@ -658,15 +653,15 @@ std::pair<QString, std::string> SelectedLine(TfmMain& window) {
 class RawTrapWindow : public testing::Test {
  protected:
   void SetUp() override {
-    TMainWindowSettings settings = LoopbackSettings(TrapLogPathIn(folder.Path().string()), "0");
+    TMainWindowSettings settings = LoopbackSettings(TrapLogPathIn(folder.Path().string()), 0);
     settings.CycleInterval = kShortCycle;
     window = std::make_unique<TfmMain>(settings);
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     window->activateWindow();  // the window's shortcuts work in the active window only
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Polling().Listener(0).Sock().IsBound(); }, kDeadlineMs));
-    port = window->Polling().Listener(0).Sock().GetLocalSinPort();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Polling().Listener(0).Socket().IsBound(); }, kDeadlineMs));
+    port = window->Polling().Listener(0).Socket().LocalPort();
   }
 
   // Sends each text as a trap's message and waits until each is shown or, in a burst the socket's
@@ -827,7 +822,7 @@ TEST_F(RawTrapWindow, PlaceSizeAndNotifyAreRememberedLoggingIsNot) {
   window->close();
   window.reset();
 
-  TMainWindowSettings settings = LoopbackSettings(TrapLogPathIn(folder.Path().string()), "0");
+  TMainWindowSettings settings = LoopbackSettings(TrapLogPathIn(folder.Path().string()), 0);
   TfmMain again(settings);
   again.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&again));

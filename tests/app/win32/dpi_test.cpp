@@ -40,7 +40,7 @@ TEST(MainWindowDpi, EverySizeFollowsTheMonitorsScale) {
   TTempFolder folder;
   TMainWindowSettings settings;
   settings.LogFile = folder / "traps.log";
-  settings.TrapPort = "0";
+  settings.TrapPort = 0;
   settings.Listen = {"127.0.0.1"};
   TfmMain window(settings);
 

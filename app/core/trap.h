@@ -1,0 +1,67 @@
+// A trap as every output receives it: one owned, structured value, made once the catalogue has
+// named it. Its bindings keep the values as the device sent them (the BER tag and the content
+// octets); each output makes the text it shows from them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "snmp/v3modes.h"
+
+// The PDU a trap arrived in.
+enum class TPduKind : uint8_t {
+  Trap,        // SNMPv1 Trap-PDU
+  SnmpV2Trap,  // SNMPv2-Trap, shown as the version-1 trap it stands for (RFC 3584)
+  Inform,      // InformRequest, the same
+};
+
+// One variable binding, viewing octets its trap keeps.
+struct TTrapBinding {
+  std::string_view Oid;     // the name as dotted text
+  int32_t Tag = 5;          // the value's BER identifier octet
+  std::string_view Octets;  // the value's content octets
+  bool Whole = true;        // the value's content lay within the message; else Octets is empty
+};
+
+class TTrap {
+ public:
+  std::tm Time{};       // the local time it was received, which its entry is dated with
+  std::string Sender;   // the address the datagram came from
+  std::string Agent;    // the agent address it carries (a notification without one: the sender)
+  int32_t Version = 0;  // the message's version field: 0 SNMPv1, 1 SNMPv2c, 3 SNMPv3
+  TPduKind Pdu = TPduKind::Trap;
+  std::string SecurityName;  // SNMPv3: the user; empty otherwise
+  TV3Flags SecurityLevel = TV3Flags::NoAuthNoPriv;
+  std::string Enterprise;  // dotted text
+  int32_t Generic = 0;     // 0 coldStart .. 5 egpNeighborLoss, 6 enterpriseSpecific
+  int32_t Specific = 0;
+  uint32_t UpTime = 0;           // hundredths of a second
+  std::string Family;            // the device family the catalogue names; empty where it names none
+  std::string Name;              // the trap's name; empty where none is known
+  bool EnterpriseNamed = false;  // the catalogue names the enterprise, so its identifier need not be shown
+
+  // The bindings its entry shows, in message order; bindings left out for their size are counted.
+  size_t BindingCount() const { return FBindings.size(); }
+  TTrapBinding Binding(size_t Index) const;
+  void AddBinding(std::string_view Oid, int32_t Tag, std::string_view Octets, bool Whole = true);
+  void ClearBindings();
+  uint64_t BindingsLeft = 0;  // bindings after those kept, not shown
+  uint64_t LeftOctets = 0;    // the octets of their names and value texts
+
+ private:
+  struct TStoredBinding {
+    size_t OidAt, OidSize, ValueAt, ValueSize;
+    int32_t Tag;
+    bool Whole;
+  };
+  std::vector<TStoredBinding> FBindings;
+  std::string FOctets;  // every binding's name and value, one after the other
+};
+
+// A binding's value as its entry and JSON show it: the decoder's text of the content, but
+// Counter32, Gauge32 and TimeTicks unsigned, as they are by nature.
+std::string BindingValueText(const TTrapBinding& Binding);
