@@ -1,5 +1,5 @@
 // Our digests, stretch and ciphers against OpenSSL's libcrypto on the same buffers in one run,
-// then a summary of the ratios (medians when run with --benchmark_repetitions).
+// then a summary of the ratios (of the fastest runs when run with --benchmark_repetitions).
 
 #include "crypto/ciphers.h"
 #include "crypto/cpufeatures.h"
@@ -9,6 +9,7 @@
 #include <openssl/evp.h>
 #include <openssl/provider.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -34,6 +35,8 @@ const unsigned char* Octets(const std::string& s) { return reinterpret_cast<cons
 void Require(bool ok, const char* what) {
   if (!ok) throw std::runtime_error(std::string("OpenSSL: ") + what);
 }
+
+constexpr std::size_t kMiB = 1048576;
 
 // ---- Digests ----
 
@@ -108,41 +111,39 @@ void OpenSslStretch(benchmark::State& state, const char* name, std::size_t passw
   }
 }
 
-// ---- Decryption of 1 KiB, the key set up once ----
-
-constexpr std::size_t kMessage = 1024;
+// ---- Decryption, the key set up once ----
 
 template <typename Cipher>
-void OurDecrypt(benchmark::State& state, std::size_t keyLength, bool cfb, bool portable) {
+void OurDecrypt(benchmark::State& state, std::size_t keyLength, bool cfb, bool portable, std::size_t size) {
   UsePortableCryptoOnly(portable);
   Cipher cipher(RandomBytes(keyLength, 3));
   const std::string iv = RandomBytes(cipher.BlockSize(), 4);
-  const std::string data = RandomBytes(kMessage, 5);
+  const std::string data = RandomBytes(size, 5);
   for (auto _ : state) {
     cipher.SetInitVector(iv);
     benchmark::DoNotOptimize(cfb ? cipher.CfbDecrypt(data) : cipher.CbcDecrypt(data));
   }
-  state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(kMessage));
+  state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(size));
   UsePortableCryptoOnly(false);
 }
 
-void OpenSslDecrypt(benchmark::State& state, const char* name, std::size_t keyLength) {
+void OpenSslDecrypt(benchmark::State& state, const char* name, std::size_t keyLength, std::size_t size) {
   EVP_CIPHER* cipher = EVP_CIPHER_fetch(nullptr, name, nullptr);
   EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
   Require(cipher && ctx, name);
   const std::string key = RandomBytes(keyLength, 3);
   const std::string iv = RandomBytes(std::size_t(EVP_CIPHER_get_iv_length(cipher)), 4);
-  const std::string data = RandomBytes(kMessage, 5);
+  const std::string data = RandomBytes(size, 5);
   Require(EVP_DecryptInit_ex2(ctx, cipher, Octets(key), Octets(iv), nullptr) == 1, name);
   EVP_CIPHER_CTX_set_padding(ctx, 0);
-  std::string out(kMessage + 32, '\0');
+  std::string out(size + 32, '\0');
   int written = 0;
   for (auto _ : state) {
     EVP_DecryptInit_ex2(ctx, nullptr, nullptr, Octets(iv), nullptr);
-    EVP_DecryptUpdate(ctx, reinterpret_cast<unsigned char*>(out.data()), &written, Octets(data), int(kMessage));
+    EVP_DecryptUpdate(ctx, reinterpret_cast<unsigned char*>(out.data()), &written, Octets(data), int(size));
     benchmark::DoNotOptimize(out.data());
   }
-  state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(kMessage));
+  state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(size));
   EVP_CIPHER_CTX_free(ctx);
   EVP_CIPHER_free(cipher);
 }
@@ -159,7 +160,9 @@ struct TRatio {
 std::vector<TRatio> RegisterAll() {
   std::vector<TRatio> ratios;
   auto add = [](const std::string& name, std::function<void(benchmark::State&)> fn) {
-    benchmark::RegisterBenchmark(name.c_str(), [fn](benchmark::State& s) { fn(s); });
+    benchmark::RegisterBenchmark(name.c_str(), [fn](benchmark::State& s) {
+      fn(s);
+    })->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
   };
   auto versus = [&](const std::string& what, std::function<void(benchmark::State&)> ours,
                     std::function<void(benchmark::State&)> theirs) {
@@ -168,7 +171,7 @@ std::vector<TRatio> RegisterAll() {
     ratios.push_back({what, what + "/openssl", what + "/ours", "our throughput / OpenSSL's"});
   };
 
-  for (std::size_t size : {std::size_t(64), std::size_t(8192)}) {
+  for (std::size_t size : {std::size_t(64), std::size_t(8192), kMiB}) {
     const std::string n = std::to_string(size);
     versus(
         "MD5/" + n, [=](auto& s) { OurDigest<DigestMd5>(s, size, false); },
@@ -193,25 +196,36 @@ std::vector<TRatio> RegisterAll() {
                       "Stretch" + d + "/password8/ours", "time, 1-byte password / 8-byte password"});
     ratios.push_back({"Stretch" + d + " vs RFC loop", "Stretch" + d + "/password8/openssl-rfc-loop",
                       "Stretch" + d + "/password8/ours", "our speed / OpenSSL fed the RFC's 64-byte chunks"});
+    // The stretch digests 1 MiB, so the digest of 1 MiB held in memory is as fast as it can be.
+    ratios.push_back({"Stretch" + d + " vs " + d + " of 1 MiB", "Stretch" + d + "/password8/ours",
+                      d + "/" + std::to_string(kMiB) + "/openssl", "time, our stretch / OpenSSL's digest of 1 MiB"});
   }
 
   versus(
-      "DES-CBC-decrypt/1024", [](auto& s) { OurDecrypt<TDesCipher>(s, 8, false, false); },
-      [](auto& s) { OpenSslDecrypt(s, "DES-CBC", 8); });
+      "DES-CBC-decrypt/1024", [](auto& s) { OurDecrypt<TDesCipher>(s, 8, false, false, 1024); },
+      [](auto& s) { OpenSslDecrypt(s, "DES-CBC", 8, 1024); });
   versus(
-      "3DES-CBC-decrypt/1024", [](auto& s) { OurDecrypt<T3DesCipher>(s, 24, false, false); },
-      [](auto& s) { OpenSslDecrypt(s, "DES-EDE3-CBC", 24); });
+      "3DES-CBC-decrypt/1024", [](auto& s) { OurDecrypt<T3DesCipher>(s, 24, false, false, 1024); },
+      [](auto& s) { OpenSslDecrypt(s, "DES-EDE3-CBC", 24, 1024); });
   versus(
-      "AES128-CFB-decrypt/1024", [](auto& s) { OurDecrypt<TAesCipher>(s, 16, true, false); },
-      [](auto& s) { OpenSslDecrypt(s, "AES-128-CFB", 16); });
-  add("AES128-CFB-decrypt/1024/ours-portable", [](auto& s) { OurDecrypt<TAesCipher>(s, 16, true, true); });
+      "AES128-CFB-decrypt/1024", [](auto& s) { OurDecrypt<TAesCipher>(s, 16, true, false, 1024); },
+      [](auto& s) { OpenSslDecrypt(s, "AES-128-CFB", 16, 1024); });
+  add("AES128-CFB-decrypt/1024/ours-portable", [](auto& s) { OurDecrypt<TAesCipher>(s, 16, true, true, 1024); });
   ratios.push_back({"AES128-CFB-decrypt/1024 portable", "AES128-CFB-decrypt/1024/openssl",
                     "AES128-CFB-decrypt/1024/ours-portable", "portable code / OpenSSL"});
+  for (std::size_t bits : {128, 192, 256}) {
+    const std::string name = "AES" + std::to_string(bits) + "-CFB-decrypt/" + std::to_string(kMiB);
+    const std::string openssl = "AES-" + std::to_string(bits) + "-CFB";
+    versus(
+        name, [=](auto& s) { OurDecrypt<TAesCipher>(s, bits / 8, true, false, kMiB); },
+        [=](auto& s) { OpenSslDecrypt(s, openssl.c_str(), bits / 8, kMiB); });
+  }
   return ratios;
 }
 
 // Keeps each benchmark's CPU time per iteration (on a shared machine the wall clock also counts
-// time spent waiting for a core): the median when repeated, else the one run.
+// time spent waiting for a core): the fastest run when repeated, the one least disturbed by other
+// work on the machine, else the one run.
 class TRatioReporter : public benchmark::ConsoleReporter {
  public:
   // Colours only on a terminal, so that saved output stays plain text.
@@ -221,9 +235,9 @@ class TRatioReporter : public benchmark::ConsoleReporter {
 
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      const bool fastest = run.run_type == Run::RT_Aggregate && run.aggregate_name == "min";
       const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
-      if (median || single) Times[run.run_name.function_name] = run.GetAdjustedCPUTime();
+      if (fastest || single) Times[run.run_name.function_name] = run.GetAdjustedCPUTime();
     }
     ConsoleReporter::ReportRuns(runs);
   }
