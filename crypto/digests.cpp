@@ -27,12 +27,14 @@ constexpr std::array<std::uint32_t, 64> kMd5Sines = {
 constexpr std::array<int, 16> kMd5Shifts = {7, 12, 17, 22, 5, 9, 14, 20, 4, 11, 16, 23, 6, 10, 15, 21};
 
 // Step I of the 64: the roles of A, B, C, D rotate one word per step, so the words never move.
+// The message words are read from the block where each step needs them: as operands of the adds,
+// with no copy of the block made first.
 template <int I>
-inline void Md5Step(std::array<std::uint32_t, 4>& v, const std::array<std::uint32_t, 16>& x) {
+inline void Md5Step(std::array<std::uint32_t, 4>& v, const std::uint8_t* block) {
   constexpr int a = (64 - I) % 4, b = (65 - I) % 4, c = (66 - I) % 4, d = (67 - I) % 4;
   constexpr int round = I / 16;
   constexpr int word = round == 0 ? I : round == 1 ? (5 * I + 1) % 16 : round == 2 ? (3 * I + 5) % 16 : (7 * I) % 16;
-  std::uint32_t sum = v[a] + x[word] + kMd5Sines[I];
+  std::uint32_t sum = v[a] + LoadLe32(block + 4 * word) + kMd5Sines[I];
   if constexpr (round == 0) {
     sum += v[d] ^ (v[b] & (v[c] ^ v[d]));
   } else if constexpr (round == 1) {
@@ -40,7 +42,7 @@ inline void Md5Step(std::array<std::uint32_t, 4>& v, const std::array<std::uint3
     sum += ~v[d] & v[c];
     sum += v[d] & v[b];
   } else if constexpr (round == 2) {
-    sum += v[b] ^ v[c] ^ v[d];
+    sum += v[b] ^ (v[c] ^ v[d]);
   } else {
     sum += v[c] ^ (v[b] | ~v[d]);
   }
@@ -48,9 +50,8 @@ inline void Md5Step(std::array<std::uint32_t, 4>& v, const std::array<std::uint3
 }
 
 template <std::size_t... I>
-inline void Md5Steps(std::array<std::uint32_t, 4>& v, const std::array<std::uint32_t, 16>& x,
-                     std::index_sequence<I...>) {
-  (Md5Step<I>(v, x), ...);
+inline void Md5Steps(std::array<std::uint32_t, 4>& v, const std::uint8_t* block, std::index_sequence<I...>) {
+  (Md5Step<I>(v, block), ...);
 }
 
 // ---- SHA-1 (FIPS 180-4) ----
@@ -136,12 +137,15 @@ void FeedRepeated(std::string_view password, std::int32_t length, Feed feed) {
 
 // ---- MD5 compression ----
 
-void Md5Compress(std::array<std::uint32_t, 4>& state, std::span<const std::uint8_t, 64> block) {
-  std::array<std::uint32_t, 16> x;
-  for (int i = 0; i < 16; ++i) x[i] = LoadLe32(&block[4 * i]);
-  std::array<std::uint32_t, 4> v = state;
-  Md5Steps(v, x, std::make_index_sequence<64>{});
-  for (int i = 0; i < 4; ++i) state[i] += v[i];
+// The chaining words stay in registers from block to block.
+void Md5Compress(std::array<std::uint32_t, 4>& state, std::span<const std::uint8_t> blocks) {
+  std::array<std::uint32_t, 4> h = state;
+  for (std::size_t at = 0; at + 64 <= blocks.size(); at += 64) {
+    std::array<std::uint32_t, 4> v = h;
+    Md5Steps(v, &blocks[at], std::make_index_sequence<64>{});
+    for (int i = 0; i < 4; ++i) h[i] += v[i];
+  }
+  state = h;
 }
 
 // ---- The framing both digests share ----
@@ -196,9 +200,8 @@ void MdStart(TMdContext& context) {
 void MdFeed(TMdContext& context, std::string_view data, TMdCompress compress) {
   const std::size_t fill = (context.BitCount >> 3) & 63;
   context.BitCount += std::uint64_t(data.size()) << 3;
-  FeedBlocks(context.Buffer, fill, AsOctets(data), [&](std::span<const std::uint8_t> blocks) {
-    for (; !blocks.empty(); blocks = blocks.subspan(64)) compress(context.State, blocks.first<64>());
-  });
+  FeedBlocks(context.Buffer, fill, AsOctets(data),
+             [&](std::span<const std::uint8_t> blocks) { compress(context.State, blocks); });
 }
 
 std::string MdFinish(TMdContext& context, TMdCompress compress) {
@@ -208,7 +211,7 @@ std::string MdFinish(TMdContext& context, TMdCompress compress) {
         StoreLe32(at, std::uint32_t(context.BitCount));
         StoreLe32(at + 4, std::uint32_t(context.BitCount >> 32));
       },
-      [&](std::span<const std::uint8_t> block) { compress(context.State, block.first<64>()); });
+      [&](std::span<const std::uint8_t> block) { compress(context.State, block); });
   std::string digest(16, '\0');
   for (int i = 0; i < 4; ++i) StoreLe32(reinterpret_cast<std::uint8_t*>(&digest[4 * i]), context.State[i]);
   return digest;

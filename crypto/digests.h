@@ -34,10 +34,11 @@ struct TMdContext {
   std::array<std::uint8_t, 64> Buffer;  // the input not yet compressed, BitCount / 8 % 64 bytes
 };
 
-// Compresses one 64-byte block, read as 16 little-endian words, into the chaining words.
-using TMdCompress = void (*)(std::array<std::uint32_t, 4>& state, std::span<const std::uint8_t, 64> block);
+// Compresses every whole 64-byte block of blocks, in order, each read as 16 little-endian words,
+// into the chaining words.
+using TMdCompress = void (*)(std::array<std::uint32_t, 4>& state, std::span<const std::uint8_t> blocks);
 
-void Md5Compress(std::array<std::uint32_t, 4>& state, std::span<const std::uint8_t, 64> block);
+void Md5Compress(std::array<std::uint32_t, 4>& state, std::span<const std::uint8_t> blocks);
 
 void MdStart(TMdContext& context);
 void MdFeed(TMdContext& context, std::string_view data, TMdCompress compress);
