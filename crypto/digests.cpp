@@ -135,9 +135,12 @@ constexpr TWord SmallSigma(TWord x, const int (&r)[3]) {
 }
 
 // Round T, with the roles of A to H rotating one word per round like MD5's steps, and the message
-// schedule formed in place in a ring of 16 words.
+// schedule formed in place in a ring of 16 words. Unless told to inline every round into the block
+// loop, GCC leaves some of them as calls, or the rounds as one call, either way with the working
+// words in memory instead of registers, at half the speed.
 template <typename S, int T>
-inline void Sha2Round(std::array<typename S::TWord, 8>& v, std::array<typename S::TWord, 16>& w) {
+[[gnu::always_inline]] inline void Sha2Round(std::array<typename S::TWord, 8>& v,
+                                             std::array<typename S::TWord, 16>& w) {
   using TWord = typename S::TWord;
   constexpr int a = (8 - T % 8) % 8, b = (9 - T % 8) % 8, c = (10 - T % 8) % 8, d = (11 - T % 8) % 8,
                 e = (12 - T % 8) % 8, f = (13 - T % 8) % 8, g = (14 - T % 8) % 8, h = (15 - T % 8) % 8;
@@ -152,8 +155,8 @@ inline void Sha2Round(std::array<typename S::TWord, 8>& v, std::array<typename S
 }
 
 template <typename S, std::size_t... T>
-inline void Sha2Rounds(std::array<typename S::TWord, 8>& v, std::array<typename S::TWord, 16>& w,
-                       std::index_sequence<T...>) {
+[[gnu::always_inline]] inline void Sha2Rounds(std::array<typename S::TWord, 8>& v, std::array<typename S::TWord, 16>& w,
+                                              std::index_sequence<T...>) {
   (Sha2Round<S, T>(v, w), ...);
 }
 
