@@ -4,9 +4,12 @@
 #include "crypto/ciphers.h"
 #include "crypto/cpufeatures.h"
 #include "crypto/digests.h"
+#include "crypto/hmac.h"
 
 #include <benchmark/benchmark.h>
+#include <openssl/core_names.h>
 #include <openssl/evp.h>
+#include <openssl/params.h>
 #include <openssl/provider.h>
 
 #include <algorithm>
@@ -87,12 +90,44 @@ void OpenSslDigest(benchmark::State& state, const char* name, std::size_t size) 
   state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(size));
 }
 
+// ---- HMAC, the key given with every message as an SNMP agent's check has it ----
+
+void OurHmac(benchmark::State& state, std::string (*hmac)(std::string_view, std::string_view), std::size_t keyLength,
+             std::size_t size) {
+  const std::string key = RandomBytes(keyLength, 6);
+  const std::string data = RandomBytes(size, 7);
+  for (auto _ : state) benchmark::DoNotOptimize(hmac(key, data));
+  state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(size));
+}
+
+void OpenSslHmac(benchmark::State& state, const char* digest, std::size_t keyLength, std::size_t size) {
+  const std::string key = RandomBytes(keyLength, 6);
+  const std::string data = RandomBytes(size, 7);
+  EVP_MAC* mac = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
+  EVP_MAC_CTX* ctx = mac != nullptr ? EVP_MAC_CTX_new(mac) : nullptr;
+  Require(ctx != nullptr, "HMAC");
+  const OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, const_cast<char*>(digest), 0),
+                               OSSL_PARAM_construct_end()};
+  Require(EVP_MAC_CTX_set_params(ctx, params) == 1, digest);
+  unsigned char out[EVP_MAX_MD_SIZE];
+  std::size_t length = 0;
+  for (auto _ : state) {
+    EVP_MAC_init(ctx, Octets(key), key.size(), nullptr);
+    EVP_MAC_update(ctx, Octets(data), data.size());
+    EVP_MAC_final(ctx, out, &length, sizeof out);
+    benchmark::DoNotOptimize(out);
+  }
+  state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(size));
+  EVP_MAC_CTX_free(ctx);
+  EVP_MAC_free(mac);
+}
+
 // ---- The 1048576-byte stretch ----
 
-template <std::string (*Stretch)(std::string_view, std::int32_t)>
-void OurStretch(benchmark::State& state, std::size_t passwordLength) {
+void OurStretch(benchmark::State& state, std::string (*stretch)(std::string_view, std::int32_t),
+                std::size_t passwordLength) {
   const std::string password = RandomBytes(passwordLength, 2);
-  for (auto _ : state) benchmark::DoNotOptimize(Stretch(password, 1048576));
+  for (auto _ : state) benchmark::DoNotOptimize(stretch(password, 1048576));
 }
 
 // RFC 3414 A.2.1 as written there: the stream built 64 bytes at a time and fed to the digest.
@@ -179,18 +214,48 @@ std::vector<TRatio> RegisterAll() {
     versus(
         "SHA1/" + n, [=](auto& s) { OurDigest<DigestSha1>(s, size, false); },
         [=](auto& s) { OpenSslDigest(s, "SHA1", size); });
+    versus(
+        "SHA256/" + n, [=](auto& s) { OurDigest<DigestSha256>(s, size, false); },
+        [=](auto& s) { OpenSslDigest(s, "SHA256", size); });
+    versus(
+        "SHA512/" + n, [=](auto& s) { OurDigest<DigestSha512>(s, size, false); },
+        [=](auto& s) { OpenSslDigest(s, "SHA512", size); });
   }
   add("SHA1/8192/ours-portable", [](auto& s) { OurDigest<DigestSha1>(s, 8192, true); });
   ratios.push_back({"SHA1/8192 portable", "SHA1/8192/openssl", "SHA1/8192/ours-portable", "portable code / OpenSSL"});
+  add("SHA256/8192/ours-portable", [](auto& s) { OurDigest<DigestSha256>(s, 8192, true); });
+  ratios.push_back(
+      {"SHA256/8192 portable", "SHA256/8192/openssl", "SHA256/8192/ours-portable", "portable code / OpenSSL"});
 
-  for (const char* digest : {"MD5", "SHA1"}) {
-    const std::string d = digest;
-    const bool md5 = d == "MD5";
+  // An SNMP message is about 500 bytes; the keys are as long as the digests.
+  struct THmacKind {
+    const char* Name;
+    std::string (*Ours)(std::string_view, std::string_view);
+    std::size_t KeyLength;
+  };
+  for (const THmacKind& h : {THmacKind{"MD5", HmacMd5, 16}, THmacKind{"SHA1", HmacSha1, 20},
+                             THmacKind{"SHA256", HmacSha256, 32}, THmacKind{"SHA512", HmacSha512, 64}}) {
+    versus(
+        std::string("HMAC-") + h.Name + "/500", [=](auto& s) { OurHmac(s, h.Ours, h.KeyLength, 500); },
+        [=](auto& s) { OpenSslHmac(s, h.Name, h.KeyLength, 500); });
+  }
+  versus(
+      "HMAC-SHA256/" + std::to_string(kMiB), [](auto& s) { OurHmac(s, HmacSha256, 32, kMiB); },
+      [](auto& s) { OpenSslHmac(s, "SHA256", 32, kMiB); });
+
+  struct TStretchKind {
+    const char* Name;
+    std::string (*Ours)(std::string_view, std::int32_t);
+  };
+  for (const TStretchKind& k :
+       {TStretchKind{"MD5", StretchDigestMd5}, TStretchKind{"SHA1", StretchDigestSha1},
+        TStretchKind{"SHA256", StretchDigestSha256}, TStretchKind{"SHA512", StretchDigestSha512}}) {
+    const std::string d = k.Name;
     for (std::size_t length : {std::size_t(8), std::size_t(1)}) {
       add("Stretch" + d + "/password" + std::to_string(length) + "/ours",
-          [=](auto& s) { md5 ? OurStretch<StretchDigestMd5>(s, length) : OurStretch<StretchDigestSha1>(s, length); });
+          [=](auto& s) { OurStretch(s, k.Ours, length); });
       add("Stretch" + d + "/password" + std::to_string(length) + "/openssl-rfc-loop",
-          [=](auto& s) { OpenSslStretch(s, digest, length); });
+          [=](auto& s) { OpenSslStretch(s, k.Name, length); });
     }
     ratios.push_back({"Stretch" + d + " 1-byte vs 8-byte", "Stretch" + d + "/password1/ours",
                       "Stretch" + d + "/password8/ours", "time, 1-byte password / 8-byte password"});
