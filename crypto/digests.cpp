@@ -289,6 +289,15 @@ std::string BigEndianDigest(const std::array<TWord, N>& hash, std::size_t words)
   return digest;
 }
 
+// The SHA-2 variants of one word size differ only in their initial hash (FIPS 180-4, 5.3).
+template <typename TContext>
+void StartSha2(TContext& context, const decltype(TContext::Hash)& initial) {
+  context.BitCount = 0;
+  context.Buffer.fill(0);
+  context.Fill = 0;
+  context.Hash = initial;
+}
+
 }  // namespace
 
 // ---- MD5 context ----
@@ -350,15 +359,11 @@ std::string Sha1Finish(TSha1Context& context) {
 // ---- SHA-224 and SHA-256 contexts ----
 
 void Sha224Start(TSha256Context& context) {
-  context.BitCount = 0;
-  context.Buffer.fill(0);
-  context.Fill = 0;
-  context.Hash = {0xc1059ed8, 0x367cd507, 0x3070dd17, 0xf70e5939, 0xffc00b31, 0x68581511, 0x64f98fa7, 0xbefa4fa4};
+  StartSha2(context, {0xc1059ed8, 0x367cd507, 0x3070dd17, 0xf70e5939, 0xffc00b31, 0x68581511, 0x64f98fa7, 0xbefa4fa4});
 }
 
 void Sha256Start(TSha256Context& context) {
-  Sha224Start(context);
-  context.Hash = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
+  StartSha2(context, {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19});
 }
 
 void Sha256Feed(TSha256Context& context, std::string_view data) {
@@ -396,17 +401,13 @@ std::string Sha256Finish(TSha256Context& context) {
 // ---- SHA-384 and SHA-512 contexts ----
 
 void Sha384Start(TSha512Context& context) {
-  context.BitCount = 0;
-  context.Buffer.fill(0);
-  context.Fill = 0;
-  context.Hash = {0xcbbb9d5dc1059ed8, 0x629a292a367cd507, 0x9159015a3070dd17, 0x152fecd8f70e5939,
-                  0x67332667ffc00b31, 0x8eb44a8768581511, 0xdb0c2e0d64f98fa7, 0x47b5481dbefa4fa4};
+  StartSha2(context, {0xcbbb9d5dc1059ed8, 0x629a292a367cd507, 0x9159015a3070dd17, 0x152fecd8f70e5939,
+                      0x67332667ffc00b31, 0x8eb44a8768581511, 0xdb0c2e0d64f98fa7, 0x47b5481dbefa4fa4});
 }
 
 void Sha512Start(TSha512Context& context) {
-  Sha384Start(context);
-  context.Hash = {0x6a09e667f3bcc908, 0xbb67ae8584caa73b, 0x3c6ef372fe94f82b, 0xa54ff53a5f1d36f1,
-                  0x510e527fade682d1, 0x9b05688c2b3e6c1f, 0x1f83d9abfb41bd6b, 0x5be0cd19137e2179};
+  StartSha2(context, {0x6a09e667f3bcc908, 0xbb67ae8584caa73b, 0x3c6ef372fe94f82b, 0xa54ff53a5f1d36f1,
+                      0x510e527fade682d1, 0x9b05688c2b3e6c1f, 0x1f83d9abfb41bd6b, 0x5be0cd19137e2179});
 }
 
 void Sha512Feed(TSha512Context& context, std::string_view data) {
