@@ -162,7 +162,23 @@ void OurDecrypt(benchmark::State& state, std::size_t keyLength, bool cfb, bool p
   UsePortableCryptoOnly(false);
 }
 
-void OpenSslDecrypt(benchmark::State& state, const char* name, std::size_t keyLength, std::size_t size) {
+// One SNMP message: the cipher made from the key, the IV set, the message decrypted, as the record
+// does for each message it decrypts.
+template <typename Cipher>
+void OurMessageDecrypt(benchmark::State& state, std::size_t keyLength, bool cfb, std::size_t size) {
+  const std::string key = RandomBytes(keyLength, 3);
+  const std::string iv = RandomBytes(Cipher(key).BlockSize(), 4);
+  const std::string data = RandomBytes(size, 5);
+  for (auto _ : state) {
+    Cipher cipher(key);
+    cipher.SetInitVector(iv);
+    benchmark::DoNotOptimize(cfb ? cipher.CfbDecrypt(data) : cipher.CbcDecrypt(data));
+  }
+  state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(size));
+}
+
+void OpenSslDecrypt(benchmark::State& state, const char* name, std::size_t keyLength, std::size_t size,
+                    bool keyEachMessage = false) {
   EVP_CIPHER* cipher = EVP_CIPHER_fetch(nullptr, name, nullptr);
   EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
   Require(cipher && ctx, name);
@@ -174,7 +190,7 @@ void OpenSslDecrypt(benchmark::State& state, const char* name, std::size_t keyLe
   std::string out(size + 32, '\0');
   int written = 0;
   for (auto _ : state) {
-    EVP_DecryptInit_ex2(ctx, nullptr, nullptr, Octets(iv), nullptr);
+    EVP_DecryptInit_ex2(ctx, nullptr, keyEachMessage ? Octets(key) : nullptr, Octets(iv), nullptr);
     EVP_DecryptUpdate(ctx, reinterpret_cast<unsigned char*>(out.data()), &written, Octets(data), int(size));
     benchmark::DoNotOptimize(out.data());
   }
@@ -285,6 +301,15 @@ std::vector<TRatio> RegisterAll() {
         name, [=](auto& s) { OurDecrypt<TAesCipher>(s, bits / 8, true, false, kMiB); },
         [=](auto& s) { OpenSslDecrypt(s, openssl.c_str(), bits / 8, kMiB); });
   }
+  versus(
+      "DES-CBC-decrypt-message/500", [](auto& s) { OurMessageDecrypt<TDesCipher>(s, 8, false, 496); },
+      [](auto& s) { OpenSslDecrypt(s, "DES-CBC", 8, 496, true); });
+  versus(
+      "3DES-CBC-decrypt-message/500", [](auto& s) { OurMessageDecrypt<T3DesCipher>(s, 24, false, 496); },
+      [](auto& s) { OpenSslDecrypt(s, "DES-EDE3-CBC", 24, 496, true); });
+  versus(
+      "AES128-CFB-decrypt-message/500", [](auto& s) { OurMessageDecrypt<TAesCipher>(s, 16, true, 500); },
+      [](auto& s) { OpenSslDecrypt(s, "AES-128-CFB", 16, 500, true); });
   return ratios;
 }
 
