@@ -443,12 +443,14 @@ std::string Sha512Finish(TSha512Context& context) {
 
 namespace {
 
+// What is digested is often key material (a key localised to an engine is the digest of the
+// stretched password and the engine's id), and the final state is the digest itself, so the
+// state is wiped here too; on short inputs that costs a few per cent.
 template <typename TDigest>
 std::string Digest(std::string_view data) {
-  typename TDigest::TContext context;
-  TDigest::Start(context);
-  TDigest::Feed(context, data);
-  return TDigest::Finish(context);
+  TSecretDigestStream<TDigest> stream;
+  stream.Feed(data);
+  return stream.Finish();
 }
 
 // The stream's state is the digest, the key of every engine, so it is wiped when it goes.

@@ -10,7 +10,9 @@
 // MD5 (RFC 1321), SHA-1 and the SHA-2 family SHA-224, SHA-256, SHA-384 and SHA-512 (FIPS 180-4)
 // as functions from a byte string to the raw digest, and the password stretch of the SNMPv3
 // user-based security model (RFC 3414, appendix A.2; RFC 7860, section 9.3, for SHA-2).
-// Nothing here is keyed and nothing reports failure.
+// Nothing here is keyed and nothing reports failure. Since what is digested may be key material,
+// the one-shot digests and the stretch overwrite their running state with zeros before they
+// return; a caller of the running contexts below wipes its own.
 
 // 16 bytes: the MD5 digest of data.
 std::string DigestMd5(std::string_view data);
