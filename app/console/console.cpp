@@ -287,12 +287,12 @@ int RunConsole(const TConsoleOptions& Options, const TPollingSettings& Settings)
   if (const auto line = ignoredReporter.Flush(std::chrono::steady_clock::now(), true)) Say(*line);
   int status = output.Failed() ? 3 : 0;
   // Records left by a failed write-out get one last chance.
-  if (Options.LogToFile && !logQueue.empty()) {
+  if (Options.LogToFile && !logQueue.Empty()) {
     try {
       logFile.FlushLogQueue(logQueue, Say);
     } catch (const std::exception& e) {
       Say(e.what());
-      Say(CountText(logQueue.size(), "record") + " could not be written to " + logFile.Path());
+      Say(CountText(logQueue.Count(), "record") + " could not be written to " + logFile.Path());
       status = 1;  // records lost weigh more than output lost
     }
   }

@@ -21,7 +21,7 @@ void TLogOutput::Write(const TShownTrap& Shown) {
 // queue next drains.
 void TLogOutput::Queue(std::string Record) {
   const size_t size = Record.size();
-  const TLogPush pushed = FQueue.push_back(std::move(Record));
+  const TLogPush pushed = FQueue.Push(std::move(Record));
   if (pushed == TLogPush::Kept) return;
   ++FRecordsDropped;
   if (pushed == TLogPush::TooLarge) {
@@ -30,19 +30,19 @@ void TLogOutput::Queue(std::string Record) {
     FQueueFullTold = true;
     // The queue fills with records that wait for a failed write-out; before any failure, only
     // within one cycle and with limits far below the defaults.
-    Notice(FFailing ? FFile.Path() + " cannot be written and " + CountText(FQueue.size(), "record") +
+    Notice(FFailing ? FFile.Path() + " cannot be written and " + CountText(FQueue.Count(), "record") +
                           " wait for it: newer records are not kept until it can"
-                    : FFile.Path() + ": " + CountText(FQueue.size(), "record") +
+                    : FFile.Path() + ": " + CountText(FQueue.Count(), "record") +
                           " wait for it, as many as are kept: newer records are not kept until they are written");
   }
 }
 
 void TLogOutput::EndCycle() {
-  if (FQueue.empty()) return;
+  if (FQueue.Empty()) return;
   if (FLogToFile())
     WriteOut();
   else
-    FQueue.clear();
+    FQueue.Clear();
 }
 
 // Once writing works again after a failure, says so, with the number of records that could not

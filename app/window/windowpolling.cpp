@@ -31,10 +31,10 @@ std::string TWindowPolling::PortState(bool Logging) const {
   std::string state = TPolling::PortState();
   state[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(state[0])));  // a status bar's sentence
   if (!Logging) return state;
-  if (Log().Failing() && !LogQueue().empty()) {
+  if (Log().Failing() && !LogQueue().Empty()) {
     const std::string& path = LogFile().Path();
     const std::string name = path.substr(path.find_last_of("/\\") + 1);
-    return state + "; " + name + " cannot be written: " + CountText(LogQueue().size(), "record") + " waiting";
+    return state + "; " + name + " cannot be written: " + CountText(LogQueue().Count(), "record") + " waiting";
   }
   state += "; logging to " + LogFile().Path();
   return state;

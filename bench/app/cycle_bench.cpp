@@ -114,7 +114,7 @@ void BM_LogRecord(benchmark::State& state) {
   TLogQueue queue;
   const TDisplayEntry entry = SampleTrapEntry();
   for (auto _ : state) {
-    for (int i = 0; i < Batch; ++i) queue.push_back(QuoteForLog(entry));
+    for (int i = 0; i < Batch; ++i) queue.Push(QuoteForLog(entry));
     logFile.FlushLogQueue(queue);
     state.PauseTiming();
     std::filesystem::remove(logFile.Path());

@@ -153,7 +153,7 @@ TEST_F(PollCycle, EntriesNewestFirstAndLogRecordsInArrivalOrder) {
             "\"01/24/14 10:15:30\",\"Trap!\",\"127.0.0.1\",\"Castrel-\",\"Destination connected\"\r\n"
             "\"01/24/14 10:15:30\",\"Trap!\",\"10.0.0.5/127.0.0.1\",\"OID:1.3.6.1.4.1.8743.2\",\"Specific:7\","
             "\"UpTime: 1-00:00:00\",\"Temperature: 41C\",\"Memory: 4000000000%\"\r\n");
-  EXPECT_TRUE(Queue.empty());
+  EXPECT_TRUE(Queue.Empty());
   EXPECT_EQ(Timer.Calls, "off on ");
 }
 
@@ -206,7 +206,7 @@ TEST_F(PollCycle, LoggingOffDiscardsRecordsAndNeverCreatesTheFile) {
   SendTrap("1", {"1.3.6.1.4.1.8743.1.3", "10.0.0.5", "6", "1", "0"});
   Cycle.Run();
   EXPECT_EQ(Lines.Count(), 2);
-  EXPECT_TRUE(Queue.empty());
+  EXPECT_TRUE(Queue.Empty());
   EXPECT_FALSE(LogExists());
 }
 
@@ -296,7 +296,7 @@ TEST_F(PollCycle, AnOutputThatThrowsDoesNotStopTheOthers) {
   EXPECT_EQ(Lines.Count(), 4);
   const std::string prefix = "\"01/24/14 10:15:30\",\"Trap!\",\"127.0.0.1\",\"Velmora\",\"";
   EXPECT_EQ(LogText(), prefix + "Running\"\r\n" + prefix + "Powerfail\"\r\n");
-  EXPECT_TRUE(Queue.empty());
+  EXPECT_TRUE(Queue.Empty());
 
   cycle.Run();
   EXPECT_EQ(cycle.ShownCount(), 3u);
@@ -326,10 +326,10 @@ TEST_F(BlockedLog, FailureRestartsTimerAndKeepsRecordsForTheNextCycle) {
   SendTrap("1", {"1.3.6.1.4.1.8743.1.3", "127.0.0.1", "6", "1", "0"});
   EXPECT_THROW(BlockedCycle.Run(), EInOutError);
   EXPECT_EQ(Timer.Calls, "off on ");
-  EXPECT_EQ(Queue.size(), 1u);
+  EXPECT_EQ(Queue.Count(), 1u);
   Mend();
   BlockedCycle.Run();
-  EXPECT_TRUE(Queue.empty());
+  EXPECT_TRUE(Queue.Empty());
   EXPECT_EQ(ReadFile(Unwritable.Path()), "\"01/24/14 10:15:30\",\"Trap!\",\"127.0.0.1\",\"Velmora\",\"Running\"\r\n");
   // Told once that the failure is over; later write-outs are not news.
   SendTrap("1", {"1.3.6.1.4.1.8743.1.3", "127.0.0.1", "6", "1", "0"});

@@ -74,11 +74,11 @@ TEST(TrapLogFile, WriteCutShortLeavesOnlyWholeRecordsAndWritesTheRestOnceItCan) 
     TLogQueue queue{record + "1", record + "2", record + "3", record + "4"};
     const auto error = FlushError(log, queue);
     if (!error || error->ErrorCode() != EFBIG) _exit(10);
-    if (queue.size() != 2 || queue.front() != record + "3" || ReadFile(log.Path()) != whole) _exit(11);
+    if (queue.Count() != 2 || queue.Front() != record + "3" || ReadFile(log.Path()) != whole) _exit(11);
     limit.rlim_cur = RLIM_INFINITY;
     setrlimit(RLIMIT_FSIZE, &limit);
     log.FlushLogQueue(queue);
-    _exit(queue.empty() ? 0 : 12);
+    _exit(queue.Empty() ? 0 : 12);
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -118,7 +118,7 @@ TEST_F(FullDisk, RecordsWaitWholeWhileTheDiskIsFullAndAreWrittenOnceWhenRoomRetu
     for (int i = from; i < to; ++i) {
       std::string record = "\"" + std::to_string(i) + "\",\"" + std::string(300, 'r') + "\"";
       expected += record + "\r\n";
-      queue.push_back(std::move(record));
+      queue.Push(std::move(record));
     }
   };
   queueRecords(0, 10);
@@ -137,7 +137,7 @@ TEST_F(FullDisk, RecordsWaitWholeWhileTheDiskIsFullAndAreWrittenOnceWhenRoomRetu
   EXPECT_GE(ReadFile(log.Path()).size(), wholeSize);
   fs::remove(Folder / "filler");
   log.FlushLogQueue(queue);
-  EXPECT_TRUE(queue.empty());
+  EXPECT_TRUE(queue.Empty());
   EXPECT_EQ(ReadFile(log.Path()), expected);
 }
 
