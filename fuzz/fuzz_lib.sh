@@ -46,7 +46,7 @@ fuzz_build() {
   # and the console program's main, are left out.
   export -f fuzz_compile
   local sources=()
-  for src in "$root"/snmp/*.cpp "$root"/crypto/*.cpp "$root"/app/{system,version,core,console}/*.cpp; do
+  for src in "$root"/snmp/*.cpp "$root"/crypto/*.cpp "$root"/app/{system,version,core,cli,console}/*.cpp; do
     [[ $src == *_windows.cpp || $src == */console_main.cpp ]] || sources+=("$src")
   done
   # shellcheck disable=SC2016

@@ -11,7 +11,7 @@
 #include <ctime>
 #include <string>
 
-#include "app/console/console.h"
+#include "app/console/terminaltext.h"
 #include "app/core/panelines.h"
 #include "app/core/paneoutput.h"
 #include "app/core/pollcycle.h"

@@ -21,7 +21,7 @@
 #include "snmp/usmuser.h"
 
 // What the command line and the configuration file set (the program: PollingSettings in
-// app/console/console.h), and tests change.
+// app/cli/commandline.h), and tests change.
 struct TPollingSettings {
   std::string LogFile;              // the log file (see logplace.h)
   uint16_t TrapPort = 162;          // the port every listener binds

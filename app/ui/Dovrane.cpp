@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/cli/commandline.h"
 #include "app/console/console.h"
 #include "app/core/configuration.h"
 #include "app/system/executable.h"
@@ -40,7 +41,7 @@ std::optional<std::string> NoWindowReason() {
   return reasons;
 }
 
-int RunWindow(int argc, char** argv, const TConsoleOptions& options) {
+int RunWindow(int argc, char** argv, const TRunOptions& options) {
   TStopSignals stopSignals;
   TApplication application(argc, argv);
 

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/cli/commandline.h"
 #include "app/console/console.h"
 #include "app/core/configuration.h"
 #include "app/system/binarystdio.h"
@@ -68,7 +69,7 @@ void UseStartingConsole() {
   UseBinaryStandardStreams();
 }
 
-int RunWindow(const TConsoleOptions& Options, int CmdShow) {
+int RunWindow(const TRunOptions& Options, int CmdShow) {
   const INITCOMMONCONTROLSEX classes{sizeof(INITCOMMONCONTROLSEX), ICC_BAR_CLASSES};
   InitCommonControlsEx(&classes);
   TApplication application;

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "app/console/console.h"
+#include "app/console/terminaltext.h"
 #include "app/core/bindingtext.h"
 #include "app/core/paneoutput.h"
 #include "app/core/pollcycle.h"

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "app/console/console.h"
+#include "app/console/terminaltext.h"
 #include "app/core/logoutput.h"
 #include "app/core/paneoutput.h"
 #include "app/core/pollcycle.h"
