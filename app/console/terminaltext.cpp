@@ -37,4 +37,3 @@ std::string FormatEntryForConsole(const std::string& Entry) {
   out += "\n\n";
   return out;
 }
-

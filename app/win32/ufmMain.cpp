@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <initializer_list>
 #include <iterator>
 #include <optional>
@@ -140,9 +141,7 @@ TfmMain::TfmMain(TMainWindowSettings Settings)
       actFind{kFindCommand, L"&Find...", L"Ctrl+F", -1, &TfmMain::actFindExecute},
       actFindNext{kFindNextCommand, L"Find &Next", L"F3", -1, &TfmMain::actFindNextExecute},
       actFindPrevious{kFindPreviousCommand, L"Find &Previous", L"Shift+F3", -1, &TfmMain::actFindPreviousExecute},
-      FSettings(std::move(Settings)),
-      FLogToFile(FSettings.LogToFile),
-      FNotify(FUserSettings.Switch(kNotifySetting)) {
+      FSettings(std::move(Settings)) {
   FPictures = CreatePictureList(Px(kPictureSize));
   FFont = NewFont(L"MS Sans Serif", Px(kFontHeight));
   static HICON icon = ProgramIcon(SM_CXICON, SM_CYICON);
@@ -171,7 +170,9 @@ TfmMain::TfmMain(TMainWindowSettings Settings)
   FormCreate();
 
   // Shown for a while over the port state: the error box has already told of the failure itself.
-  FPolling->Log().OnNotice = [this](const std::string& text) { ShowNotice(SystemToWide(text), kLogNoticeMs); };
+  FModel->SetNotify(FUserSettings.Switch(kNotifySetting));
+  ShowTicks();
+  Polling().Log().OnNotice = [this](const std::string& text) { ShowNotice(SystemToWide(text), kLogNoticeMs); };
   FCycleTimer->SetEnabled(true);
   Layout();
   ShowTitle();
@@ -187,15 +188,11 @@ TfmMain::~TfmMain() {
   ImageList_Destroy(FPictures);
 }
 
-void TfmMain::FormCreate() {
-  FFilter = std::make_unique<TPaneFilter>(FAllLines, Memo1->Lines());
-  FPolling = std::make_unique<TWindowPolling>(FSettings, FAllLines, *FCycleTimer, [this] { return FLogToFile; });
-}
+void TfmMain::FormCreate() { FModel = std::make_unique<TWindowModel>(FSettings, Memo1->Lines(), *FCycleTimer); }
 
 void TfmMain::FormDestroy() {
   if (FWindow) KillTimer(FWindow, Timer1);
-  FPolling.reset();
-  FFilter.reset();
+  FModel.reset();
 }
 
 void TfmMain::Show(int CmdShow) {
@@ -364,7 +361,7 @@ LRESULT TfmMain::HandleMessage(UINT Message, WPARAM WParam, LPARAM LParam) {
     case WM_COMMAND:
       if (reinterpret_cast<HWND>(LParam) == FilterEdit && HIWORD(WParam) == EN_CHANGE) {
         const std::wstring text = WindowText(FilterEdit);
-        FFilter->SetText(std::u16string(text.begin(), text.end()));
+        FModel->SetFilter(std::u16string(text.begin(), text.end()));
         ShowStatus();
         return 0;
       }
@@ -449,8 +446,8 @@ LRESULT TfmMain::HandleMessage(UINT Message, WPARAM WParam, LPARAM LParam) {
         FFocused = GetFocus();
         break;
       }
-      if (FPolling) {
-        FUnseen.WindowActivated();
+      if (FModel) {
+        FModel->WindowActivated();
         ShowTitle();
       }
       if (FFocused && IsChild(FWindow, FFocused)) {
@@ -495,37 +492,36 @@ LRESULT TfmMain::DrawMenuPicture(const DRAWITEMSTRUCT& Item) const {
   return TRUE;
 }
 
+// The status follows every cycle, also one that ends with an exception, which passes on after it.
 void TfmMain::Timer1Timer() {
-  FPolling->RunCycle([this] { CycleDone(); });
+  std::exception_ptr failure;
+  try {
+    FModel->RunCycle();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  CycleDone();
+  if (failure) std::rethrow_exception(failure);
 }
 
 void TfmMain::CycleDone() {
-  if (!FPolling->Log().Failing())
+  const TCycleNews news = FModel->NewsAfterCycle(ViewAtTop(), InFront(), TTrapNotices::TClock::now());
+  if (news.LogWorks)
     if (TApplication* application = TApplication::Instance()) application->Recovered();
-  const bool inFront = InFront();
-  const uint64_t added = FUnseen.Update(FFilter->EntriesAdded(), ViewAtTop(), inFront);
-  if (added > 0 && !inFront) {
+  if (news.DrawAttention) {
     FLASHWINFO flash{sizeof(flash), FWindow, FLASHW_TRAY | FLASHW_TIMERNOFG, 0, 0};
     FlashWindowEx(&flash);
   }
   ShowTitle();
-  ShowTrapNotices(added);
+  // While "Notify on New Traps" is ticked; the tooltip is the title, which counts what came while
+  // the user was away.
+  if (FModel->Notify()) FTrayIcon->Show(FTitle);
+  if (news.Notice) FTrayIcon->Notify(SystemToWide(news.Notice->Title), WideChars(Cp1252ToDisplay16(news.Notice->Text)));
   ShowStatus();
 }
 
-// While "Notify on New Traps" is ticked; the tooltip is the title, which counts what came while the
-// user was away.
-void TfmMain::ShowTrapNotices(uint64_t Added) {
-  if (!FNotify) return;
-  const TPaneLines& shown = Memo1->Lines();
-  if (Added > 0 && shown.Count() > 0) FNotices.Arrived(Added, shown.Strings(0));
-  FTrayIcon->Show(FTitle);
-  if (const std::optional<TTrapNotice> notice = FNotices.Due(TTrapNotices::TClock::now()))
-    FTrayIcon->Notify(SystemToWide(notice->Title), WideChars(Cp1252ToDisplay16(notice->Text)));
-}
-
 void TfmMain::ShowTitle() {
-  const std::wstring title = SystemToWide(WindowTitle(FPolling->ListeningText(), FUnseen.WhileInactive()));
+  const std::wstring title = SystemToWide(FModel->Title());
   if (title == FTitle) return;
   FTitle = title;
   SetWindowTextW(FWindow, FTitle.c_str());
@@ -534,8 +530,8 @@ void TfmMain::ShowTitle() {
 bool TfmMain::ViewAtTop() const { return SendMessageW(Memo1->Handle(), EM_GETFIRSTVISIBLELINE, 0, 0) == 0; }
 
 void TfmMain::ViewScrolled() {
-  if (FUnseen.Above() == 0 || !ViewAtTop()) return;
-  FUnseen.ViewReachedTop();
+  if (FModel->Unseen().Above() == 0 || !ViewAtTop()) return;
+  FModel->ViewReachedTop();
   ShowStatus();
 }
 
@@ -551,33 +547,30 @@ void TfmMain::BringToFront() {
 
 void TfmMain::actExitExecute() { PostMessageW(FWindow, WM_CLOSE, 0, 0); }
 
-void TfmMain::actClearExecute() { FAllLines.Clear(); }
+void TfmMain::actClearExecute() { FModel->ClearPane(); }
 
 // The cycle reads the tick mark at the end of each cycle, so only the state then counts. Switched
 // on, the log is tried afresh: a failure the user closed the box of may be told again.
 void TfmMain::actLogToFileExecute() {
-  FLogToFile = !FLogToFile;
-  if (FLogToFile)
+  if (FModel->SetLogToFile(!FModel->LogToFile()))
     if (TApplication* application = TApplication::Instance()) application->Recovered();
   ShowTicks();
   ShowStatus();
 }
 
 void TfmMain::actNotifyExecute() {
-  FNotify = !FNotify;
-  FUserSettings.SetSwitch(kNotifySetting, FNotify);
+  FModel->SetNotify(!FModel->Notify());
+  FUserSettings.SetSwitch(kNotifySetting, FModel->Notify());
   ShowTicks();
-  if (FNotify) {
+  if (FModel->Notify())
     FTrayIcon->Show(FTitle);
-  } else {
+  else
     FTrayIcon->Hide();
-    FNotices = TTrapNotices();
-  }
 }
 
 void TfmMain::ShowTicks() {
-  ShowTick(FWindow, MainMenu1, actLogToFile.Command, kLogToFileProperty, FLogToFile);
-  ShowTick(FWindow, MainMenu1, actNotify.Command, kNotifyProperty, FNotify);
+  ShowTick(FWindow, MainMenu1, actLogToFile.Command, kLogToFileProperty, FModel && FModel->LogToFile());
+  ShowTick(FWindow, MainMenu1, actNotify.Command, kNotifyProperty, FModel && FModel->Notify());
 }
 
 // The octets Copy puts on the clipboard as CF_TEXT while nothing is selected, without the NUL.
@@ -637,9 +630,9 @@ void TfmMain::actCopyExecute() {
 }
 
 void TfmMain::ShowStatus() {
-  const std::wstring state = SystemToWide(FPolling->PortState(FLogToFile));
-  FViewText = SystemToWide(ViewState());
-  FCountText = SystemToWide(FPolling->Count());
+  const std::wstring state = SystemToWide(FModel->PortStatus());
+  FViewText = SystemToWide(FModel->ViewStatus());
+  FCountText = SystemToWide(FModel->CountStatus());
   SetStatusFields();
   int field = 0;
   SendMessageW(StatusBar1, SB_SETTEXTW, field++, reinterpret_cast<LPARAM>(state.c_str()));
@@ -647,15 +640,8 @@ void TfmMain::ShowStatus() {
   SendMessageW(StatusBar1, SB_SETTEXTW, field, reinterpret_cast<LPARAM>(FCountText.c_str()));
 }
 
-std::string TfmMain::ViewState() const {
-  std::string filter = FFilter->StatusText();
-  const std::string above = FUnseen.AboveText();
-  if (filter.empty() || above.empty()) return filter + above;
-  return filter + "; " + above;
-}
-
 void TfmMain::ShowIgnoredByReason() {
-  const std::string text = FPolling->IgnoredByReason();
+  const std::string text = FModel->IgnoredStatus();
   if (text.empty()) return;
   const std::wstring wide = SystemToWide(text);
   MessageBoxW(FWindow, wide.c_str(), L"Dovrane", MB_OK | MB_ICONINFORMATION);

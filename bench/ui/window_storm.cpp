@@ -271,8 +271,8 @@ int main(int argc, char** argv) {
               MiB(std::max(peakRss, peakHwm)));
   if (filterTook)
     std::printf(" filter_ms %.1f showing %lld of %lld", std::chrono::duration<double, std::milli>(*filterTook).count(),
-                static_cast<long long>(window.Filter().ShownEntryCount()),
-                static_cast<long long>(window.Filter().EntryCount()));
+                static_cast<long long>(window.Model().Filter().ShownEntryCount()),
+                static_cast<long long>(window.Model().Filter().EntryCount()));
   std::printf("\n");
   return 0;
 }
