@@ -109,7 +109,7 @@ TEST_F(WindowModel, FilterCountsWhatItShowsAndClearEmptiesThePane) {
   Model.NewsAfterCycle(true, true, kStart);
   Model.SetFilter(u"powerfail");
   EXPECT_EQ(Model.ViewStatus(), "showing 1 of 3");
-  EXPECT_EQ(View.Count(), 3);  // the entry's two lines and its separating line
+  EXPECT_EQ(View.Count(), 3);                                      // the entry's two lines and its separating line
   EXPECT_EQ(Model.NewsAfterCycle(false, true, kStart).Added, 0u);  // a new filter shows nothing new
   Traps({2});
   EXPECT_EQ(Model.NewsAfterCycle(false, true, kStart).Added, 1u);
