@@ -5,7 +5,7 @@ the libraries' packages and libcap2-bin); the postinst run against the real setc
 the program; the version, the options and the service's command line as the packaged programs
 themselves give them; and Debian's own checkers on the result: lintian, desktop-file-validate,
 appstreamcli, systemd-analyze and man. A checker that is not installed skips with the reason
-(scripts/setup.sh installs them all)."""
+(`scripts/setup.sh test` installs them all)."""
 
 import argparse
 import gzip
