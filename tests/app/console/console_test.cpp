@@ -87,7 +87,7 @@ class ConsoleProgram : public ::testing::Test {
       Port = FreeLoopbackPort();
       ASSERT_GT(Port, 0);
       std::vector<std::string> argv = Launcher;
-      argv.insert(argv.end(), {Program, "--console", "--port", std::to_string(Port)});
+      argv.insert(argv.end(), {Program, "--console", "--port", PortPrefix + std::to_string(Port)});
       argv.insert(argv.end(), extra.begin(), extra.end());
       argv = AsProgramUser(argv);
       const std::vector<std::string> env = {"LC_ALL=C"};
@@ -147,7 +147,8 @@ class ConsoleProgram : public ::testing::Test {
   const std::string Err = Folder / "stderr.txt";
   const std::string Log = Folder / "traps.log";
   std::unique_ptr<TChildProcess> Child;
-  int OutPipe = -1;  // when set, standard output goes to this descriptor instead of Out
+  int OutPipe = -1;        // when set, standard output goes to this descriptor instead of Out
+  std::string PortPrefix;  // written before the port's digits on the command line
   TSnmptrapPeer Peer;
   int Port = 0;
 };
@@ -715,6 +716,17 @@ TEST_F(ConsoleProgram, ListensOnIPv6AndIPv4AndCountsWhatIsNotAccepted) {
   EXPECT_NE(out.find("\"agent\":\"127.0.0.1\",\"sender\":\"127.0.0.1\""), std::string::npos) << out;
   EXPECT_NE(err.find(" from ::1 (not accepted: SNMPv2c SNMPv2-Trap)\n"), std::string::npos) << err;
   EXPECT_NE(err.find("dovrane: 2 traps shown, 0 lost, 1 ignored (1 not accepted)\n"), std::string::npos) << err;
+}
+
+// A port written with leading zeros is the number it is, where it is bound and where it is named.
+TEST_F(ConsoleProgram, PortWithLeadingZerosIsTheNumberItIs) {
+  PortPrefix = "00";
+  Start({"--listen", "127.0.0.1"});  // waits for "listening on UDP 127.0.0.1:<the port's number>"
+  ASSERT_EQ(Peer.Send(Port, "1", kV1Running), "");
+  ASSERT_TRUE(WaitUntil([&] { return ReadFile(Out).find("\tVelmora\tRunning") != std::string::npos; }))
+      << ReadFile(Err);
+  ASSERT_TRUE(Stop()) << ReadFile(Err);
+  EXPECT_EQ(ReadFile(Err).find(":00"), std::string::npos) << ReadFile(Err);
 }
 
 // A configuration file the program cannot use ends it at once with status 2 and one line that
