@@ -130,13 +130,13 @@ std::string VersionText() {
                       version.LegalCopyright() + "\n");
 }
 
-TPollingSettings PollingSettings(const TRunOptions& Options) {
+TPollingSettings PollingSettings(const TRunOptions& Options, const std::function<void(const std::string&)>& Say) {
   TPollingSettings settings;
   settings.LogFile = ChooseLogPath(Options.LogFile, ExecutableFolder());
   settings.TrapPort = Options.Port;
   settings.Listen = Options.Listen;
   settings.LogToFile = Options.LogToFile;
-  if (const std::optional<std::string> path = ConfigurationPath(Options.ConfigFile)) {
+  if (const std::optional<std::string> path = ConfigurationPath(Options.ConfigFile, ConfigurationPlaces(), Say)) {
     TConfiguration configuration = LoadConfiguration(*path);
     settings.Accepted = {configuration.AcceptV1, configuration.AcceptV2c, configuration.AcceptV3};
     settings.Users = std::move(configuration.Users);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -48,9 +49,11 @@ std::string VersionText();
 
 // The polling's settings for a run: its port and addresses, the log file (--log-file, or as
 // logplace.h chooses), whether logging starts on, and the notification versions and SNMPv3 users
-// of the configuration file. Every front end takes them from here. Throws TConfigurationError when
-// the configuration file cannot be used; the program then ends with status 2.
-TPollingSettings PollingSettings(const TRunOptions& Options);
+// of the configuration file. Every front end takes them from here. A default place of the
+// configuration file that cannot be looked at is told through Say, a line for standard error.
+// Throws TConfigurationError when the configuration file cannot be used; the program then ends with
+// status 2.
+TPollingSettings PollingSettings(const TRunOptions& Options, const std::function<void(const std::string&)>& Say);
 
 // What --log-file without --log comes to, for standard error at the start: nothing is logged
 // until logging is switched on, which the window's File > Log to File does (Window) and nothing

@@ -125,7 +125,7 @@ int ConsoleMain(const TCommandLine& CommandLine) {
   switch (CommandLine.Action) {
     case TCommandAction::ShowHelp:
       std::fputs(HelpText(ChooseLogPath(CommandLine.Options.LogFile, ExecutableFolder()),
-                          ConfigurationPath(CommandLine.Options.ConfigFile))
+                          ConfigurationPath(CommandLine.Options.ConfigFile, ConfigurationPlaces(), Say))
                      .c_str(),
                  stdout);
       return 0;
@@ -142,7 +142,7 @@ int ConsoleMain(const TCommandLine& CommandLine) {
   }
   std::optional<TPollingSettings> settings;
   try {
-    settings = PollingSettings(CommandLine.Options);
+    settings = PollingSettings(CommandLine.Options, Say);
   } catch (const TConfigurationError& e) {
     Say(e.what());
     return 2;

@@ -71,8 +71,6 @@ class TParser {
     return std::move(FConfiguration);
   }
 
-  bool HoldsPasswords() const { return FHoldsPasswords; }
-
  private:
   [[noreturn]] void Fail(std::size_t Number, const std::string& Reason) const {
     throw TConfigurationError(FFileName + ":" + std::to_string(Number) + ": " + Reason);
@@ -180,7 +178,6 @@ class TParser {
     if (Value.size() < kMinPasswordOctets)
       Fail(Number, std::string(Key) + " is shorter than " + std::to_string(kMinPasswordOctets) + " octets");
     Into = Value;
-    FHoldsPasswords = true;
   }
 
   // A user's keys checked together, each fault at the line of the key that is out of place or
@@ -200,7 +197,6 @@ class TParser {
 
   const std::string& FFileName;
   TConfiguration FConfiguration;
-  bool FHoldsPasswords = false;
   TSection FSection = TSection::None;
   std::size_t FNotificationsLine = 0;
   std::size_t FAcceptLine = 0;
@@ -214,7 +210,7 @@ class TParser {
   std::size_t FPrivPasswordLine = 0;
 };
 
-TConfiguration Parse(std::string_view Text, const std::string& FileName, bool& HoldsPasswords) {
+TConfiguration Parse(std::string_view Text, const std::string& FileName) {
   constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
   if (Text.substr(0, byteOrderMark.size()) == byteOrderMark) Text.remove_prefix(byteOrderMark.size());
   TParser parser(FileName);
@@ -227,9 +223,7 @@ TConfiguration Parse(std::string_view Text, const std::string& FileName, bool& H
     parser.Line(line, ++number);
     start = end + 1;
   }
-  TConfiguration configuration = parser.Finish();
-  HoldsPasswords = parser.HoldsPasswords();
-  return configuration;
+  return parser.Finish();
 }
 
 // Path as a shell word: quoted where it holds anything but the characters paths mostly have.
@@ -254,20 +248,36 @@ TConfigurationText ReadOrRaise(const std::string& Path) {
 
 }  // namespace
 
-TConfiguration ParseConfiguration(std::string_view Text, const std::string& FileName) {
-  bool holdsPasswords = false;
-  return Parse(Text, FileName, holdsPasswords);
+TConfiguration ParseConfiguration(std::string_view Text, const std::string& FileName) { return Parse(Text, FileName); }
+
+// Whether a line of Text gives a password key, whatever else the text holds: a file others may
+// read is refused for that before any fault of its lines is told.
+bool GivesPasswords(std::string_view Text) {
+  for (std::size_t start = 0; start < Text.size();) {
+    std::size_t end = Text.find('\n', start);
+    if (end == std::string_view::npos) end = Text.size();
+    const std::string_view line = Text.substr(start, end - start);
+    const std::size_t equals = line.find('=');
+    if (equals != std::string_view::npos) {
+      const std::string_view key = Trim(line.substr(0, equals));
+      if (IsWord(key, "auth-password") || IsWord(key, "priv-password")) return true;
+    }
+    start = end + 1;
+  }
+  return false;
 }
 
 TConfiguration LoadConfiguration(const std::string& Path) {
   const TConfigurationText file = ReadOrRaise(Path);
-  bool holdsPasswords = false;
-  TConfiguration configuration = Parse(file.Text, Path, holdsPasswords);
-  if (holdsPasswords && file.Mode && (*file.Mode & 044) != 0) {
+  // Read only from a file of this user's or root's: another user's could set what is accepted.
+  if (file.OtherOwner)
+    throw TConfigurationError(Path + ": owned by another user (uid " + std::to_string(*file.OtherOwner) +
+                              "); it is read only when it is this user's or root's");
+  if (file.Mode && (*file.Mode & 044) != 0 && GivesPasswords(file.Text)) {
     char mode[16];
     std::snprintf(mode, sizeof mode, "%04o", *file.Mode);
     throw TConfigurationError(Path + ": holds SNMPv3 passwords but other users may read it (mode " + mode +
                               "); run: chmod 600 " + ShellWord(Path));
   }
-  return configuration;
+  return ParseConfiguration(file.Text, Path);
 }

@@ -61,7 +61,9 @@ inline constexpr std::size_t MaxConfigurationUsers = 1024;
 TConfiguration ParseConfiguration(std::string_view Text, const std::string& FileName);
 
 // The configuration file at Path (see ConfigurationPath in app/system/configurationfile.h), read
-// once through ReadConfigurationFile and parsed. A file that holds a password is refused where its
-// mode lets the group or others read it (POSIX; Windows has no such bits). Every failure, the
-// file's own included, throws TConfigurationError with a message that names Path.
+// once through ReadConfigurationFile and parsed. A file owned by another user than this program's
+// or root is refused, and so is one with a password key where its mode lets the group or others
+// read it (POSIX; Windows has no such bits), both before any line is parsed, so that the way a file
+// is kept is told before what is wrong in it. Every failure, the file's own included, throws
+// TConfigurationError with a message that names Path.
 TConfiguration LoadConfiguration(const std::string& Path);

@@ -47,7 +47,8 @@ int RunWindow(int argc, char** argv, const TRunOptions& options) {
 
   TPollingSettings settings;
   try {
-    settings = PollingSettings(options);
+    settings =
+        PollingSettings(options, [](const std::string& line) { std::fprintf(stderr, "dovrane: %s\n", line.c_str()); });
   } catch (const TConfigurationError& e) {
     // Said on standard error, and in a box for a window started from a menu, with no terminal.
     std::fprintf(stderr, "dovrane: %s\n", e.what());

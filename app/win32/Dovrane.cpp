@@ -74,7 +74,8 @@ int RunWindow(const TRunOptions& Options, int CmdShow) {
   InitCommonControlsEx(&classes);
   TApplication application;
 
-  TMainWindowSettings settings{PollingSettings(Options)};
+  TMainWindowSettings settings{
+      PollingSettings(Options, [](const std::string& line) { std::fprintf(stderr, "dovrane: %s\n", line.c_str()); })};
   // Standard error reaches someone only where it was redirected: a window program has no console.
   if (const auto notice = LogFileWithoutLogNotice(Options, true))
     std::fprintf(stderr, "dovrane: %s\n", notice->c_str());

@@ -4,6 +4,7 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -54,6 +55,39 @@ TEST(TrapLogFile, FailureCarriesTheSystemsCodeAndReason) {
     EXPECT_NE(std::string(error->what()).find(std::strerror(c.code)), std::string::npos) << error->what();
     EXPECT_EQ(OpenDescriptors(), descriptors);
   }
+}
+
+// Only a regular file is appended to: a link is not followed (another user may have planted it in a
+// shared folder; its target keeps what it had), and a FIFO or a device is refused at once,
+// so that records are neither lost into it nor held up by a FIFO nobody reads.
+TEST(TrapLogFile, OnlyARegularFileIsAppendedTo) {
+  TTempFolder folder;
+  std::ofstream(folder / "target") << "precious\n";
+  fs::create_symlink(folder / "target", folder / "link.log");
+  fs::create_symlink(folder / "nowhere", folder / "dangling.log");
+  ASSERT_EQ(mkfifo((folder / "fifo.log").c_str(), 0600), 0);
+  const struct {
+    std::string Path;
+    std::string Reason;
+  } cases[] = {
+      {folder / "link.log", "it is a symbolic link"},
+      {folder / "dangling.log", "it is a symbolic link"},
+      {folder / "fifo.log", "it is a FIFO, not a regular file"},
+      {"/dev/null", "it is a device, not a regular file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Path);
+    const size_t descriptors = OpenDescriptors();
+    TLogQueue queue{"\"one\""};
+    const auto error = FlushError(TTrapLogFile(c.Path), queue);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(std::string(error->what()), "Cannot open " + c.Path + " for appending: " + c.Reason);
+    EXPECT_EQ(queue.Count(), 1u);
+    EXPECT_EQ(OpenDescriptors(), descriptors);
+  }
+  std::ifstream target(folder / "target");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(target), {}), "precious\n");
+  EXPECT_FALSE(fs::exists(folder / "nowhere"));
 }
 
 // A file size limit makes the write fail midway through the third record: the records written
