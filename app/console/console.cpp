@@ -89,8 +89,8 @@ int RunConsole(const TRunOptions& Options, const TPollingSettings& Settings) {
       lastError = e.what();
     }
   };
-  // Output that can no longer be written ends the console as a stop request does.
-  while (!output.Failed() && !stopRequest.WaitUntil(timer.Due())) {
+  // Output that nobody reads any more ends the console as a stop request does.
+  while (!output.NobodyReads() && !stopRequest.WaitUntil(timer.Due())) {
     runCycle();
     bindReporter.Report(polling);
     const auto now = std::chrono::steady_clock::now();
@@ -102,7 +102,8 @@ int RunConsole(const TRunOptions& Options, const TPollingSettings& Settings) {
   polling.StopReceiving();
   while (polling.QueuedCount() > 0) runCycle();
   if (const auto line = ignoredReporter.Flush(std::chrono::steady_clock::now(), true)) Say(*line);
-  int status = output.Failed() ? 3 : 0;
+  output.Finish();
+  int status = output.NobodyReads() ? 3 : 0;
   // Records left by a failed write-out get one last chance.
   if (Options.LogToFile && !logQueue.Empty()) {
     try {

@@ -5,10 +5,10 @@
 #include "app/core/polling.h"
 
 // Runs the polling cycle once a second (or at once when a cycle asks for it) and prints each
-// entry shown on standard output until the user asks it to end (stoprequest.h) or standard output
-// cannot be written; the cycle under way finishes, the traps that had arrived are still shown
-// and logged, and queued records are written before it returns. Returns the exit status: 0, 1
-// when log records could not be written, 3 when standard output could not be.
+// entry shown on standard output until the user asks it to end (stoprequest.h) or nobody reads
+// standard output any more (standardoutput.h); the cycle under way finishes, the traps that had
+// arrived are still shown and logged, and queued records are written before it returns. Returns
+// the exit status: 0, 1 when log records could not be written, 3 when nobody read standard output.
 int RunConsole(const TRunOptions& Options, const TPollingSettings& Settings);
 
 // The whole program for a command line that is not RunWindow: help, version, usage errors (one

@@ -2,7 +2,11 @@
 // snmptrap as the sender.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -143,7 +147,7 @@ class ConsoleProgram : public ::testing::Test {
 
   TTempFolder Folder;
   const std::string Program = Folder / "dovrane";
-  const std::string Out = Folder / "stdout.txt";
+  std::string Out = Folder / "stdout.txt";
   const std::string Err = Folder / "stderr.txt";
   const std::string Log = Folder / "traps.log";
   std::unique_ptr<TChildProcess> Child;
@@ -554,6 +558,108 @@ TEST_F(ConsoleProgram, FileSizeLimitMakesRecordsWaitUntilItIsLiftedOrTheFileRota
       EXPECT_TRUE(RunningRecords(log.substr(filled.size()), 2)) << log.substr(filled.size());
     }
   }
+}
+
+// A log path that is no regular file is refused with one clear line, at once, and the traps are
+// still shown: a FIFO neither swallows the records nor holds the program, and a link (planted in a
+// shared folder) is not followed, its target untouched.
+TEST_F(ConsoleProgram, ALogPathThatIsNoRegularFileIsRefusedAndNothingHangs) {
+  const std::string target = Folder / "target.txt";
+  std::ofstream(target) << "precious\n";
+  fs::create_symlink(target, Folder / "link.log");
+  ASSERT_EQ(mkfifo((Folder / "fifo.log").c_str(), 0600), 0);
+  fs::permissions(Folder / "fifo.log", fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read |
+                                           fs::perms::others_write);  // the program's user may write it
+  const struct {
+    std::string Path;
+    std::string Reason;
+  } cases[] = {{Folder / "fifo.log", "it is a FIFO, not a regular file"},
+               {Folder / "link.log", "it is a symbolic link"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Path);
+    Start({"--log", "--log-file", c.Path});
+    ASSERT_EQ(Peer.Send(Port, "1", Running), "");
+    const std::string refused = "dovrane: Cannot open " + c.Path + " for appending: " + c.Reason + "\n";
+    ASSERT_TRUE(WaitUntil([&] { return ReadFile(Err).find(refused) != std::string::npos; })) << ReadFile(Err);
+    ASSERT_TRUE(WaitUntil([&] { return ReadFile(Out).find("\tVelmora\tRunning") != std::string::npos; }));
+    Stop();
+    Child.reset();
+  }
+  EXPECT_EQ(ReadFile(target), "precious\n");
+}
+
+// Standard output past a file size limit (the log, elsewhere, below it): told once, the traps still
+// logged, and once the limit is lifted what waited is written, each entry once and whole, status 0.
+TEST_F(ConsoleProgram, StandardOutputPastAFileSizeLimitWaitsAndTheTrapsAreStillLogged) {
+  if (access("/usr/bin/prlimit", X_OK) != 0) GTEST_SKIP() << "prlimit (util-linux) is not installed";
+  constexpr size_t Limit = 65536;
+  const std::string filled(Limit - 20, '#');  // room for part of one entry
+  std::ofstream(Out, std::ios::binary | std::ios::trunc) << filled;
+  fs::permissions(Out, fs::perms::all);
+  OutPipe = open(Out.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  ASSERT_GE(OutPipe, 0);
+  Start({"--log"}, {"/usr/bin/prlimit", "--fsize=" + std::to_string(Limit) + ":unlimited", "--"});
+  close(OutPipe);
+  const std::string tooLarge = "dovrane: standard output cannot be written: File too large;";
+  ASSERT_EQ(Peer.Send(Port, "1", Running), "");
+  ASSERT_TRUE(WaitUntil([&] { return ReadFile(Err).find(tooLarge) != std::string::npos; })) << ReadFile(Err);
+  ASSERT_EQ(Peer.Send(Port, "1", Running), "");
+  ASSERT_TRUE(WaitUntil([&] { return RunningRecords(ReadFile(Log), 2); })) << ReadFile(Log) << ReadFile(Err);
+  const std::string output = Folder / "prlimit.txt";
+  TChildProcess lift(
+      AsProgramUser({"/usr/bin/prlimit", "--pid", std::to_string(Child->Pid()), "--fsize=unlimited:unlimited"}), {},
+      output, output);
+  const auto lifted = lift.Wait(kEventWait);
+  ASSERT_TRUE(lifted && WIFEXITED(*lifted) && WEXITSTATUS(*lifted) == 0) << ReadFile(output);
+  ASSERT_TRUE(WaitUntil([&] { return ReadFile(Err).find("standard output is written again\n") != std::string::npos; }))
+      << ReadFile(Err);
+  ASSERT_TRUE(Stop()) << ReadFile(Err);
+  EXPECT_EQ(Occurrences(ReadFile(Err), tooLarge), 1u) << ReadFile(Err);
+  const std::string out = ReadFile(Out);
+  ASSERT_TRUE(out.starts_with(filled));
+  EXPECT_TRUE(std::regex_match(out.substr(filled.size()),
+                               std::regex("(?:[0-9/: ]+\tTrap! \t127\\.0\\.0\\.1\tVelmora\tRunning\n\n){2}")))
+      << out.substr(filled.size());
+  EXPECT_TRUE(RunningRecords(ReadFile(Log), 2)) << ReadFile(Log);
+}
+
+// A disk that fills up under both standard output and the log: both are told once, the traps wait
+// for both, and when the room comes back every trap is written to each exactly once, status 0. A
+// small tmpfs in a mount namespace of this test's process and the program it starts.
+TEST_F(ConsoleProgram, ADiskThatFillsUnderOutputAndLogLosesNothingOnceRoomReturns) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
+  if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+    GTEST_SKIP() << "no mount namespace here: " << std::strerror(errno);
+  const std::string disk = Folder / "disk";
+  fs::create_directory(disk);
+  ASSERT_EQ(mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=256k,mode=0777"), 0) << std::strerror(errno);
+  Out = disk + "/stdout.txt";
+  const std::string log = disk + "/traps.log";
+  Start({"--log", "--log-file", log});
+  {
+    std::ofstream filler(disk + "/filler", std::ios::binary);
+    while (filler.put('f') && filler.flush()) {
+    }
+  }
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(Peer.Send(Port, "1", Running), "");
+  ASSERT_TRUE(WaitUntil([&] {
+    const std::string err = ReadFile(Err);
+    return err.find("standard output cannot be written: No space left on device") != std::string::npos &&
+           err.find("Cannot write to " + log + ": No space left on device") != std::string::npos;
+  })) << ReadFile(Err);
+  fs::remove(disk + "/filler");
+  ASSERT_TRUE(WaitUntil([&] {
+    const std::string err = ReadFile(Err);
+    return err.find("standard output is written again") != std::string::npos &&
+           err.find(log + " is written again") != std::string::npos;
+  })) << ReadFile(Err);
+  ASSERT_EQ(Peer.Send(Port, "1", Running), "");
+  ASSERT_TRUE(WaitUntil([&] { return RunningRecords(ReadFile(log), 4); })) << ReadFile(log);
+  ASSERT_TRUE(Stop()) << ReadFile(Err);
+  EXPECT_EQ(Occurrences(ReadFile(Out), "\tVelmora\tRunning\n\n"), 4u) << ReadFile(Out);
+  EXPECT_EQ(Occurrences(ReadFile(Err), "standard output cannot be written"), 1u) << ReadFile(Err);
+  EXPECT_EQ(ReadFile(Err).find("could not be written"), std::string::npos) << ReadFile(Err);
+  ASSERT_EQ(umount(disk.c_str()), 0);
 }
 
 // More traps than the system's buffer holds arrive while the program is stopped: the loss is told
