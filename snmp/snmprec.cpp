@@ -163,6 +163,8 @@ const char* DecodeFailureText(TDecodeFailure failure) {
       return "wrong digest";
     case TDecodeFailure::CannotDecrypt:
       return "cannot decrypt";
+    case TDecodeFailure::InvalidFlags:
+      return "privacy without authentication";
   }
   return "not decodable";  // no other value is ever stored
 }
@@ -201,6 +203,9 @@ TDecodeFailure TSNMPRec::Decode(const std::string& message) {
     walk.Read(flags);  // msgFlags
     const uint8_t f = flags.empty() ? 0 : static_cast<uint8_t>(flags[0]);
     FlagReportable = (f & 0x04) != 0;
+    // Privacy without authentication is no security level at all: RFC 3412 7.2 step 5 discards it,
+    // once its security parameters are read, as every other message turned away.
+    const bool privacyWithoutAuthentication = (f & 0x03) == 2;
     Flags = (f & 0x03) == 1 ? TV3Flags::AuthNoPriv : (f & 0x03) == 3 ? TV3Flags::AuthPriv : TV3Flags::NoAuthNoPriv;
     const int32_t model = walk.ReadInt();  // msgSecurityModel
 
@@ -223,6 +228,8 @@ TDecodeFailure TSNMPRec::Decode(const std::string& message) {
       usm.Read(AuthKey);
       usm.Read(FPrivacyParameters);
     }
+
+    if (privacyWithoutAuthentication) return TDecodeFailure::InvalidFlags;
 
     // Null while the user settings stand in for every user.
     const TUsmUser* user = nullptr;

@@ -69,6 +69,7 @@ enum class TDecodeFailure : uint8_t {
   SecurityLevel,  // msgFlags give another security level than the user's
   WrongDigest,    // the authentication code does not match, or cannot be checked
   CannotDecrypt,  // the scoped PDU cannot be decrypted, or gives no scoped PDU
+  InvalidFlags,   // msgFlags ask for privacy without authentication (RFC 3412 7.2 step 5)
 };
 
 // The failure in a few words for people: "unknown SNMPv3 user".

@@ -138,6 +138,7 @@ TPollingSettings PollingSettings(const TRunOptions& Options, const std::function
   settings.LogToFile = Options.LogToFile;
   if (const std::optional<std::string> path = ConfigurationPath(Options.ConfigFile, ConfigurationPlaces(), Say)) {
     TConfiguration configuration = LoadConfiguration(*path);
+    settings.ConfigurationFile = *path;
     settings.Accepted = {configuration.AcceptV1, configuration.AcceptV2c, configuration.AcceptV3};
     settings.Users = std::move(configuration.Users);
   }

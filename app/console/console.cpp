@@ -9,6 +9,7 @@
 #include "app/console/standardoutput.h"
 #include "app/console/terminaltext.h"
 #include "app/console/textoutput.h"
+#include "app/core/accepthint.h"
 #include "app/core/configuration.h"
 #include "app/core/counttext.h"
 #include "app/core/ignoredreport.h"
@@ -68,13 +69,15 @@ int RunConsole(const TRunOptions& Options, const TPollingSettings& Settings) {
   else
     polling.Outputs().Add<TTextOutput>(output);
   polling.Log().OnNotice = [](const std::string& text) { Say(text); };
+  Say(AcceptedVersionsText(Settings.Accepted));
+  TAcceptHints acceptHints(Settings.Accepted, Settings.ConfigurationFile);
   TIgnoredReporter ignoredReporter;
-  if (Options.ShowIgnored) {
-    cycle.OnIgnored = [&ignoredReporter](const TIgnoredDatagram& ignored) {
-      for (const std::string& line : ignoredReporter.Report(ignored, std::chrono::steady_clock::now()))
-        Say(ForTerminal(line));
-    };
-  }
+  cycle.OnIgnored = [&](const TIgnoredDatagram& ignored) {
+    if (const auto hint = acceptHints.Hint(ignored.Reason, ignored.Detail)) Say(*hint);
+    if (!Options.ShowIgnored) return;
+    for (const std::string& line : ignoredReporter.Report(ignored, std::chrono::steady_clock::now()))
+      Say(ForTerminal(line));
+  };
   TBindReporter bindReporter;
   TLossReporter lossReporter;
 

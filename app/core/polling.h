@@ -29,6 +29,7 @@ struct TPollingSettings {
   bool LogToFile = false;           // start with logging on (--log)
   TAcceptedVersions Accepted;       // the notification versions shown
   TUsmUsers Users;                  // the SNMPv3 users whose messages are checked and decrypted
+  std::string ConfigurationFile;    // the configuration file read; empty: none
 };
 
 class TPolling {

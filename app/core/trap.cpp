@@ -23,10 +23,69 @@ void TTrap::ClearBindings() {
   LeftOctets = 0;
 }
 
+namespace {
+
+constexpr int32_t IntegerTag = 0x02, Counter32Tag = 0x41, TimeTicksTag = 0x43, Counter64Tag = 0x46;
+
+uint64_t Unsigned64(std::string_view Octets) {
+  uint64_t value = 0;
+  for (const char octet : Octets) value = value << 8 | static_cast<uint8_t>(octet);
+  return value;
+}
+
+}  // namespace
+
 std::string BindingValueText(const TTrapBinding& Binding) {
   if (!Binding.Whole) return {};
-  constexpr int32_t Counter32Tag = 0x41, TimeTicksTag = 0x43;
   if (Binding.Tag >= Counter32Tag && Binding.Tag <= TimeTicksTag)
     return std::to_string(BerUnsignedValue(Binding.Octets));
+  if (Binding.Tag == Counter64Tag) return std::to_string(Unsigned64(Binding.Octets));
   return BerContentText(Binding.Tag, Binding.Octets);
+}
+
+bool IsNumberValue(const TTrapBinding& Binding) {
+  return Binding.Whole && (Binding.Tag == IntegerTag || (Binding.Tag >= Counter32Tag && Binding.Tag <= TimeTicksTag) ||
+                           Binding.Tag == Counter64Tag);
+}
+
+std::string BindingTypeName(int32_t Tag) {
+  switch (Tag) {
+    case 0x01:
+      return "BOOLEAN";
+    case IntegerTag:
+      return "INTEGER";
+    case 0x03:
+      return "BIT STRING";
+    case 0x04:
+      return "OCTET STRING";
+    case 0x05:
+      return "NULL";
+    case 0x06:
+      return "OBJECT IDENTIFIER";
+    case 0x30:
+      return "SEQUENCE";
+    case 0x40:
+      return "IpAddress";
+    case Counter32Tag:
+      return "Counter32";
+    case 0x42:
+      return "Gauge32";
+    case TimeTicksTag:
+      return "TimeTicks";
+    case 0x44:
+      return "Opaque";
+    case Counter64Tag:
+      return "Counter64";
+    case 0x80:
+      return "noSuchObject";
+    case 0x81:
+      return "noSuchInstance";
+    case 0x82:
+      return "endOfMibView";
+    default: {
+      static constexpr char Hex[] = "0123456789ABCDEF";
+      const auto octet = static_cast<uint8_t>(Tag);
+      return {'0', 'x', Hex[octet >> 4], Hex[octet & 15]};
+    }
+  }
 }

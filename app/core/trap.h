@@ -63,5 +63,14 @@ class TTrap {
 };
 
 // A binding's value as its entry and JSON show it: the decoder's text of the content, but
-// Counter32, Gauge32 and TimeTicks unsigned, as they are by nature.
+// Counter32, Gauge32 and TimeTicks unsigned, as they are by nature, and Counter64 as the unsigned
+// 64-bit number it is (the low 64 bits of a longer content).
 std::string BindingValueText(const TTrapBinding& Binding);
+
+// Whether the value is a number JSON can give as one: INTEGER, Counter32, Gauge32, TimeTicks,
+// Counter64, whose BindingValueText is then its decimal digits.
+bool IsNumberValue(const TTrapBinding& Binding);
+
+// The SMI's name of a value's type: "INTEGER", "OCTET STRING", "OBJECT IDENTIFIER", "IpAddress",
+// "Counter32", ...; "0xNN" for a tag of no such type.
+std::string BindingTypeName(int32_t Tag);

@@ -16,20 +16,28 @@ void AppendEscapedCodePoint(std::string& out, unsigned code) {
   out.append(escape, sizeof escape);
 }
 
-// A JSON string of code page 1252 text.
+// A JSON string of the program's text: UTF-8 text as it is, any other as code page 1252 (IsUtf8Text).
 void AppendString(std::string& out, std::string_view text) {
   out.reserve(out.size() + text.size() + 2);
   out += '"';
-  for (const char octet : text) {
-    const auto c = static_cast<unsigned char>(octet);
+  const bool utf8 = IsUtf8Text(text);
+  for (size_t i = 0; i < text.size();) {
+    const auto c = static_cast<unsigned char>(text[i]);
     if (c == '"' || c == '\\') {
       out += '\\';
-      out += octet;
+      out += text[i++];
     } else if (c < 0x20 || c == 0x7F) {
       AppendEscapedCodePoint(out, c);
+      ++i;
     } else if (c < 0x80) {
-      out += octet;
-    } else if (const char16_t u = Cp1252ToUnicode(c); u < 0xA0) {
+      out += text[i++];
+    } else if (const size_t start = i; utf8) {
+      const char32_t u = DecodeUtf8(text, i);
+      if (u < 0xA0)
+        AppendEscapedCodePoint(out, static_cast<unsigned>(u));  // a C1 control
+      else
+        out.append(text, start, i - start);
+    } else if (const char16_t u = Cp1252ToUnicode(text[i++]); u < 0xA0) {
       AppendEscapedCodePoint(out, u);  // a C1 control, from an octet the code page leaves undefined
     } else {
       AppendUtf8(out, u);
@@ -87,8 +95,13 @@ std::string TrapJson(const TTrap& Trap) {
     const std::string value = BindingValueText(binding);
     json += i == 0 ? "{\"oid\":" : ",{\"oid\":";
     AppendString(json, binding.Oid);
-    json += ",\"tag\":" + std::to_string(binding.Tag) + ",\"value\":";
-    AppendString(json, value);
+    json += ",\"tag\":" + std::to_string(binding.Tag) + ",\"type\":\"" + BindingTypeName(binding.Tag) + "\",\"value\":";
+    if (IsNumberValue(binding))
+      json += value;
+    else if (binding.Tag == OctetStringTag && IsBinaryOctets(value))
+      json += "\"" + HexPairs(value) + "\"";
+    else
+      AppendString(json, value);
     if (binding.Tag == OctetStringTag) {
       json += ",\"hex\":\"";
       json += HexPairs(value);

@@ -129,6 +129,8 @@ std::optional<TReceiveOutcome> TSnmpTrapReceiver::TakeFrom(size_t Index, bool Wa
     case TListenResult::NotDecoded: {
       const TDecodeFailure failure = listener.Reply().Failure;
       if (failure == TDecodeFailure::Malformed) return Ignore(TIgnoreReason::Undecodable, "");
+      if (failure == TDecodeFailure::InvalidFlags)
+        return Ignore(TIgnoreReason::Undecodable, std::string("SNMPv3 ") + DecodeFailureText(failure));
       return Ignore(TIgnoreReason::SecurityCheck, DecodeFailureText(failure));
     }
     case TListenResult::Decoded:

@@ -31,6 +31,7 @@
 #include "app/ui/panefont.h"
 #include "app/ui/panememo.h"
 #include "app/ui/pictures.h"
+#include "app/ui/statuslabel.h"
 #include "app/ui/ufmAbout.h"
 #include "app/window/textmatch.h"
 
@@ -221,9 +222,8 @@ void TfmMain::CreateToolBar() {
 
 void TfmMain::CreateStatusBar() {
   statusBar()->setObjectName(QStringLiteral("StatusBar1"));
-  FPortStatus = new QLabel(this);
+  FPortStatus = new TStatusLabel(this);
   FPortStatus->setObjectName(QStringLiteral("PortStatus"));
-  FPortStatus->setTextFormat(Qt::PlainText);  // the log path may hold '<' or '&'
   FViewStatus = new QLabel(this);
   FViewStatus->setObjectName(QStringLiteral("ViewStatus"));
   FViewStatus->setContentsMargins(8, 0, 8, 0);  // apart from the count beside it
@@ -298,7 +298,7 @@ void TfmMain::TellOfNewTraps() {
   ShowTitle();  // also once the port is bound
   if (news.DrawAttention) QApplication::alert(this);
   if (news.Notice && FTray)
-    FTray->showMessage(QString::fromStdString(news.Notice->Title), Cp1252ToDisplay(news.Notice->Text));
+    FTray->showMessage(QString::fromStdString(news.Notice->Title), DisplayText(news.Notice->Text));
   if (news.Added > 0) ShowTray();
   ShowStatus();
 }
@@ -343,7 +343,7 @@ void TfmMain::actLogToFileExecute() {
 
 void TfmMain::actFindExecute() {
   if (const auto selected = Memo1->Selection(); selected && selected->first.Line == selected->second.Line)
-    FindBar1->FindText->setText(Cp1252ToDisplay(Memo1->Lines().TextBetween(selected->first, selected->second)));
+    FindBar1->FindText->setText(DisplayText(Memo1->Lines().TextBetween(selected->first, selected->second)));
   FindBar1->Open();
 }
 
@@ -358,7 +358,7 @@ void TfmMain::FindFrom(bool Forward) {
   }
   const TTextMatch match(TypedText(FindBar1->Text()), FindBar1->MatchCase());
   if (const auto found = FindInPane(Memo1->Lines(), match, Memo1->SearchStart(Forward), Forward))
-    Memo1->Select(*found, match.Length());
+    Memo1->Select(*found, match.LengthIn(Memo1->Lines().Strings(found->Line)));
   else
     statusBar()->showMessage(QStringLiteral("\"%1\" not found").arg(FindBar1->Text()), NotFoundNoticeMs);
 }
@@ -385,17 +385,17 @@ void TfmMain::actAboutExecute() {
   if (FAboutBox) FAboutBox->exec();
 }
 
-// The selection, or the whole pane when nothing is selected; device octets as they are, not as
-// the pane pictures them.
+// The selection, or the whole pane when nothing is selected; device text as it is, not as the pane
+// pictures it.
 void TfmMain::actCopyExecute() {
+  const TPaneLines& lines = Memo1->Lines();
   const auto selected = Memo1->Selection();
-  const std::string text =
-      selected ? Memo1->Lines().TextBetween(selected->first, selected->second) : Memo1->Lines().Text();
-  QApplication::clipboard()->setText(Cp1252ToQString(text));
+  QApplication::clipboard()->setText(selected ? PaneTextBetween(lines, selected->first, selected->second)
+                                              : PaneTextBetween(lines, {0, 0}, {lines.Count(), 0}));
 }
 
 void TfmMain::ShowStatus() {
-  FPortStatus->setText(QString::fromStdString(FModel->PortStatus()));
+  FPortStatus->SetText(QString::fromStdString(FModel->PortStatus()));
   FCountStatus->setText(QString::fromStdString(FModel->CountStatus()));
   FCountStatus->setToolTip(QString::fromStdString(FModel->IgnoredStatus()));
   FViewStatus->setText(QString::fromStdString(FModel->ViewStatus()));

@@ -23,6 +23,7 @@ class QToolBar;
 class QToolButton;
 class TfmAbout;
 class TPaneMemo;
+class TStatusLabel;
 class TQtCycleTimer;
 
 class TfmMain : public QMainWindow {
@@ -114,7 +115,7 @@ class TfmMain : public QMainWindow {
   std::unique_ptr<TQtCycleTimer> FCycleTimer;
   std::unique_ptr<TWindowModel> FModel;
   QSystemTrayIcon* FTray = nullptr;
-  QLabel* FPortStatus;
+  TStatusLabel* FPortStatus;
   QLabel* FViewStatus;
   QLabel* FCountStatus;
   bool FPlaced = false;

@@ -516,7 +516,7 @@ void TfmMain::CycleDone() {
   // While "Notify on New Traps" is ticked; the tooltip is the title, which counts what came while
   // the user was away.
   if (FModel->Notify()) FTrayIcon->Show(FTitle);
-  if (news.Notice) FTrayIcon->Notify(SystemToWide(news.Notice->Title), WideChars(Cp1252ToDisplay16(news.Notice->Text)));
+  if (news.Notice) FTrayIcon->Notify(SystemToWide(news.Notice->Title), WideChars(DisplayText16(news.Notice->Text)));
   ShowStatus();
 }
 
@@ -600,7 +600,7 @@ void TfmMain::SearchPane(const TFindRequest& Request, bool Forward) {
   const TTextMatch match(Request.Text, Request.MatchCase);
   const auto [start, end] = Memo1->Selection();
   if (const std::optional<TPanePlace> found = FindInPane(Memo1->Lines(), match, Forward ? end : start, Forward)) {
-    Memo1->Select(*found, match.Length());
+    Memo1->Select(*found, match.LengthIn(Memo1->Lines().Strings(found->Line)));
     return;
   }
   MessageBeep(MB_OK);
@@ -612,16 +612,19 @@ void TfmMain::actAboutExecute() {
 }
 
 // The selection, else the whole pane, as the pane holds it, 8-bit; programs that read Unicode get
-// code page 1252's own characters as well, whatever the system's ANSI code page.
+// each line's own characters as well (UTF-8 lines read as UTF-8, the others as code page 1252),
+// whatever the system's ANSI code page.
 void TfmMain::actCopyExecute() {
   // The shortcut key reaches the window in place of the filter box's own copy.
   if (GetFocus() == FilterEdit) {
     SendMessageW(FilterEdit, WM_COPY, 0, 0);
     return;
   }
+  const TPaneLines& lines = Memo1->Lines();
   const auto [start, end] = Memo1->Selection();
-  const std::string text = start == end ? Memo1->Lines().Text() : Memo1->Lines().TextBetween(start, end);
-  const std::u16string unicode = Cp1252ToUnicode16(text);
+  const std::string text = start == end ? lines.Text() : lines.TextBetween(start, end);
+  const std::u16string unicode =
+      start == end ? UnicodeBetween(lines, {0, 0}, {lines.Count(), 0}) : UnicodeBetween(lines, start, end);
   if (!OpenClipboard(FWindow)) throw std::runtime_error("Cannot copy to the clipboard: another program is using it");
   const TScopeExit close([] { CloseClipboard(); });
   EmptyClipboard();

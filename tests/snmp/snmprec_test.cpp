@@ -195,6 +195,7 @@ TEST(ParseMessage, SnmpV3WithoutSecurity) {
 TEST(ParseMessage, MsgFlagsAndSecurityModel) {
   constexpr TDecodeFailure None = TDecodeFailure::None;
   constexpr TDecodeFailure WrongDigest = TDecodeFailure::WrongDigest;  // a record without a password
+  constexpr TDecodeFailure InvalidFlags = TDecodeFailure::InvalidFlags;
   struct Case {
     const char* flagsItem;
     const char* modelItem;
@@ -205,8 +206,8 @@ TEST(ParseMessage, MsgFlagsAndSecurityModel) {
   };
   const Case cases[] = {
       {"04 01 00", "02 01 03", None, TV3Flags::NoAuthNoPriv, false, true},
-      {"04 01 02", "02 01 03", None, TV3Flags::NoAuthNoPriv, false, true},  // priv without auth
-      {"04 01 06", "02 01 03", None, TV3Flags::NoAuthNoPriv, true, true},
+      {"04 01 02", "02 01 03", InvalidFlags, TV3Flags::NoAuthNoPriv, false, true},  // priv without auth
+      {"04 01 06", "02 01 03", InvalidFlags, TV3Flags::NoAuthNoPriv, true, true},
       {"04 00", "02 01 03", None, TV3Flags::NoAuthNoPriv, false, true},        // empty msgFlags
       {"04 02 00 01", "02 01 03", None, TV3Flags::NoAuthNoPriv, false, true},  // first octet counts
       {"04 01 FC", "02 01 03", None, TV3Flags::NoAuthNoPriv, true, true},

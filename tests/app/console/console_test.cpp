@@ -266,20 +266,22 @@ TEST_F(ConsoleProgram, JsonLinesReadBackFieldByField) {
       "    print(bool(re.fullmatch(r'\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d[+-]\\d\\d:\\d\\d', t)))\n"
       "    print(json.dumps(o, sort_keys=True))\n",
       Out);
-  EXPECT_EQ(fields,
-            R"(True
+  EXPECT_EQ(
+      fields,
+      R"(True
 {"agent": "10.0.0.5", "bindings": [{"hex": "22:5C:01:1B:7F:80:E9:81:09", )"
-            R"("line": "Message: \"\\\u0001\u001b\u007f\u20ac\u00e9\u0081\t", )"
-            R"("oid": "1.3.6.1.4.1.8743.1.3.2.3", "tag": 4, "value": "\"\\\u0001\u001b\u007f\u20ac\u00e9\u0081\t"}, )"
-            R"({"line": "Memory: 4000000000%", "oid": "1.3.6.1.4.1.8743.1.3.2.6", "tag": 65, "value": "4000000000"}], )"
-            R"("enterprise": "1.3.6.1.4.1.8743.1.3", "family": "Velmora", "generic": 6, "sender": "127.0.0.1", )"
-            R"("specific": 9, "trap": "User message", "uptime": "347-05:20:00", "uptime_ticks": 3000000000, )"
-            R"("version": "1"}
+      R"("line": "Message: \"\\\u0001\u001b\u007f\u20ac\u00e9\u0081\t", )"
+      R"("oid": "1.3.6.1.4.1.8743.1.3.2.3", "tag": 4, "type": "OCTET STRING", "value": "22:5C:01:1B:7F:80:E9:81:09"}, )"
+      R"({"line": "Memory: 4000000000%", "oid": "1.3.6.1.4.1.8743.1.3.2.6", "tag": 65, "type": "Counter32", )"
+      R"("value": 4000000000}], )"
+      R"("enterprise": "1.3.6.1.4.1.8743.1.3", "family": "Velmora", "generic": 6, "sender": "127.0.0.1", )"
+      R"("specific": 9, "trap": "User message", "uptime": "347-05:20:00", "uptime_ticks": 3000000000, )"
+      R"("version": "1"}
 True
 {"agent": "10.0.0.6", "bindings": [{"hex": "00:A0:C9:14:4E:2F", "line": "1.3.6.1.2.1.2.2.1.6.1: 00:A0:C9:14:4E:2F", )"
-            R"("oid": "1.3.6.1.2.1.2.2.1.6.1", "tag": 4, "value": "\u0000\u00a0\u00c9\u0014N/"}], )"
-            R"("enterprise": "1.3.6.1.4.1.8743.1.2", "family": "Castrel", "generic": 2, "sender": "127.0.0.1", )"
-            R"("specific": 0, "trap": "linkDown", "uptime": "00:00:00", "uptime_ticks": 0, "version": "1"}
+      R"("oid": "1.3.6.1.2.1.2.2.1.6.1", "tag": 4, "type": "OCTET STRING", "value": "00:A0:C9:14:4E:2F"}], )"
+      R"("enterprise": "1.3.6.1.4.1.8743.1.2", "family": "Castrel", "generic": 2, "sender": "127.0.0.1", )"
+      R"("specific": 0, "trap": "linkDown", "uptime": "00:00:00", "uptime_ticks": 0, "version": "1"}
 )") << ReadFile(Out);
 }
 
@@ -706,6 +708,50 @@ std::string WriteConfiguration(const fs::path& Path, const std::string& Text) {
   fs::permissions(Path, fs::perms::owner_read | fs::perms::owner_write);
   if (geteuid() == 0 && chown(Path.c_str(), 65534, 65534) != 0) ADD_FAILURE() << "chown " << Path;
   return Path.string();
+}
+
+// Values as devices mean them, from a real SNMPv2c notification: a Counter64 as its 64-bit number
+// and UTF-8 text as UTF-8, in the console's text and in its JSON; the log keeps the octets.
+TEST_F(ConsoleProgram, Counter64AndUtf8TextAreShownAsTheDeviceMeansThem) {
+  const std::string config = WriteConfiguration(Folder / "dovrane.conf", "[notifications]\naccept = v1 v2c\n");
+  const std::vector<std::string> notification = {"777",
+                                                 "1.3.6.1.4.1.8743.1.3.0.9",  //
+                                                 "1.3.6.1.2.1.31.1.1.1.6.1",
+                                                 "C",
+                                                 "5000000000",  //
+                                                 "1.3.6.1.4.1.8743.1.3.2.3",
+                                                 "s",
+                                                 "\xC3\xBCn\xC3\xAF"
+                                                 "code"};
+  for (const bool json : {false, true}) {
+    SCOPED_TRACE(json ? "json" : "text");
+    fs::remove(Log);
+    std::vector<std::string> options = {"--config", config, "--log"};
+    if (json) options.push_back("--json");
+    Start(options);
+    ASSERT_EQ(Peer.Send(Port, "2c", notification), "");
+    ASSERT_TRUE(WaitUntil([&] { return ReadFile(Out).find("Message: ") != std::string::npos; })) << ReadFile(Err);
+    ASSERT_TRUE(Stop()) << ReadFile(Err);
+    const std::string out = ReadFile(Out);
+    if (json) {
+      EXPECT_NE(out.find(R"("type":"Counter64","value":5000000000,)"), std::string::npos) << out;
+      EXPECT_NE(out.find("\"value\":\"\xC3\xBCn\xC3\xAF"
+                         "code\""),
+                std::string::npos)
+          << out;
+    } else {
+      EXPECT_NE(out.find("\t1.3.6.1.2.1.31.1.1.1.6.1: 5000000000\n"), std::string::npos) << out;
+      EXPECT_NE(out.find("\tMessage: \xC3\xBCn\xC3\xAF"
+                         "code\n"),
+                std::string::npos)
+          << out;
+    }
+    EXPECT_NE(ReadFile(Log).find("\"Message: \xC3\xBCn\xC3\xAF"
+                                 "code\""),
+              std::string::npos)
+        << ReadFile(Log);
+    Child.reset();
+  }
 }
 
 // The trap 1.3.6.1.4.1.8743.1.3, specific 1, with its one binding, as each version sends it:

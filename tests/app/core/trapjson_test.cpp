@@ -66,34 +66,49 @@ TEST(TrapJson, VersionGenericCodeAndTheTrapsName) {
   }
 }
 
-// Every OCTET STRING gives all its octets as hex, text or not; its value stays the octets; its line
-// is the entry's (hex pairs for a binary value in the plain form, the label's own form otherwise).
-// Other tags have no hex.
-TEST(TrapJson, OctetStringsGiveTheirHexBesideValueAndLine) {
+// Every binding names its type; numbers are JSON numbers (Counter64 the unsigned 64-bit one); an
+// OCTET STRING that is not text gives its octets as hex pairs for its value, and every OCTET STRING
+// gives them as hex besides; text is UTF-8 where its octets are UTF-8 text, code page 1252
+// otherwise; the line is the entry's.
+TEST(TrapJson, BindingsGiveTypeNumbersHexAndText) {
   TTrap trap = V1Trap("1.3.6.1.4.1.8743.1.2", 2, 0);
   trap.AddBinding("1.3.6.1.2.1.2.2.1.6.1", 0x04, std::string("\x00\xA0\xC9\x14\x4E\x2F", 6));
   trap.AddBinding("1.3.6.1.2.1.1.5.0", 0x04, "caf\xE9");
+  trap.AddBinding("1.3.6.1.2.1.1.5.0", 0x04, "\xC3\xBCn\xC3\xAF");
   trap.AddBinding("1.3.6.1.2.1.1.6.0", 0x04, "");
   trap.AddBinding("1.3.6.1.4.1.8743.1.2.1.2", 0x04, std::string("a\x00", 2));
-  trap.AddBinding("1.3.6.1.2.1.2.2.1.1.1", 0x02, "\x01");
+  trap.AddBinding("1.3.6.1.2.1.2.2.1.1.1", 0x02, "\xFB");
   trap.AddBinding("1.3.6.1.2.1.2.2.1.10.1", 0x41, "\xFF\xFF\xFF\xFF");
+  trap.AddBinding("1.3.6.1.2.1.31.1.1.1.6.1", 0x46, std::string("\x01\x2A\x05\xF2\x00", 5));
+  trap.AddBinding("1.3.6.1.2.1.2.2.1.8.1", 0x06, "\x2B\x06\x01");
   const std::string json = JsonAfterTime(trap);
   const std::string bindings = json.substr(json.find(",\"bindings\":"));
   EXPECT_EQ(bindings,
             R"(,"bindings":[)"
-            R"({"oid":"1.3.6.1.2.1.2.2.1.6.1","tag":4,"value":")"
-            "\\u0000\xC2\xA0\xC3\x89\\u0014N/"  // code page 1252 in UTF-8: NBSP, E acute
-            R"(","hex":"00:A0:C9:14:4E:2F","line":"1.3.6.1.2.1.2.2.1.6.1: 00:A0:C9:14:4E:2F"},)"
-            R"({"oid":"1.3.6.1.2.1.1.5.0","tag":4,"value":"caf)"
-            "\xC3\xA9"
+            R"({"oid":"1.3.6.1.2.1.2.2.1.6.1","tag":4,"type":"OCTET STRING","value":"00:A0:C9:14:4E:2F",)"
+            R"("hex":"00:A0:C9:14:4E:2F","line":"1.3.6.1.2.1.2.2.1.6.1: 00:A0:C9:14:4E:2F"},)"
+            R"({"oid":"1.3.6.1.2.1.1.5.0","tag":4,"type":"OCTET STRING","value":"caf)"
+            "\xC3\xA9"  // code page 1252's e acute, in UTF-8
             R"(","hex":"63:61:66:E9","line":"1.3.6.1.2.1.1.5.0: caf)"
             "\xC3\xA9"
             R"("},)"
-            R"({"oid":"1.3.6.1.2.1.1.6.0","tag":4,"value":"","hex":"","line":"1.3.6.1.2.1.1.6.0: "},)"
-            R"({"oid":"1.3.6.1.4.1.8743.1.2.1.2","tag":4,"value":"a\u0000","hex":"61:00","line":"Name: a\u0000"},)"
-            R"({"oid":"1.3.6.1.2.1.2.2.1.1.1","tag":2,"value":"1","line":"1.3.6.1.2.1.2.2.1.1.1: 1"},)"
-            R"({"oid":"1.3.6.1.2.1.2.2.1.10.1","tag":65,"value":"4294967295",)"
-            R"("line":"1.3.6.1.2.1.2.2.1.10.1: 4294967295"}]})");
+            R"({"oid":"1.3.6.1.2.1.1.5.0","tag":4,"type":"OCTET STRING","value":")"
+            "\xC3\xBCn\xC3\xAF"  // UTF-8 as it came
+            R"(","hex":"C3:BC:6E:C3:AF","line":"1.3.6.1.2.1.1.5.0: )"
+            "\xC3\xBCn\xC3\xAF"
+            R"("},)"
+            R"({"oid":"1.3.6.1.2.1.1.6.0","tag":4,"type":"OCTET STRING","value":"","hex":"",)"
+            R"("line":"1.3.6.1.2.1.1.6.0: "},)"
+            R"({"oid":"1.3.6.1.4.1.8743.1.2.1.2","tag":4,"type":"OCTET STRING","value":"61:00","hex":"61:00",)"
+            R"("line":"Name: a\u0000"},)"
+            R"({"oid":"1.3.6.1.2.1.2.2.1.1.1","tag":2,"type":"INTEGER","value":-5,)"
+            R"("line":"1.3.6.1.2.1.2.2.1.1.1: -5"},)"
+            R"({"oid":"1.3.6.1.2.1.2.2.1.10.1","tag":65,"type":"Counter32","value":4294967295,)"
+            R"("line":"1.3.6.1.2.1.2.2.1.10.1: 4294967295"},)"
+            R"({"oid":"1.3.6.1.2.1.31.1.1.1.6.1","tag":70,"type":"Counter64","value":5000000000,)"
+            R"("line":"1.3.6.1.2.1.31.1.1.1.6.1: 5000000000"},)"
+            R"({"oid":"1.3.6.1.2.1.2.2.1.8.1","tag":6,"type":"OBJECT IDENTIFIER","value":"1.3.6.1",)"
+            R"("line":"1.3.6.1.2.1.2.2.1.8.1: 1.3.6.1"}]})");
 }
 
 }  // namespace

@@ -3,13 +3,14 @@
 #include <string>
 
 #include "app/ui/cp1252text.h"
+#include "app/window/displaytext.h"
 
 namespace {
 
 struct TOctetCase {
   unsigned char Octet;
-  char16_t Unicode;  // Cp1252ToQString
-  char16_t Display;  // Cp1252ToDisplay
+  char16_t Unicode;  // UnicodeText16
+  char16_t Display;  // DisplayText
 };
 
 // Code page 1252 (Windows "Best fit" table), with the control pictures of Unicode's block 2400.
@@ -27,15 +28,15 @@ TEST(Cp1252Text, EachOctetMapsToOneCharacter) {
   for (const TOctetCase& c : kOctets) {
     const std::string octet(1, static_cast<char>(c.Octet));
     SCOPED_TRACE(testing::Message() << "octet 0x" << std::hex << int(c.Octet));
-    EXPECT_EQ(Cp1252ToQString(octet), QString(QChar(c.Unicode)));
-    EXPECT_EQ(Cp1252ToDisplay(octet), QString(QChar(c.Display)));
+    EXPECT_EQ(QString::fromStdU16String(UnicodeText16(octet)), QString(QChar(c.Unicode)));
+    EXPECT_EQ(DisplayText(octet), QString(QChar(c.Display)));
   }
 }
 
 TEST(Cp1252Text, DisplayKeepsLengthAndOrderAndNeverBreaksALine) {
   std::string all;
   for (int octet = 0; octet < 256; ++octet) all += static_cast<char>(octet);
-  const QString shown = Cp1252ToDisplay(all);
+  const QString shown = DisplayText(all);
   ASSERT_EQ(shown.size(), 256);
   for (const QChar c : shown) {
     if (c == QChar(u'\t')) continue;
@@ -44,8 +45,8 @@ TEST(Cp1252Text, DisplayKeepsLengthAndOrderAndNeverBreaksALine) {
     EXPECT_NE(c, QChar(u'\n'));
     EXPECT_NE(c, QChar(u'\r'));
   }
-  EXPECT_EQ(Cp1252ToDisplay(std::string("a\0b\tc", 5)), QString::fromUtf16(u"a\u2400b\tc"));
-  EXPECT_EQ(Cp1252ToQString(all).size(), 256);
+  EXPECT_EQ(DisplayText(std::string("a\0b\tc", 5)), QString::fromUtf16(u"a\u2400b\tc"));
+  EXPECT_EQ(QString::fromStdU16String(UnicodeText16(all)).size(), 256);
 }
 
 }  // namespace

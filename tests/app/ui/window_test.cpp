@@ -38,6 +38,7 @@
 #include "app/ui/panefont.h"
 #include "app/ui/panememo.h"
 #include "app/ui/pictures.h"
+#include "app/ui/statuslabel.h"
 #include "app/ui/ufmAbout.h"
 #include "app/ui/ufmMain.h"
 #include "support/eventwait.h"
@@ -154,7 +155,9 @@ TEST(MainWindowLayout, MenusActionsAndToolBarAreThoseOfTheProgram) {
       EXPECT_EQ(items[i]->objectName(), QString::fromLatin1(menus[m].Entries[i].first));
       auto* action = window.findChild<QAction*>(QString::fromLatin1(menus[m].Entries[i].second));
       ASSERT_NE(action, nullptr) << menus[m].Entries[i].second;
-      EXPECT_EQ(items[i]->text(), action->text());
+      // The caption, then the keys the action's shortcut takes, as the menu shows them.
+      const QString keys = action->shortcut().toString(QKeySequence::NativeText);
+      EXPECT_EQ(items[i]->text(), keys.isEmpty() ? action->text() : action->text() + "\t" + keys);
       EXPECT_EQ(items[i]->icon().isNull(), action->icon().isNull());
     }
   }
@@ -177,6 +180,9 @@ TEST(MainWindowLayout, MenusActionsAndToolBarAreThoseOfTheProgram) {
       {window.actSave, "Save Pane &As...", false, QKeySequence(QKeySequence::Save)},
       {window.actNotify, "Notify on New Traps", false, {}},
   };
+  EXPECT_EQ(window.findChild<QAction*>(QStringLiteral("Copy1"))->text(), QStringLiteral("Copy\tCtrl+C"));
+  EXPECT_EQ(window.findChild<QAction*>(QStringLiteral("FindPrevious1"))->text(),
+            QStringLiteral("Find &Previous\tShift+F3"));
   for (const auto& a : actions) {
     EXPECT_EQ(a.Action->text(), QString::fromLatin1(a.Caption));
     EXPECT_EQ(!a.Action->icon().isNull(), a.HasPicture) << a.Caption;
@@ -236,6 +242,30 @@ TEST(MainWindowLayout, FormCreateSetsTheListenerToTheTrapPortOnEveryIPv4Address)
   EXPECT_EQ(window.Polling().Listener(0).Port(), 162);
   EXPECT_EQ(window.Polling().Listener(0).Address(), "0.0.0.0");
   EXPECT_FALSE(window.Polling().Listener(0).Socket().IsBound());
+}
+
+// At the window's first size a long state is drawn shortened in its middle, its start and end
+// readable and the whole of it in the tooltip, rather than cut off at the right or widening the
+// window.
+TEST(MainWindowLayout, TheStateFieldStaysReadableAtTheFirstSize) {
+  TTempFolder folder;
+  const std::filesystem::path logs = folder.Path() / std::string(120, 'x');
+  TfmMain window(LoopbackSettings(TrapLogPathIn(logs.string()), 0));
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  window.actLogToFile->setChecked(true);
+  auto* state = window.findChild<TStatusLabel*>(QStringLiteral("PortStatus"));
+  ASSERT_NE(state, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return state->text().startsWith(QStringLiteral("Listening on")); }, kDeadlineMs));
+  EXPECT_EQ(window.size(), QSize(657, 506));
+  const QString whole = state->text();
+  ASSERT_TRUE(whole.endsWith(QStringLiteral("/traps.log")));
+  const QString shown = state->ShownText();
+  EXPECT_LE(state->fontMetrics().horizontalAdvance(shown), state->contentsRect().width());
+  EXPECT_TRUE(shown.startsWith(QStringLiteral("Listening on UDP 127.0.0.1:"))) << shown.toStdString();
+  EXPECT_TRUE(shown.endsWith(QStringLiteral("traps.log"))) << shown.toStdString();
+  EXPECT_NE(shown, whole);
+  EXPECT_EQ(state->toolTip(), whole);
 }
 
 TEST(MainWindowLayout, PicturesAreDrawnAtEverySize) {
@@ -303,7 +333,7 @@ TEST_F(MainWindow, ClearCopyAndLogToFile) {
   EXPECT_TRUE(window->Memo1->toPlainText().contains(QString::fromUtf16(u"F\u00e9\u241b[2Jt")));
   window->actCopy->trigger();
   const QString copied = QApplication::clipboard()->text();
-  EXPECT_EQ(copied, Cp1252ToQString(window->Memo1->Lines().Text()));
+  EXPECT_EQ(copied, PaneTextBetween(window->Memo1->Lines(), {0, 0}, {window->Memo1->Lines().Count(), 0}));
   const QRegularExpression entry(
       QStringLiteral("^\\d\\d/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d\tTrap! \t127\\.0\\.0\\.1\tVelmora\tPowerfail\r\n"
                      "\tUpTime: [^\r\n]+\r\n"
@@ -715,6 +745,19 @@ TEST_F(RawTrapWindow, FindStepsThroughTheMatchesWhilePollingGoesOn) {
   QTest::keyClick(window->FindBar1->FindText, Qt::Key_Return);
   EXPECT_EQ(window->statusBar()->currentMessage(), QStringLiteral("\"zeta\" not found"));
 
+  // A line of UTF-8 text shows its characters; the match is one of them, whatever its octets, and
+  // Copy gives it as shown.
+  SendAndWait({"gr\xC3\xBC\xC3\x9F \xC3\x9C"});
+  window->FindBar1->MatchCaseBox->setChecked(false);
+  window->FindBar1->FindText->setText(QStringLiteral("\u00fc"));
+  QTest::keyClick(window->FindBar1->FindText, Qt::Key_Return);
+  EXPECT_EQ(SelectedLine(*window),
+            (std::pair<QString, std::string>{QStringLiteral("\u00fc"), "\tMessage: gr\xC3\xBC\xC3\x9F \xC3\x9C"}));
+  QTest::keyClick(window->FindBar1->FindText, Qt::Key_Return);
+  EXPECT_EQ(SelectedLine(*window).first, QStringLiteral("\u00dc")) << "either case";
+  window->actCopy->trigger();
+  EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("\u00dc"));
+
   QTest::keyClick(window->FindBar1->FindText, Qt::Key_Escape);
   EXPECT_FALSE(window->FindBar1->isVisible());
   EXPECT_TRUE(window->Memo1->hasFocus());
@@ -757,11 +800,11 @@ TEST_F(RawTrapWindow, AFilterShowsTheMatchingEntriesAsTheyArriveAndThroughTheCap
   const int total = parts.captured(2).toInt();
   EXPECT_LT(total, 3000) << "the cap held";
   QStringList lines;
-  for (int32_t i = 0; i < shown.Count(); ++i) lines.append(Cp1252ToDisplay(shown.Strings(i)));
+  for (int32_t i = 0; i < shown.Count(); ++i) lines.append(DisplayText(shown.Strings(i)));
   EXPECT_EQ(window->Memo1->toPlainText(), lines.join(QChar(u'\n'))) << "the view shows the filtered lines";
 
   window->actCopy->trigger();
-  EXPECT_EQ(QApplication::clipboard()->text(), Cp1252ToQString(shown.Text()));
+  EXPECT_EQ(QApplication::clipboard()->text(), PaneTextBetween(shown, {0, 0}, {shown.Count(), 0}));
   const std::string saved = folder / "pane.txt";
   QTimer::singleShot(0, [&] {
     ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, kDeadlineMs));
