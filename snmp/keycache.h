@@ -36,8 +36,8 @@
 
 // The password localised to an engine (RFC 3414 A.2): the digest of the first 1048576 octets of
 // the repeated password, then the digest of that digest, the engine id and the digest again.
-// 16 octets with AuthMD5, 20 with AuthSHA1; empty for an empty password. Derived afresh on every
-// call.
+// As long as the digest (16 octets with AuthMD5, 20 with AuthSHA1, up to 64 with AuthSHA512); empty
+// for an empty password. Derived afresh on every call.
 TSecretBytes LocaliseKey(TV3Auth digest, std::string_view password, std::string_view engineId);
 
 // Whose password a key comes from: the authentication or privacy password of a record's own

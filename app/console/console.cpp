@@ -14,6 +14,7 @@
 #include "app/console/textoutput.h"
 #include "app/core/configuration.h"
 #include "app/core/counttext.h"
+#include "app/core/enginestate.h"
 #include "app/core/ignoredreport.h"
 #include "app/core/lossreport.h"
 #include "app/core/pollcycle.h"
@@ -166,7 +167,8 @@ std::string UsageText() {
 }
 
 std::string HelpText(const std::string& LogPath, const std::optional<std::string>& ConfigPath) {
-  std::string text = UsageText() + "The log goes to " + LogPath + "\n";
+  std::string text = UsageText() + "The log goes to " + LogPath + "\n" +
+                     "The SNMPv3 engine's identity and boots are kept in " + EngineStatePath() + "\n";
   if (ConfigPath) return text + "The configuration is read from " + *ConfigPath + "\n";
   text += "No configuration file, so only SNMPv1 traps are shown; one is looked for in";
   const std::vector<std::string> places = ConfigurationPlaces();
@@ -227,7 +229,11 @@ TPollingSettings PollingSettings(const TConsoleOptions& Options) {
     TConfiguration configuration = LoadConfiguration(*path);
     settings.Accepted = {configuration.AcceptV1, configuration.AcceptV2c, configuration.AcceptV3};
     settings.Users = std::move(configuration.Users);
+    settings.Answering.AnswerInforms = configuration.AnswerInforms;
   }
+  const TEngineState engine = StartEngine(EngineStatePath(), Say);
+  settings.Answering.EngineId = engine.EngineId;
+  settings.Answering.EngineBoots = engine.Boots;
   return settings;
 }
 
@@ -260,6 +266,8 @@ int RunConsole(const TConsoleOptions& Options, const TPollingSettings& Settings)
   }
   TBindReporter bindReporter;
   TLossReporter lossReporter;
+  const TLocalEngine& engine = polling.Engine().Local();
+  Say("SNMPv3 engine ID " + EngineIdText(engine.Id()) + " (boots " + std::to_string(engine.Boots()) + ")");
 
   std::string lastError;
   auto runCycle = [&] {
@@ -298,6 +306,8 @@ int RunConsole(const TConsoleOptions& Options, const TPollingSettings& Settings)
   }
   if (polling.Log().RecordsDropped() > 0)
     Say(CountText(polling.Log().RecordsDropped(), "record") + " not kept for " + logFile.Path());
+  if (const std::string answers = polling.AnswersText(); !answers.empty()) Say(answers);
+  if (const std::string usm = polling.Engine().Stats().Text(); !usm.empty()) Say("SNMPv3: " + usm);
   const TIgnoredCounts& ignored = cycle.Ignored();
   Say(ShownText(cycle.ShownCount(), polling.Loss().Total(), true) + ", " + std::to_string(ignored.Total()) +
       " ignored" + (ignored.Total() == 0 ? "" : " (" + ignored.ByReason() + ")"));

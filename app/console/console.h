@@ -28,8 +28,10 @@ struct TCommandLine {
 };
 
 // The polling's settings for a run: its port and addresses, the log file (--log-file, or as
-// logplace.h chooses), whether logging starts on, and the notification versions and SNMPv3 users
-// of the configuration file. Every front end takes them from here. Throws TConfigurationError when
+// logplace.h chooses), whether logging starts on, the notification versions, SNMPv3 users and
+// whether informs are answered of the configuration file, and the SNMPv3 engine, started once
+// more (StartEngine, which tells on standard error what it could not read or write). Every front
+// end takes them from here. Throws TConfigurationError when
 // the configuration file cannot be used; the program then ends with status 2.
 TPollingSettings PollingSettings(const TConsoleOptions& Options);
 
@@ -47,7 +49,8 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& Args);
 // The usage text, several lines, each ending in LF.
 std::string UsageText();
 
-// What --help prints: the usage, then where the log goes, and the configuration file read (or,
+// What --help prints: the usage, then where the log goes and where the SNMPv3 engine's state is
+// kept (enginestate.h), and the configuration file read (or,
 // with none, where one is looked for).
 std::string HelpText(const std::string& LogPath, const std::optional<std::string>& ConfigPath);
 
