@@ -27,25 +27,19 @@ TSecretBytes PrivacyKey(TKeyCache& keys, TKeyRole role, TV3Auth digest, TV3Priv 
     case TV3Priv::Priv3DES:
       return keys.ExtendedKey(role, digest, password, engineId);
     case TV3Priv::PrivAES192:
-    case TV3Priv::PrivAES256: {
-      TSecretBytes key = keys.Key(role, digest, password, engineId);
-      const std::size_t length = PrivacyKeyLength(mode);
-      // The shortest key, MD5's 16 octets, is long enough once doubled.
-      if (!key.empty() && key.size() < length) {
-        const TSecretBytes more(UsmDigest(digest, key));
-        key.append(more);
-        key.resize(length);
-      }
-      return key;
-    }
+    case TV3Priv::PrivAES256:
     case TV3Priv::PrivAES192C:
     case TV3Priv::PrivAES256C: {
       const std::size_t length = PrivacyKeyLength(mode);
       TSecretBytes key = keys.Key(role, digest, password, engineId);
+      // The shortest key, MD5's 16 octets, is long enough once extended.
       if (!key.empty() && key.size() < length) {
-        key = keys.ExtendedKey(role, digest, password, engineId);
-        key.resize(length);
+        if (mode == TV3Priv::PrivAES192C || mode == TV3Priv::PrivAES256C)
+          key = keys.ExtendedKey(role, digest, password, engineId);
+        else
+          key.append(TSecretBytes(UsmDigest(digest, key)));
       }
+      if (key.size() > length) key.resize(length);
       return key;
     }
     case TV3Priv::PrivDES:

@@ -19,9 +19,9 @@ std::size_t PrivacyKeyLength(TV3Priv mode);
 
 // The privacy password localised to the engine, from `keys`, long enough for the cipher: as it is
 // for DES and AES (the record's cipher takes what it needs of it); for triple DES followed by its
-// extension (TKeyCache::ExtendedKey); for AES-192 and AES-256, when the digest gives fewer octets
-// than the cipher takes, followed by the key's own digest (PrivAES192, PrivAES256) or by its
-// extension (PrivAES192C, PrivAES256C), and cut to PrivacyKeyLength. Empty for an empty password.
+// extension (TKeyCache::ExtendedKey); for AES-192 and AES-256 exactly PrivacyKeyLength octets of
+// it, followed, when the digest gives fewer, by the key's own digest (PrivAES192, PrivAES256) or by
+// its extension (PrivAES192C, PrivAES256C). Empty for an empty password.
 TSecretBytes PrivacyKey(TKeyCache& keys, TKeyRole role, TV3Auth digest, TV3Priv mode, std::string_view password,
                         std::string_view engineId);
 
