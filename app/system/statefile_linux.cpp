@@ -51,7 +51,7 @@ std::string StateFolder() { return XdgBaseFolder("XDG_STATE_HOME", ".local/state
 std::optional<std::string> ReadStateFile(const std::string& Path, std::size_t MaxSize) {
   const TDescriptor file(::open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
   if (*file < 0) {
-    if (errno == ENOENT) return std::nullopt;
+    if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;  // nothing there, or no folder for it
     if (errno == ELOOP) throw EInOutError(ELOOP, Path + ": a symbolic link, which is not followed");
     Raise(Path, errno, "cannot be opened");
   }

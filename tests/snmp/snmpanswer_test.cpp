@@ -32,9 +32,15 @@ using TClock = std::chrono::steady_clock;
 
 TEST(BerWriter, IntegersInTheFewestOctetsOfTwosComplement) {
   const std::pair<int64_t, const char*> cases[] = {
-      {0, "02 01 00"},          {127, "02 01 7F"},          {128, "02 02 00 80"},
-      {-1, "02 01 FF"},         {-128, "02 01 80"},         {-129, "02 02 FF 7F"},
-      {65507, "02 03 00 FF E3"}, {INT32_MAX, "02 04 7F FF FF FF"}, {INT32_MIN, "02 04 80 00 00 00"},
+      {0, "02 01 00"},
+      {127, "02 01 7F"},
+      {128, "02 02 00 80"},
+      {-1, "02 01 FF"},
+      {-128, "02 01 80"},
+      {-129, "02 02 FF 7F"},
+      {65507, "02 03 00 FF E3"},
+      {INT32_MAX, "02 04 7F FF FF FF"},
+      {INT32_MIN, "02 04 80 00 00 00"},
   };
   for (const auto& [value, hex] : cases) {
     const std::string item = BerIntegerItem(value);
@@ -50,7 +56,8 @@ TEST(BerWriter, UnsignedValuesLengthsAndIdentifiers) {
   EXPECT_EQ(BerUnsignedItem(BerCounter32, 0xFFFFFFFF), HexBytes("41 05 00 FF FF FF FF"));
   for (const size_t length : {size_t{0}, size_t{127}, size_t{128}, size_t{255}, size_t{256}, size_t{70000}}) {
     const std::string item = BerItem(BerOctetString, std::string(length, 'x'));
-    EXPECT_EQ(item.substr(0, BerHeaderLength(length)), Tlv(0x04, std::string(length, 'x')).substr(0, BerHeaderLength(length)));
+    EXPECT_EQ(item.substr(0, BerHeaderLength(length)),
+              Tlv(0x04, std::string(length, 'x')).substr(0, BerHeaderLength(length)));
     EXPECT_EQ(item.size(), BerHeaderLength(length) + length);
   }
   EXPECT_EQ(BerObjectIdItem("1.3.6.1.6.3.15.1.1.4.0"), HexBytes("06 0A 2B 06 01 06 03 0F 01 01 04 00"));
@@ -97,10 +104,10 @@ struct TV3Fields {
 std::string V3(const TV3Fields& f, const std::string& Pdu) {
   const std::string usm = Tlv(0x30, OctetString(f.EngineId) + Integer(f.Boots) + Integer(f.Time) + OctetString(f.User) +
                                         OctetString(std::string(f.AuthCode, '\0')) + OctetString(""));
-  return Tlv(0x30, Integer(3) +
-                       Tlv(0x30, Integer(f.MsgId) + Integer(f.MaxSize) + OctetString(std::string(1, f.Flags)) +
-                                     Integer(3)) +
-                       OctetString(usm) + Tlv(0x30, OctetString(f.ContextEngine) + OctetString(f.ContextName) + Pdu));
+  return Tlv(0x30,
+             Integer(3) +
+                 Tlv(0x30, Integer(f.MsgId) + Integer(f.MaxSize) + OctetString(std::string(1, f.Flags)) + Integer(3)) +
+                 OctetString(usm) + Tlv(0x30, OctetString(f.ContextEngine) + OctetString(f.ContextName) + Pdu));
 }
 
 // Message signed by OpenSSL's HMAC-SHA-256 under the key localised to our engine (RFC 7860 9.3,
@@ -183,15 +190,19 @@ TEST_F(Answers, NothingButAWholeInformRequestIsAnswered) {
       {"an inform in an SNMPv1 message", Tlv(0x30, Integer(0) + OctetString("public") + Pdu(0xA6, 1, Bindings()))},
       {"octets after the message", inform + "x"},
       {"an inform cut short", inform.substr(0, inform.size() - 1)},
-      {"octets after the bindings", V2c("public", Tlv(0xA6, Integer(1) + Integer(0) + Integer(0) + Bindings() + "\x05"))},
+      {"octets after the bindings",
+       V2c("public", Tlv(0xA6, Integer(1) + Integer(0) + Integer(0) + Bindings() + "\x05"))},
       {"an empty error-status", V2c("public", Tlv(0xA6, Integer(1) + Tlv(0x02, "") + Integer(0) + Bindings()))},
       {"a request-id of five octets beyond 32 bits",
-       V2c("public", Tlv(0xA6, Tlv(0x02, std::string("\x01\x00\x00\x00\x00", 5)) + Integer(0) + Integer(0) + Bindings()))},
-      {"bindings that are no SEQUENCE", V2c("public", Tlv(0xA6, Integer(1) + Integer(0) + Integer(0) + OctetString("")))},
+       V2c("public",
+           Tlv(0xA6, Tlv(0x02, std::string("\x01\x00\x00\x00\x00", 5)) + Integer(0) + Integer(0) + Bindings()))},
+      {"bindings that are no SEQUENCE",
+       V2c("public", Tlv(0xA6, Integer(1) + Integer(0) + Integer(0) + OctetString("")))},
       {"an indefinite length", HexBytes("30 80") + inform.substr(2) + HexBytes("00 00")},
-      {"a length of five octets", HexBytes("30 85 00 00 00 00") + std::string(1, static_cast<char>(inform.size() - 2)) +
-                                      inform.substr(2)},
-      {"an inform to another engine", V3({.Flags = 0x04, .EngineId = HexBytes("80 00 1F 88 04 01 02")}, Pdu(0xA6, 1, Bindings()))},
+      {"a length of five octets",
+       HexBytes("30 85 00 00 00 00") + std::string(1, static_cast<char>(inform.size() - 2)) + inform.substr(2)},
+      {"an inform to another engine",
+       V3({.Flags = 0x04, .EngineId = HexBytes("80 00 1F 88 04 01 02")}, Pdu(0xA6, 1, Bindings()))},
   };
   for (const auto& c : cases) {
     FRecord.ParseMessage(c.Message);
@@ -202,8 +213,8 @@ TEST_F(Answers, NothingButAWholeInformRequestIsAnswered) {
 // An SNMPv3 inform of a noAuthNoPriv user to our engine: the msgID, user and context come back,
 // and our engine's boots and time stand in the header; not reportable.
 TEST_F(Answers, SnmpV3InformIsAnsweredAsItsUserWithItsMsgIdAndContext) {
-  const std::string inform = V3({.ContextEngine = HexBytes("80 00 1F 88 04 0A"), .ContextName = "room"},
-                                Pdu(0xA6, 66, Bindings()));
+  const std::string inform =
+      V3({.ContextEngine = HexBytes("80 00 1F 88 04 0A"), .ContextName = "room"}, Pdu(0xA6, 66, Bindings()));
   ASSERT_TRUE(Decode(inform));
   const std::optional<std::string> response = InformResponse(inform, FRecord, FEngine);
   ASSERT_TRUE(response);
@@ -233,8 +244,8 @@ TEST_F(Answers, SnmpV3InformIsAnsweredAsItsUserWithItsMsgIdAndContext) {
 // usmStatsUnknownEngineIDs.0 as counted; shorter than 200 octets however long the user's name.
 TEST_F(Answers, DiscoveryGetsAnUnknownEngineIdReport) {
   for (const std::string& user : {std::string(), std::string(32, 'u')}) {
-    const std::string probe = V3({.MsgId = 99, .EngineId = "", .Boots = 0, .User = user, .ContextEngine = ""},
-                                 Pdu(0xA0, -3, Tlv(0x30, "")));
+    const std::string probe =
+        V3({.MsgId = 99, .EngineId = "", .Boots = 0, .User = user, .ContextEngine = ""}, Pdu(0xA0, -3, Tlv(0x30, "")));
     EXPECT_FALSE(Decode(probe));
     const std::optional<std::string> report = UsmReport(probe, FRecord, TUsmOutcome::UnknownEngineId, 12, FEngine);
     ASSERT_TRUE(report);
@@ -325,12 +336,16 @@ TEST(UsmEngine, RequestsAreForOurEngineAndAuthenticatedMessagesOnTime) {
   };
   const std::string other = HexBytes("80 00 1F 88 04 0A 0B");
   const TCase cases[] = {
-      {"discovery", true, "", TV3Flags::NoAuthNoPriv, 0, 0, TDecodeFailure::UnknownUser, 0, TUsmOutcome::UnknownEngineId},
-      {"a request to another engine, whose user checks",
-       true, other, TV3Flags::AuthPriv, 1, 1, TDecodeFailure::None, 0, TUsmOutcome::UnknownEngineId},
-      {"our time, now", true, kOurEngine, TV3Flags::AuthNoPriv, kBoots, 100, TDecodeFailure::None, 100, TUsmOutcome::Passed},
-      {"150 s ahead", true, kOurEngine, TV3Flags::AuthNoPriv, kBoots, 250, TDecodeFailure::None, 100, TUsmOutcome::Passed},
-      {"151 s behind", true, kOurEngine, TV3Flags::AuthPriv, kBoots, 0, TDecodeFailure::None, 151, TUsmOutcome::NotInTimeWindow},
+      {"discovery", true, "", TV3Flags::NoAuthNoPriv, 0, 0, TDecodeFailure::UnknownUser, 0,
+       TUsmOutcome::UnknownEngineId},
+      {"a request to another engine, whose user checks", true, other, TV3Flags::AuthPriv, 1, 1, TDecodeFailure::None, 0,
+       TUsmOutcome::UnknownEngineId},
+      {"our time, now", true, kOurEngine, TV3Flags::AuthNoPriv, kBoots, 100, TDecodeFailure::None, 100,
+       TUsmOutcome::Passed},
+      {"150 s ahead", true, kOurEngine, TV3Flags::AuthNoPriv, kBoots, 250, TDecodeFailure::None, 100,
+       TUsmOutcome::Passed},
+      {"151 s behind", true, kOurEngine, TV3Flags::AuthPriv, kBoots, 0, TDecodeFailure::None, 151,
+       TUsmOutcome::NotInTimeWindow},
       {"boots of the run before", true, kOurEngine, TV3Flags::AuthNoPriv, kBoots - 1, 0, TDecodeFailure::None, 0,
        TUsmOutcome::NotInTimeWindow},
       {"no time for noAuthNoPriv", true, kOurEngine, TV3Flags::NoAuthNoPriv, 0, 0, TDecodeFailure::None, 0,
@@ -356,8 +371,10 @@ TEST(UsmEngine, RequestsAreForOurEngineAndAuthenticatedMessagesOnTime) {
        TUsmOutcome::UnknownUserName},
       {"level", false, other, TV3Flags::NoAuthNoPriv, 0, 0, TDecodeFailure::SecurityLevel, 0,
        TUsmOutcome::UnsupportedSecurityLevel},
-      {"digest", true, kOurEngine, TV3Flags::AuthNoPriv, 0, 0, TDecodeFailure::WrongDigest, 0, TUsmOutcome::WrongDigest},
-      {"cipher", false, other, TV3Flags::AuthPriv, 0, 0, TDecodeFailure::CannotDecrypt, 0, TUsmOutcome::DecryptionError},
+      {"digest", true, kOurEngine, TV3Flags::AuthNoPriv, 0, 0, TDecodeFailure::WrongDigest, 0,
+       TUsmOutcome::WrongDigest},
+      {"cipher", false, other, TV3Flags::AuthPriv, 0, 0, TDecodeFailure::CannotDecrypt, 0,
+       TUsmOutcome::DecryptionError},
       {"not a message: no concern of the engine", true, "", TV3Flags::NoAuthNoPriv, 0, 0, TDecodeFailure::Malformed, 0,
        TUsmOutcome::Passed},
   };

@@ -31,7 +31,8 @@ std::string V2cNotification(uint8_t Tag, int32_t RequestId, int32_t Value = 5) {
   const std::string bindings = Tlv(0x30, Tlv(0x30, Oid("1.3.6.1.2.1.1.3.0") + Tlv(0x43, "\x03\x09")) +
                                              Tlv(0x30, Oid("1.3.6.1.6.3.1.1.4.1.0") + Oid("1.3.6.1.4.1.8743.1.3.0.1")) +
                                              Tlv(0x30, Oid("1.3.6.1.4.1.8743.1.3.1.0") + Integer(Value)));
-  return Tlv(0x30, Integer(1) + OctetString("public") + Tlv(Tag, Integer(RequestId) + Integer(0) + Integer(0) + bindings));
+  return Tlv(0x30,
+             Integer(1) + OctetString("public") + Tlv(Tag, Integer(RequestId) + Integer(0) + Integer(0) + bindings));
 }
 
 // What the receiver answers to the inform: the same message under the Response tag.
@@ -103,7 +104,8 @@ TEST_F(InformAnswers, NothingIsSentButTheResponseToAnAcceptedInform) {
       Tlv(0x30, Integer(0) + OctetString("public") + Tlv(0xA6, Integer(5) + Integer(0) + Integer(0) + Tlv(0x30, ""))),
       "not SNMP",
   };
-  for (const std::string& datagram : unanswered) EXPECT_NE(Deliver(receiver, FListener, datagram), TReceiveOutcome::NothingWaiting);
+  for (const std::string& datagram : unanswered)
+    EXPECT_NE(Deliver(receiver, FListener, datagram), TReceiveOutcome::NothingWaiting);
   const std::string inform = V2cNotification(0xA6, 6);
   EXPECT_EQ(Deliver(receiver, FListener, inform), TReceiveOutcome::Received);
   EXPECT_EQ(Answer(), ResponseTo(inform));
@@ -134,10 +136,12 @@ TEST_F(InformAnswers, DiscoveryIsAnsweredWithTheEnginesReport) {
   answering.EngineId = std::string("\x80\x00\x22\x27\x05\x01\x02\x03\x04\x05\x06\x07\x08", 13);
   answering.EngineBoots = 4;
   TSnmpTrapReceiver receiver(FListener, FAll, answering);
-  const std::string usm = Tlv(0x30, OctetString("") + Integer(0) + Integer(0) + OctetString("") + OctetString("") + OctetString(""));
-  const std::string probe =
-      Tlv(0x30, Integer(3) + Tlv(0x30, Integer(77) + Integer(65507) + OctetString("\x04") + Integer(3)) + OctetString(usm) +
-                    Tlv(0x30, OctetString("") + OctetString("") + Tlv(0xA0, Integer(12) + Integer(0) + Integer(0) + Tlv(0x30, ""))));
+  const std::string usm =
+      Tlv(0x30, OctetString("") + Integer(0) + Integer(0) + OctetString("") + OctetString("") + OctetString(""));
+  const std::string probe = Tlv(
+      0x30, Integer(3) + Tlv(0x30, Integer(77) + Integer(65507) + OctetString("\x04") + Integer(3)) + OctetString(usm) +
+                Tlv(0x30, OctetString("") + OctetString("") +
+                              Tlv(0xA0, Integer(12) + Integer(0) + Integer(0) + Tlv(0x30, ""))));
   EXPECT_EQ(Deliver(receiver, FListener, probe), TReceiveOutcome::Ignored);
   EXPECT_EQ(receiver.IgnoredReason(), TIgnoreReason::SecurityCheck);
   EXPECT_EQ(receiver.IgnoredDetail(), "unknown engine ID");
