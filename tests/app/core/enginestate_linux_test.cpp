@@ -24,7 +24,9 @@ std::string ReadAll(const std::string& Path) {
 
 class EngineStateFile : public testing::Test {
  protected:
-  TEngineState Start() { return StartEngine(FPath, [this](const std::string& Text) { FSaid.push_back(Text); }); }
+  TEngineState Start() {
+    return StartEngine(FPath, [this](const std::string& Text) { FSaid.push_back(Text); });
+  }
 
   TTempFolder FFolder;
   const std::string FPath = FFolder / "snmp-engine";

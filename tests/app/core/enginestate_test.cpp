@@ -24,24 +24,30 @@ TEST(EngineState, TextReadsBackAndOnlyTheProgramsOwnIsTaken) {
   ASSERT_TRUE(read);
   EXPECT_EQ(read->EngineId, kId);
   EXPECT_EQ(read->Boots, 12);
-  const std::optional<TEngineState> other = ParseEngineState("\r\n  boots=2147483647 \r\n# x\nengine-id =\t0102030405\n");
+  const std::optional<TEngineState> other =
+      ParseEngineState("\r\n  boots=2147483647 \r\n# x\nengine-id =\t0102030405\n");
   ASSERT_TRUE(other);
   EXPECT_EQ(other->EngineId, std::string("\x01\x02\x03\x04\x05"));
   EXPECT_EQ(other->Boots, 2147483647);
   for (const char* refused : {"", "boots = 1\n", "engine-id = 8000222705\n", "engine-id = 80002227\nboots = 1\n",
-                              "engine-id = " "8000222705000000000000000000000000000000000000000000000000000000" "00\nboots = 1\n",
+                              "engine-id = "
+                              "8000222705000000000000000000000000000000000000000000000000000000"
+                              "00\nboots = 1\n",
                               "engine-id = 800022270G\nboots = 1\n", "engine-id = 800022270\nboots = 1\n",
                               "engine-id = 8000222705\nboots = 0\n", "engine-id = 8000222705\nboots = -1\n",
                               "engine-id = 8000222705\nboots = +1\n", "engine-id = 8000222705\nboots = 2147483648\n",
                               "engine-id = 8000222705\nboots = 1x\n", "engine-id = 8000222705\nboots = 1\nboots = 2\n",
                               "engine-id = 8000222705\nboots = 1\ntime = 3\n", "engine-id = 8000222705\nboots\n",
-                              "\x7f" "ELF\x02\x01"})
+                              "\x7f"
+                              "ELF\x02\x01"})
     EXPECT_EQ(ParseEngineState(refused), std::nullopt) << refused;
 }
 
 class EngineStart : public testing::Test {
  protected:
-  TEngineState Start() { return StartEngine(FPath, [this](const std::string& Text) { FSaid.push_back(Text); }); }
+  TEngineState Start() {
+    return StartEngine(FPath, [this](const std::string& Text) { FSaid.push_back(Text); });
+  }
 
   TTempFolder FFolder;
   const std::string FPath = (FFolder.Path() / "state" / "dovrane" / "snmp-engine").string();
