@@ -23,7 +23,8 @@ TUsmUsers Users() {
   TUsmUsers users;
   users.Add({"guest", TV3Auth::AuthMD5, TSecretBytes(), std::nullopt, TSecretBytes()});
   users.Add({"authuser", TV3Auth::AuthSHA256, TSecretBytes("maplesyrup"), std::nullopt, TSecretBytes()});
-  users.Add({"privuser", TV3Auth::AuthSHA1, TSecretBytes("maplesyrup"), TV3Priv::PrivAES256, TSecretBytes("maplesyrup")});
+  users.Add(
+      {"privuser", TV3Auth::AuthSHA1, TSecretBytes("maplesyrup"), TV3Priv::PrivAES256, TSecretBytes("maplesyrup")});
   return users;
 }
 

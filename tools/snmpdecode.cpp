@@ -76,8 +76,8 @@ TOptions ParseOptions(int argc, char** argv) {
           {"md5", TV3Auth::AuthMD5},       {"sha1", TV3Auth::AuthSHA1},     {"sha224", TV3Auth::AuthSHA224},
           {"sha256", TV3Auth::AuthSHA256}, {"sha384", TV3Auth::AuthSHA384}, {"sha512", TV3Auth::AuthSHA512}};
       static constexpr std::pair<const char*, TV3Priv> Ciphers[] = {
-          {"des", TV3Priv::PrivDES},         {"3des", TV3Priv::Priv3DES},       {"aes", TV3Priv::PrivAES},
-          {"aes192", TV3Priv::PrivAES192},   {"aes256", TV3Priv::PrivAES256},   {"aes192c", TV3Priv::PrivAES192C},
+          {"des", TV3Priv::PrivDES},        {"3des", TV3Priv::Priv3DES},     {"aes", TV3Priv::PrivAES},
+          {"aes192", TV3Priv::PrivAES192},  {"aes256", TV3Priv::PrivAES256}, {"aes192c", TV3Priv::PrivAES192C},
           {"aes256c", TV3Priv::PrivAES256C}};
       bool known = false;
       if (arg == "--auth") {

@@ -130,7 +130,8 @@ TEST(Snmpdecode, TheSha256Aes256TrapDecodesWithItsDigestAndCipherOnly) {
   EXPECT_NE(run.Out.find("PrivMode: PrivAES256\n"), std::string::npos) << run.Out;
   EXPECT_NE(run.Out.find("PrivKey: <32 bytes>\n"), std::string::npos) << run.Out;
   EXPECT_NE(run.Out.find("Binding: 1.3.6.1.4.1.8743.1.3.1.0 2 5\n"), std::string::npos) << run.Out;
-  for (const char* other : {"--auth sha512 --priv aes256 ", "--auth sha256 --priv aes192 ", "--auth sha256 --priv aes "}) {
+  for (const char* other :
+       {"--auth sha512 --priv aes256 ", "--auth sha256 --priv aes192 ", "--auth sha256 --priv aes "}) {
     const TRun wrong = RunDecode(other + trap, passwords);
     EXPECT_EQ(wrong.Out.find("Binding: 1.3.6.1.4.1.8743.1.3.1.0 2 5\n"), std::string::npos) << other;
   }
@@ -140,11 +141,15 @@ TEST(Snmpdecode, UnreadableInputOrBadOptionsExitWithTwoAndPrintNoRecord) {
   const fs::path data = TEST_DATA_DIR;
   const std::string good = Quoted(data / "v1-trap.hex");
   const std::string cases[] = {
-      "--auth sha-256 " + good,   "--priv aes128 " + good,   "--priv ",
-      "--password x " + good,     good + " '" + (data / "no-such-file.hex").string() + "'",
+      "--auth sha-256 " + good,
+      "--priv aes128 " + good,
+      "--priv ",
+      "--password x " + good,
+      good + " '" + (data / "no-such-file.hex").string() + "'",
       "--raw --auth < /dev/null",
       good + " " + Quoted(data),  // a folder opens but cannot be read
-      "--raw " + Quoted(data),    "< " + Quoted(data),
+      "--raw " + Quoted(data),
+      "< " + Quoted(data),
   };
   for (const std::string& args : cases) {
     SCOPED_TRACE(args);
@@ -213,8 +218,7 @@ TEST(Snmpdecode, StatusAndReasonForEachKindOfInput) {
 TEST(Snmpdecode, HelpPrintsTheUsageAndDecodesNothing) {
   const TRun run = RunDecode("--help " + Quoted(fs::path(TEST_DATA_DIR) / "v1-trap.hex"));
   EXPECT_EQ(run.Status, 0);
-  EXPECT_TRUE(run.Out.starts_with("Usage: snmpdecode [--raw] [--auth DIGEST] [--priv CIPHER] [FILE...]\n"))
-      << run.Out;
+  EXPECT_TRUE(run.Out.starts_with("Usage: snmpdecode [--raw] [--auth DIGEST] [--priv CIPHER] [FILE...]\n")) << run.Out;
   for (const char* option : {"--raw", "--auth", "--priv", "--help", "DOVRANE_AUTH_PASSWORD", "Exit status"})
     EXPECT_NE(run.Out.find(option), std::string::npos) << option;
   EXPECT_EQ(run.Out.find("result:"), std::string::npos);
