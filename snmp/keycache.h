@@ -4,7 +4,8 @@
 // What a TKeyCache promises:
 // - Key() gives exactly LocaliseKey(digest, password, engineId); ExtendedKey() gives that key
 //   followed by the key localised once more as if it were a password (the 32 octets that triple
-//   DES needs). An empty password has no key: both give the empty string and nothing is kept.
+//   DES needs, and the longer AES keys as Cisco extends them). An empty password has no key: both give the empty string
+//   and nothing is kept.
 // - It holds at most `capacity` localised keys, one per (digest, password, engine id); a new one
 //   beyond that replaces the least recently used. Beside them it keeps the stretched password
 //   (Ku, which needs no engine) of each password and digest in use, so that a new engine costs
