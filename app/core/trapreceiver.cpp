@@ -174,8 +174,10 @@ std::optional<TReceiveOutcome> TSnmpTrapReceiver::CheckV3(bool Decoded) {
   // Every failure of the decoder's but Malformed is one of the engine's outcomes.
   const TUsmOutcome outcome = FEngine.Check(record, Decoded);
   if (outcome == TUsmOutcome::Passed) return std::nullopt;
-  // Only a request is owed a Report: a trap outside its engine's time window gets none.
-  if (record.FlagReportable && (outcome == TUsmOutcome::UnknownEngineId || outcome == TUsmOutcome::NotInTimeWindow)) {
+  // Only a request is owed a Report, a trap outside its engine's time window none; and none at all
+  // while SNMPv3 informs would not be accepted anyway.
+  if (FAccepted.V3 && record.FlagReportable &&
+      (outcome == TUsmOutcome::UnknownEngineId || outcome == TUsmOutcome::NotInTimeWindow)) {
     Answer(true, [&] {
       return UsmReport(listener.Datagram(), record, outcome, FEngine.Stats().Of(outcome), FEngine.Local());
     });

@@ -124,9 +124,10 @@ struct TAnswering {
 // the next datagram of the listeners in turn, so that none is starved by a storm on another, waits
 // (each listener WaitMs) only when none holds anything, and tells a shown trap from an ignored
 // datagram by the versions accepted and its SNMPv3 engine's checks (usmengine.h). With
-// AnswerInforms, an InformRequest it accepts is answered from the listener it came to, and the
-// engine's discovery and time-window Reports are sent, each within TAnswerLimits; an inform sent
-// again is answered again but ignored as repeated (repeatedinforms.h).
+// AnswerInforms, an InformRequest it accepts is answered from the listener it came to, and, while
+// SNMPv3 is accepted, the engine's discovery and time-window Reports are sent, each within
+// TAnswerLimits; an inform sent again is answered again but ignored as repeated
+// (repeatedinforms.h).
 class TSnmpTrapReceiver : public TRecordTrapReceiver {
  public:
   explicit TSnmpTrapReceiver(TTrapListener& Listener, TAcceptedVersions Accepted = {}, TAnswering Answering = {});

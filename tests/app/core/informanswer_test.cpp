@@ -127,8 +127,8 @@ TEST_F(InformAnswers, AnsweringOffSendsNothing) {
   EXPECT_EQ(quiet.Answers().Responses + quiet.Answers().Reports + quiet.Answers().HeldBack, 0u);
 }
 
-// An SNMPv3 discovery probe gets the engine's Report, and is counted as failing the security
-// check: an unknown engine id.
+// An SNMPv3 discovery probe gets the engine's Report while SNMPv3 is accepted, and is counted as
+// failing the security check: an unknown engine id.
 TEST_F(InformAnswers, DiscoveryIsAnsweredWithTheEnginesReport) {
   TUsmUsers users;
   FListener.Reply().Users = &users;
@@ -155,6 +155,16 @@ TEST_F(InformAnswers, DiscoveryIsAnsweredWithTheEnginesReport) {
   EXPECT_EQ(read.AuthEngineBoots, 4);
   EXPECT_EQ(receiver.Answers().Reports, 1u);
   EXPECT_EQ(receiver.Engine().Stats().Text(), "1 unknown engine ID");
+
+  // Where SNMPv3 is not accepted the probe is counted alike and answered by nothing: the next
+  // datagram the agent gets is another receiver's Response to an inform sent after it.
+  TSnmpTrapReceiver withoutV3(FListener, TAcceptedVersions{true, true, false}, answering);
+  TSnmpTrapReceiver other(FOtherListener, FAll);
+  EXPECT_EQ(Deliver(withoutV3, FListener, probe), TReceiveOutcome::Ignored);
+  EXPECT_EQ(withoutV3.IgnoredDetail(), "unknown engine ID");
+  EXPECT_EQ(Deliver(other, FOtherListener, V2cNotification(0xA6, 9)), TReceiveOutcome::Received);
+  EXPECT_EQ(Answer(), ResponseTo(V2cNotification(0xA6, 9)));
+  EXPECT_EQ(withoutV3.Answers().Reports, 0u);
 }
 
 // About 1,000 answers a second in all, and 3 Reports a second to one address: a burst of each,
