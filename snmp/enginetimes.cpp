@@ -6,7 +6,6 @@ bool TEngineTimes::Check(std::string_view EngineId, int32_t Boots, int32_t Time,
   const std::string id(EngineId);
   auto found = FEngines.find(id);
   if (found == FEngines.end()) {
-    if (FCapacity == 0) return Boots != TLocalEngine::MaxBoots;
     if (FEngines.size() >= FCapacity) {
       FEngines.erase(FAges.front());
       FAges.pop_front();

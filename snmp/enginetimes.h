@@ -5,6 +5,7 @@
 // way to a new one.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -21,7 +22,7 @@ class TEngineTimes {
   static constexpr int32_t TimeWindow = 150;
   static constexpr std::size_t DefaultCapacity = 10000;
 
-  explicit TEngineTimes(std::size_t Capacity = DefaultCapacity) : FCapacity(Capacity) {}
+  explicit TEngineTimes(std::size_t Capacity = DefaultCapacity) : FCapacity(std::max<std::size_t>(Capacity, 1)) {}
 
   // For an authenticated message of engine EngineId with these boots and time, received at Now:
   // the notion brought forward when the message is newer (a new engine is taken as it says), then

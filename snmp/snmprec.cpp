@@ -324,8 +324,9 @@ std::optional<std::string> TSNMPRec::DecryptScopedPdu(const std::string& encrypt
   if (PrivKey.empty()) return std::nullopt;
 
   // Each cipher lives on this stack frame only, so it is gone, and its key schedule wiped, on
-  // every way out. The key has 16 octets or more, 32 or more for triple DES: the ciphers take
-  // views of its parts, and the pre-IV xor the salt is made as a secret.
+  // every way out. The key has 16 octets or more, and PrivacyKeyLength or more for the others
+  // (32 for triple DES): the ciphers take views of its parts, and the pre-IV xor the salt is made
+  // as a secret.
   const std::string_view key = PrivKey;
   switch (mode) {
     case TV3Priv::Priv3DES: {
