@@ -31,8 +31,8 @@ struct TCommandLine {
 // logplace.h chooses), whether logging starts on, the notification versions, SNMPv3 users and
 // whether informs are answered of the configuration file, and the SNMPv3 engine, started once
 // more (StartEngine, which tells on standard error what it could not read or write). Every front
-// end takes them from here. Throws TConfigurationError when
-// the configuration file cannot be used; the program then ends with status 2.
+// end takes them from here. Throws TConfigurationError when the configuration file cannot be
+// used; the program then ends with status 2.
 TPollingSettings PollingSettings(const TConsoleOptions& Options);
 
 // What --log-file without --log comes to, for standard error at the start: nothing is logged
@@ -50,8 +50,7 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& Args);
 std::string UsageText();
 
 // What --help prints: the usage, then where the log goes and where the SNMPv3 engine's state is
-// kept (enginestate.h), and the configuration file read (or,
-// with none, where one is looked for).
+// kept (enginestate.h), and the configuration file read (or, with none, where one is looked for).
 std::string HelpText(const std::string& LogPath, const std::optional<std::string>& ConfigPath);
 
 // The text --version prints, from the executable's version block: "<description> <version>
