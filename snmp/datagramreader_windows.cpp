@@ -63,8 +63,8 @@ void TDatagramReader::Run() {
       WSAWaitForMultipleEvents(2, events, FALSE, WSA_INFINITE, FALSE);
       WSAResetEvent(readable);
     } else if (error != WSAECONNRESET) {
-      // WSAECONNRESET tells of an earlier send that found no listener; this socket sends nothing,
-      // so it is passed over. Any other failure is tried again shortly, so it cannot spin.
+      // WSAECONNRESET tells of an earlier answer that found no listener: nothing was received, so
+      // it is passed over. Any other failure is tried again shortly, so it cannot spin.
       if (handOver() || FStopping.load()) break;
       WSAWaitForMultipleEvents(1, events + 1, FALSE, 10, FALSE);
     } else if (FStopping.load() && !FTakeWaiting.load()) {

@@ -6,10 +6,11 @@
 
 #include "crypto/bytes.h"
 #include "crypto/ciphers.h"
-#include "crypto/hmac.h"
 #include "snmp/asn1util.h"
 #include "snmp/keycache.h"
 #include "snmp/netutil.h"
+#include "snmp/usmdigest.h"
+#include "snmp/usmprivacy.h"
 
 namespace {
 
@@ -17,7 +18,6 @@ constexpr int32_t TrapPdu = 0xA4;  // the SNMPv1 Trap-PDU
 constexpr int32_t OctetString = 0x04;
 constexpr int32_t Sequence = 0x30;
 constexpr int32_t UserSecurityModel = 3;
-constexpr size_t AuthCodeLength = 12;  // HMAC-MD5-96 and HMAC-SHA-96
 
 // Equal lengths assumed. Every octet is compared whatever the earlier ones gave, so the time
 // taken tells a forger nothing about how much of a guessed code was right.
@@ -304,16 +304,17 @@ bool TSNMPRec::VerifyAuthentication(const std::string& message, int32_t authPos,
   const TV3Auth digest = user ? user->Auth : AuthMode;
   const TSecretBytes& password = user ? user->AuthPassword : Password;
   if (password.empty()) return false;
-  if (AuthKey.size() != AuthCodeLength || authPos < 1 ||
-      static_cast<int64_t>(message.size()) < static_cast<int64_t>(authPos) + 11)
+  const size_t codeLength = UsmCodeLength(digest);
+  if (AuthKey.size() != codeLength || authPos < 1 ||
+      static_cast<int64_t>(message.size()) < static_cast<int64_t>(authPos) + static_cast<int64_t>(codeLength) - 1)
     return false;
   // A table's users are all current at once: as Listed, none drops another's keys.
   const TSecretBytes key =
       SharedKeyCache().Key(user ? TKeyRole::Listed : TKeyRole::Auth, digest, password, AuthEngineID);
   std::string zeroed = message;
-  zeroed.replace(static_cast<size_t>(authPos) - 1, AuthCodeLength, AuthCodeLength, '\0');
-  const std::string code = digest == TV3Auth::AuthSHA1 ? HmacSha1(key, zeroed) : HmacMd5(key, zeroed);
-  return SameOctetsInFixedTime(std::string_view(code).substr(0, AuthCodeLength), AuthKey);
+  zeroed.replace(static_cast<size_t>(authPos) - 1, codeLength, codeLength, '\0');
+  const std::string code = UsmHmac(digest, key, zeroed);
+  return SameOctetsInFixedTime(std::string_view(code).substr(0, codeLength), AuthKey);
 }
 
 std::optional<std::string> TSNMPRec::DecryptScopedPdu(const std::string& encrypted, const TUsmUser* user) {
@@ -324,15 +325,15 @@ std::optional<std::string> TSNMPRec::DecryptScopedPdu(const std::string& encrypt
   const TV3Priv mode = user ? *user->Priv : PrivMode;
   const TSecretBytes& password = user ? user->PrivPassword : PrivPassword;
   const TKeyRole role = user ? TKeyRole::Listed : TKeyRole::Priv;
-  // Triple DES needs 32 octets: the localised key, then that key localised once more.
-  TKeyCache& keys = SharedKeyCache();
-  PrivKey = mode == TV3Priv::Priv3DES ? keys.ExtendedKey(role, digest, password, AuthEngineID)
-                                      : keys.Key(role, digest, password, AuthEngineID);
+  // Triple DES needs 32 octets: the localised key, then that key localised once more; AES-192 and
+  // AES-256 extend a short key too.
+  PrivKey = PrivacyKey(SharedKeyCache(), role, digest, mode, password, AuthEngineID);
   if (PrivKey.empty()) return std::nullopt;
 
   // Each cipher lives on this stack frame only, so it is gone, and its key schedule wiped, on
-  // every way out. The key has 16 octets or more, 32 or more for triple DES: the ciphers take
-  // views of its parts, and the pre-IV xor the salt is made as a secret.
+  // every way out. The key has 16 octets or more, and PrivacyKeyLength or more for the others
+  // (32 for triple DES): the ciphers take views of its parts, and the pre-IV xor the salt is made
+  // as a secret.
   const std::string_view key = PrivKey;
   switch (mode) {
     case TV3Priv::Priv3DES: {
@@ -343,6 +344,14 @@ std::optional<std::string> TSNMPRec::DecryptScopedPdu(const std::string& encrypt
     case TV3Priv::PrivAES: {
       TAesCipher cipher(key.substr(0, 16));
       cipher.SetInitVector(EncodeInt32BE(AuthEngineBoots) + EncodeInt32BE(AuthEngineTime) + FPrivacyParameters);
+      return cipher.CfbDecrypt(encrypted);
+    }
+    case TV3Priv::PrivAES192:
+    case TV3Priv::PrivAES256:
+    case TV3Priv::PrivAES192C:
+    case TV3Priv::PrivAES256C: {
+      TAesCipher cipher(key.substr(0, PrivacyKeyLength(mode)));
+      cipher.SetInitVector(AesInitVector(AuthEngineBoots, AuthEngineTime, FPrivacyParameters));
       return cipher.CfbDecrypt(encrypted);
     }
     case TV3Priv::PrivDES:

@@ -52,6 +52,7 @@ bool TUdpSocket::Bind(const std::string& Address, uint16_t Port) {
       FBindFailure = LastSocketFailure();
       return false;
     }
+    FFamily = family;
   }
   if (bind(FSocket, reinterpret_cast<const sockaddr*>(&local), length) != 0) {
     FBindFailure = LastSocketFailure();
@@ -88,6 +89,22 @@ TReceiveResult TUdpSocket::Receive(std::chrono::milliseconds Wait) {
   }
   if (FTaken.Bytes.empty()) return TReceiveResult::EmptyDatagram;
   return FTaken.Truncated ? TReceiveResult::TooLong : TReceiveResult::Datagram;
+}
+
+bool TUdpSocket::SendTo(std::string_view Bytes, const std::string& Address, uint16_t Port) {
+  if (!FBound) return false;
+  // Numeric only: the address of an IPv6 sender may carry its zone ("fe80::1%eth0"), which
+  // getaddrinfo reads and inet_pton does not.
+  addrinfo hints{};
+  hints.ai_family = FFamily;
+  hints.ai_socktype = SOCK_DGRAM;
+  hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV;
+  addrinfo* found = nullptr;
+  if (getaddrinfo(Address.c_str(), std::to_string(Port).c_str(), &hints, &found) != 0 || !found) return false;
+  const int64_t sent = sendto(FSocket, Bytes.data(), static_cast<int>(Bytes.size()), 0, found->ai_addr,
+                              static_cast<socklen_t>(found->ai_addrlen));
+  freeaddrinfo(found);
+  return sent == static_cast<int64_t>(Bytes.size());
 }
 
 void TUdpSocket::StopReceiving() {

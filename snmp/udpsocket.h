@@ -1,6 +1,7 @@
 // The socket layer under the trap listener: one UDP socket bound to a numeric address and a port,
-// receiving one datagram at a time with a time-out. Behind the receive, a thread of the socket's
-// own drains the system's queue into the process as datagrams arrive. Nothing here raises.
+// receiving one datagram at a time with a time-out, and sending the answers to what it received.
+// Behind the receive, a thread of the socket's own drains the system's queue into the process as
+// datagrams arrive. Nothing here raises.
 #pragma once
 
 #include <chrono>
@@ -8,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "snmp/datagramqueue.h"
 #include "snmp/socketerror.h"
@@ -65,6 +67,12 @@ class TUdpSocket {
   // NothingArrived. Valid until the next receive.
   const TDatagram& Taken() const { return FTaken; }
 
+  // Sends Bytes as one datagram from the bound socket to Address, a numeric address of the
+  // socket's family as Taken() gives a sender's (never a name, which is not looked up), and Port.
+  // False when it could not be handed to the system: the socket is not bound, the address is none
+  // of its family, or the system refused it (a full send buffer, no route).
+  bool SendTo(std::string_view Bytes, const std::string& Address, uint16_t Port);
+
   // Stops draining the system's queue, after taking what it holds now; later receives deliver
   // what was taken and then find nothing at once.
   void StopReceiving();
@@ -87,6 +95,7 @@ class TUdpSocket {
 
  private:
   TSystemSocket FSocket = NoSystemSocket;
+  int FFamily = 0;  // AF_INET or AF_INET6 once the system socket is made
   TSocketFailure FBindFailure;
   bool FBound = false;
   bool FStopped = false;  // StopReceiving was called: nothing more is drained

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "app/core/configuration.h"
+#include "app/core/enginestate.h"
 #include "app/system/codepage1252.h"
 #include "app/system/configurationfile.h"
 #include "app/system/executable.h"
@@ -116,7 +117,8 @@ std::string UsageText() {
 }
 
 std::string HelpText(const std::string& LogPath, const std::optional<std::string>& ConfigPath) {
-  std::string text = UsageText() + "The log goes to " + LogPath + "\n";
+  std::string text = UsageText() + "The log goes to " + LogPath + "\n" +
+                     "The SNMPv3 engine's identity and boots are kept in " + EngineStatePath() + "\n";
   if (ConfigPath) return text + "The configuration is read from " + *ConfigPath + "\n";
   text += "No configuration file, so only SNMPv1 traps are shown; one is looked for in";
   const std::vector<std::string> places = ConfigurationPlaces();
@@ -141,7 +143,11 @@ TPollingSettings PollingSettings(const TRunOptions& Options, const std::function
     settings.ConfigurationFile = *path;
     settings.Accepted = {configuration.AcceptV1, configuration.AcceptV2c, configuration.AcceptV3};
     settings.Users = std::move(configuration.Users);
+    settings.Answering.AnswerInforms = configuration.AnswerInforms;
   }
+  const TEngineState engine = StartEngine(EngineStatePath(), Say);
+  settings.Answering.EngineId = engine.EngineId;
+  settings.Answering.EngineBoots = engine.Boots;
   return settings;
 }
 

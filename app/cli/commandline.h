@@ -39,8 +39,8 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& Args);
 // The usage text, several lines, each ending in LF.
 std::string UsageText();
 
-// What --help prints: the usage, then where the log goes, and the configuration file read (or,
-// with none, where one is looked for).
+// What --help prints: the usage, then where the log goes and where the SNMPv3 engine's state is
+// kept (enginestate.h), and the configuration file read (or, with none, where one is looked for).
 std::string HelpText(const std::string& LogPath, const std::optional<std::string>& ConfigPath);
 
 // The text --version prints, from the executable's version block: "<description> <version>
@@ -48,9 +48,11 @@ std::string HelpText(const std::string& LogPath, const std::optional<std::string
 std::string VersionText();
 
 // The polling's settings for a run: its port and addresses, the log file (--log-file, or as
-// logplace.h chooses), whether logging starts on, and the notification versions and SNMPv3 users
-// of the configuration file. Every front end takes them from here. A default place of the
-// configuration file that cannot be looked at is told through Say, a line for standard error.
+// logplace.h chooses), whether logging starts on, the notification versions, SNMPv3 users and
+// whether informs are answered of the configuration file, and the SNMPv3 engine, started once more
+// (StartEngine). Every front end takes them from here. What could not be used on the way (a default
+// place of the configuration file that cannot be looked at, an engine state that could not be read
+// or written) is told through Say, a line for standard error.
 // Throws TConfigurationError when the configuration file cannot be used; the program then ends with
 // status 2.
 TPollingSettings PollingSettings(const TRunOptions& Options, const std::function<void(const std::string&)>& Say);

@@ -12,6 +12,7 @@
 #include "app/core/accepthint.h"
 #include "app/core/configuration.h"
 #include "app/core/counttext.h"
+#include "app/core/enginestate.h"
 #include "app/core/ignoredreport.h"
 #include "app/core/lossreport.h"
 #include "app/core/pollcycle.h"
@@ -69,7 +70,6 @@ int RunConsole(const TRunOptions& Options, const TPollingSettings& Settings) {
   else
     polling.Outputs().Add<TTextOutput>(output);
   polling.Log().OnNotice = [](const std::string& text) { Say(text); };
-  Say(AcceptedVersionsText(Settings.Accepted));
   TAcceptHints acceptHints(Settings.Accepted, Settings.ConfigurationFile);
   TIgnoredReporter ignoredReporter;
   cycle.OnIgnored = [&](const TIgnoredDatagram& ignored) {
@@ -80,6 +80,9 @@ int RunConsole(const TRunOptions& Options, const TPollingSettings& Settings) {
   };
   TBindReporter bindReporter;
   TLossReporter lossReporter;
+  const TLocalEngine& engine = polling.Engine().Local();
+  Say("SNMPv3 engine ID " + EngineIdText(engine.Id()) + " (boots " + std::to_string(engine.Boots()) + ")");
+  Say(AcceptedVersionsText(Settings.Accepted));
 
   std::string lastError;
   auto runCycle = [&] {
@@ -119,6 +122,8 @@ int RunConsole(const TRunOptions& Options, const TPollingSettings& Settings) {
   }
   if (polling.Log().RecordsDropped() > 0)
     Say(CountText(polling.Log().RecordsDropped(), "record") + " not kept for " + logFile.Path());
+  if (const std::string answers = polling.AnswersText(); !answers.empty()) Say(answers);
+  if (const std::string usm = polling.Engine().Stats().Text(); !usm.empty()) Say("SNMPv3: " + usm);
   const TIgnoredCounts& ignored = cycle.Ignored();
   Say(ShownText(cycle.ShownCount(), polling.Loss().Total(), true) + ", " + std::to_string(ignored.Total()) +
       " ignored" + (ignored.Total() == 0 ? "" : " (" + ignored.ByReason() + ")"));

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <utility>
 
 #include "app/system/configurationfile.h"
@@ -37,6 +38,29 @@ bool IsWord(std::string_view Word, std::string_view Lower) {
 bool IsControl(char c) { return (static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == '\x7f'; }
 
 enum class TSection { None, Notifications, User };
+
+// The words of auth and priv, and what each names.
+template <typename T>
+struct TWord {
+  std::string_view Word;
+  T Value;
+};
+
+constexpr TWord<TV3Auth> AuthWords[] = {{"md5", TV3Auth::AuthMD5},       {"sha1", TV3Auth::AuthSHA1},
+                                        {"sha224", TV3Auth::AuthSHA224}, {"sha256", TV3Auth::AuthSHA256},
+                                        {"sha384", TV3Auth::AuthSHA384}, {"sha512", TV3Auth::AuthSHA512}};
+constexpr TWord<TV3Priv> PrivWords[] = {{"des", TV3Priv::PrivDES},        {"3des", TV3Priv::Priv3DES},
+                                        {"aes", TV3Priv::PrivAES},        {"aes192", TV3Priv::PrivAES192},
+                                        {"aes256", TV3Priv::PrivAES256},  {"aes192c", TV3Priv::PrivAES192C},
+                                        {"aes256c", TV3Priv::PrivAES256C}};
+
+// What Word names among Words, in any case.
+template <typename T, std::size_t N>
+std::optional<T> Choice(std::string_view Word, const TWord<T> (&Words)[N]) {
+  for (const TWord<T>& known : Words)
+    if (IsWord(Word, known.Word)) return known.Value;
+  return std::nullopt;
+}
 
 // The configuration as its lines arrive; what a user needs of its keys together is checked when
 // its section ends. Lines are numbered from 1; 0 stands for a key not given.
@@ -118,7 +142,18 @@ class TParser {
   }
 
   void NotificationsKey(std::string_view Key, std::string_view Value, std::size_t Number) {
-    if (!IsWord(Key, "accept")) Fail(Number, "unknown key in [notifications]; it takes accept");
+    if (IsWord(Key, "answer-informs")) {
+      Once(FAnswerInformsLine, "answer-informs", Number);
+      const std::string_view word = WordsOf(Value);
+      if (IsWord(word, "yes"))
+        FConfiguration.AnswerInforms = true;
+      else if (IsWord(word, "no"))
+        FConfiguration.AnswerInforms = false;
+      else
+        Fail(Number, "answer-informs takes yes or no");
+      return;
+    }
+    if (!IsWord(Key, "accept")) Fail(Number, "unknown key in [notifications]; it takes accept and answer-informs");
     Once(FAcceptLine, "accept", Number);
     FConfiguration.AcceptV1 = FConfiguration.AcceptV2c = FConfiguration.AcceptV3 = false;
     std::string_view words = WordsOf(Value);
@@ -144,24 +179,16 @@ class TParser {
   void UserKey(std::string_view Key, std::string_view Value, std::size_t Number) {
     if (IsWord(Key, "auth")) {
       Once(FAuthLine, "auth", Number);
-      const std::string_view word = WordsOf(Value);
-      if (IsWord(word, "md5"))
-        FUser.Auth = TV3Auth::AuthMD5;
-      else if (IsWord(word, "sha1"))
-        FUser.Auth = TV3Auth::AuthSHA1;
-      else
-        Fail(Number, "auth takes md5 or sha1");
+      const std::optional<TV3Auth> auth = Choice(WordsOf(Value), AuthWords);
+      if (!auth) Fail(Number, "auth takes md5, sha1, sha224, sha256, sha384 or sha512");
+      FUser.Auth = *auth;
     } else if (IsWord(Key, "priv")) {
       Once(FPrivLine, "priv", Number);
       const std::string_view word = WordsOf(Value);
-      if (IsWord(word, "des"))
-        FUser.Priv = TV3Priv::PrivDES;
-      else if (IsWord(word, "3des"))
-        FUser.Priv = TV3Priv::Priv3DES;
-      else if (IsWord(word, "aes"))
-        FUser.Priv = TV3Priv::PrivAES;
+      if (const std::optional<TV3Priv> priv = Choice(word, PrivWords))
+        FUser.Priv = *priv;
       else if (!IsWord(word, "none"))
-        Fail(Number, "priv takes des, 3des, aes or none");
+        Fail(Number, "priv takes des, 3des, aes, aes192, aes256, aes192c, aes256c or none");
     } else if (IsWord(Key, "auth-password")) {
       Once(FAuthPasswordLine, "auth-password", Number);
       Password(FUser.AuthPassword, "auth-password", Value, Number);
@@ -189,7 +216,8 @@ class TParser {
     if (FAuthLine != 0 && FAuthPasswordLine == 0) Fail(FAuthLine, "auth without auth-password");
     if (encrypts && FAuthLine == 0) Fail(FPrivLine, "priv without auth: SNMPv3 encrypts only authenticated messages");
     if (encrypts && FPrivPasswordLine == 0) Fail(FPrivLine, "priv without priv-password");
-    if (!encrypts && FPrivPasswordLine != 0) Fail(FPrivPasswordLine, "priv-password without priv (des, 3des or aes)");
+    if (!encrypts && FPrivPasswordLine != 0)
+      Fail(FPrivPasswordLine, "priv-password without priv (des, 3des, aes, ...)");
     FConfiguration.Users.Add(std::exchange(FUser, TUsmUser{}));
     FAuthLine = FAuthPasswordLine = FPrivLine = FPrivPasswordLine = 0;
     FSection = TSection::None;
@@ -200,6 +228,7 @@ class TParser {
   TSection FSection = TSection::None;
   std::size_t FNotificationsLine = 0;
   std::size_t FAcceptLine = 0;
+  std::size_t FAnswerInformsLine = 0;
   // Each user's name and the line of its header. A map, so that many users cost no more than
   // their number times its logarithm to check for a repeated name.
   std::map<std::string, std::size_t, std::less<>> FUserLines;

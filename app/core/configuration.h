@@ -6,12 +6,17 @@
 //   # a comment                    full-line comments start with # or ;
 //   [notifications]
 //   accept = v1 v2c v3             # the versions accepted; without the key or the file: v1 only
+//   answer-informs = yes           # yes | no: answer accepted InformRequests; yes by default
 //
 //   [user dovuser]                 one section a user, as many as wanted
-//   auth = sha1                    md5 | sha1
+//   auth = sha1                    md5 | sha1 | sha224 | sha256 | sha384 | sha512
 //   auth-password = ...            at least 8 octets
-//   priv = aes                     des | 3des | aes | none
+//   priv = aes                     des | 3des | aes | aes192 | aes256 | aes192c | aes256c | none
 //   priv-password = ...            at least 8 octets
+//
+// aes192 and aes256 make the localised key long enough for the cipher as net-snmp's AES-192 and
+// AES-256 do, aes192c and aes256c as Cisco's devices (net-snmp's AES192C and AES256C) do
+// (snmp/v3modes.h).
 //
 // - A line ends with LF or CR LF; a UTF-8 byte order mark may open the text. Blank lines are
 //   passed over. Spaces and TABs around a section name, a key, "=" and a value do not count.
@@ -45,6 +50,7 @@ struct TConfiguration {
   bool AcceptV1 = true;
   bool AcceptV2c = false;
   bool AcceptV3 = false;
+  bool AnswerInforms = true;
   TUsmUsers Users;
 };
 

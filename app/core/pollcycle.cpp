@@ -14,7 +14,7 @@ TDisplayEntry BuildEntry(const TTrap& Trap, const std::string& DateTime) {
   TDisplayEntry entry;
   entry.Append(DateTime);
   entry.NextColumn();
-  entry.Append("Trap! ");
+  entry.Append(Trap.Pdu == TPduKind::Inform ? "Inform" : "Trap! ");
   entry.NextColumn();
   entry.Append(Trap.Agent == Trap.Sender ? Trap.Agent : Trap.Agent + "/" + Trap.Sender);
   if (!Trap.Family.empty()) {

@@ -40,7 +40,8 @@ struct TIgnoredDatagram {
   const std::tm& Time;
 };
 
-// The display entry of a trap: DateTime (DateTimeText of the time it is dated with), host, family
+// The display entry of a trap: DateTime (DateTimeText of the time it is dated with), what it came
+// in ("Trap! ", or "Inform" for an InformRequest), host, family
 // and name (or the enterprise's identifier and the code where the catalogue lacks them), the
 // uptime when there is one, one line per binding kept, then a line that says how many more there
 // were.

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/core/bindfailure.h"
+#include "app/core/counttext.h"
 #include "app/core/lossreport.h"
 #include "app/core/paneoutput.h"
 #include "app/core/trapservicehint.h"
@@ -55,7 +56,7 @@ TPolling::TPolling(const TPollingSettings& Settings, TPaneLines& Lines, TCycleTi
     : FUsers(Settings.Users),
       FAddressesNamed(!Settings.Listen.empty()),
       FListeners(MakeListeners(Settings, FUsers)),
-      FReceiver(Pointers(FListeners), Settings.Accepted),
+      FReceiver(Pointers(FListeners), Settings.Accepted, Settings.Answering),
       FLogFile(Settings.LogFile),
       FLog(AddPaneAndLog(FOutputs, Lines, FLogQueue, FLogFile, std::move(LogToFile))),
       FCycle(FReceiver, FCatalogue, FOutputs, Timer, FClock) {}
@@ -104,7 +105,19 @@ std::string TPolling::Count() const {
 
 std::string TPolling::IgnoredByReason() const {
   const TIgnoredCounts& ignored = FCycle.Ignored();
-  return ignored.Total() == 0 ? std::string() : std::to_string(ignored.Total()) + " ignored: " + ignored.ByReason();
+  if (ignored.Total() == 0) return {};
+  std::string text = std::to_string(ignored.Total()) + " ignored: " + ignored.ByReason();
+  if (const std::string usm = FReceiver.Engine().Stats().Text(); !usm.empty()) text += "; SNMPv3: " + usm;
+  return text;
+}
+
+std::string TPolling::AnswersText() const {
+  const TAnswerCounts& answers = FReceiver.Answers();
+  if (answers.Responses + answers.Reports + answers.HeldBack == 0) return {};
+  std::string text =
+      CountText(answers.Responses, "inform") + " answered, " + CountText(answers.Reports, "report") + " sent";
+  if (answers.HeldBack > 0) text += ", " + CountText(answers.HeldBack, "answer") + " held back";
+  return text;
 }
 
 TDatagramLoss TPolling::Loss() const {

@@ -30,6 +30,9 @@ struct TPollingSettings {
   TAcceptedVersions Accepted;       // the notification versions shown
   TUsmUsers Users;                  // the SNMPv3 users whose messages are checked and decrypted
   std::string ConfigurationFile;    // the configuration file read; empty: none
+  // The SNMPv3 engine (app/core/enginestate.h keeps it between runs) and whether informs are
+  // answered ([notifications] answer-informs).
+  TAnswering Answering;
 };
 
 class TPolling {
@@ -63,8 +66,13 @@ class TPolling {
   // The traps shown, lost and ignored: "1520 traps shown", "1520 traps shown, 12 lost, 3 ignored".
   std::string Count() const;
   // The ignored datagrams by reason, for the count's tooltip: "3 ignored: 2 not decodable, 1 of
-  // another enterprise"; empty while none was.
+  // another enterprise", then the SNMPv3 engine's counters once any is not zero ("; SNMPv3: 1
+  // unknown engine ID, 1 wrong digest", usmengine.h); empty while none was.
   std::string IgnoredByReason() const;
+  // What was answered: "3 informs answered, 1 report sent", with ", 2 answers held back" once
+  // any was (trapreceiver.h); empty while nothing was.
+  std::string AnswersText() const;
+  const TUsmEngine& Engine() const { return FReceiver.Engine(); }
 
   // Datagrams lost by all listeners together.
   TDatagramLoss Loss() const;

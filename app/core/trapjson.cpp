@@ -74,6 +74,19 @@ std::string VersionText(int32_t version) {
   }
 }
 
+// The PDU the trap came in.
+const char* PduText(TPduKind Pdu) {
+  switch (Pdu) {
+    case TPduKind::SnmpV2Trap:
+      return "v2trap";
+    case TPduKind::Inform:
+      return "inform";
+    case TPduKind::Trap:
+      break;
+  }
+  return "trap";
+}
+
 }  // namespace
 
 std::string TrapJson(const TTrap& Trap) {
@@ -81,7 +94,7 @@ std::string TrapJson(const TTrap& Trap) {
   AppendString(json, Trap.Agent);
   json += ",\"sender\":";
   AppendString(json, Trap.Sender);
-  json += ",\"version\":\"" + VersionText(Trap.Version) + "\",\"family\":";
+  json += ",\"version\":\"" + VersionText(Trap.Version) + "\",\"pdu\":\"" + PduText(Trap.Pdu) + "\",\"family\":";
   AppendName(json, Trap.Family);
   json += ",\"trap\":";
   AppendName(json, Trap.Name);

@@ -3,6 +3,8 @@
 //   time          the local time the entry is dated with, ISO 8601 with the UTC offset
 //   agent         the agent address the trap carries; sender: the address it came from
 //   version       the message's SNMP version: "1", "2c", "3" (another version field, its number)
+//   pdu           the PDU it came in: "trap" (SNMPv1 Trap-PDU), "v2trap" (SNMPv2-Trap), "inform"
+//                 (InformRequest)
 //   family, trap  the device family ("Velmora", "Castrel", "Castrel-") and the trap's name (the
 //                 generic trap's for generic 0 to 5), as the entry shows them; null where the
 //                 catalogue does not know them

@@ -1,9 +1,12 @@
 #include "app/core/trapreceiver.h"
 
+#include <chrono>
 #include <optional>
+#include <utility>
 
 #include "app/core/bindingbudget.h"
 #include "app/core/trap.h"
+#include "snmp/snmpanswer.h"
 #include "snmp/traplistener.h"
 
 TReceiveOutcome TTrapReceiver::Ignore(TIgnoreReason Reason, std::string Detail) {
@@ -96,11 +99,17 @@ const char* PduName(int32_t PduType) {
 
 }  // namespace
 
-TSnmpTrapReceiver::TSnmpTrapReceiver(TTrapListener& Listener, TAcceptedVersions Accepted)
-    : TSnmpTrapReceiver(std::vector<TTrapListener*>{&Listener}, Accepted) {}
+TSnmpTrapReceiver::TSnmpTrapReceiver(TTrapListener& Listener, TAcceptedVersions Accepted, TAnswering Answering)
+    : TSnmpTrapReceiver(std::vector<TTrapListener*>{&Listener}, Accepted, std::move(Answering)) {}
 
-TSnmpTrapReceiver::TSnmpTrapReceiver(std::vector<TTrapListener*> Listeners, TAcceptedVersions Accepted)
-    : TRecordTrapReceiver(Listeners.front()->Reply()), FListeners(std::move(Listeners)), FAccepted(Accepted) {}
+TSnmpTrapReceiver::TSnmpTrapReceiver(std::vector<TTrapListener*> Listeners, TAcceptedVersions Accepted,
+                                     TAnswering Answering)
+    : TRecordTrapReceiver(Listeners.front()->Reply()),
+      FListeners(std::move(Listeners)),
+      FAccepted(Accepted),
+      FAnswerInforms(Answering.AnswerInforms),
+      FEngine(TLocalEngine(Answering.EngineId.empty() ? NewEngineId() : std::move(Answering.EngineId),
+                           Answering.EngineBoots)) {}
 
 TReceiveOutcome TSnmpTrapReceiver::ReceiveTrap() {
   // First what is already waiting, the listener after the last one to deliver first; only when
@@ -131,13 +140,53 @@ std::optional<TReceiveOutcome> TSnmpTrapReceiver::TakeFrom(size_t Index, bool Wa
       if (failure == TDecodeFailure::Malformed) return Ignore(TIgnoreReason::Undecodable, "");
       if (failure == TDecodeFailure::InvalidFlags)
         return Ignore(TIgnoreReason::Undecodable, std::string("SNMPv3 ") + DecodeFailureText(failure));
+      // Only the security of an SNMPv3 message fails otherwise, and the engine turns it away.
+      if (const std::optional<TReceiveOutcome> turnedAway = CheckV3(false)) return *turnedAway;
       return Ignore(TIgnoreReason::SecurityCheck, DecodeFailureText(failure));
     }
     case TListenResult::Decoded:
+      if (listener.Reply().Version == 3)
+        if (const std::optional<TReceiveOutcome> turnedAway = CheckV3(true)) return *turnedAway;
+      break;
     case TListenResult::NothingWaiting:
       break;
   }
   return Classify();
+}
+
+template <typename TMake>
+void TSnmpTrapReceiver::Answer(bool Report, TMake Make) {
+  if (!FAnswerInforms) return;
+  TTrapListener& listener = *FListeners[FCurrent];
+  const TDatagram& datagram = listener.Socket().Taken();
+  // The limits come before the answer is made: a flood costs them, not the digests and ciphers.
+  if (!FLimits.Allow(Report, datagram.SenderIP, std::chrono::steady_clock::now())) {
+    ++FAnswers.HeldBack;
+    return;
+  }
+  const std::optional<std::string> answer = Make();
+  if (!answer) return;
+  if (listener.Socket().SendTo(*answer, datagram.SenderIP, datagram.SenderPort))
+    ++(Report ? FAnswers.Reports : FAnswers.Responses);
+  else
+    ++FAnswers.HeldBack;
+}
+
+std::optional<TReceiveOutcome> TSnmpTrapReceiver::CheckV3(bool Decoded) {
+  TTrapListener& listener = *FListeners[FCurrent];
+  TSNMPRec& record = listener.Reply();
+  // Every failure of the decoder's but Malformed is one of the engine's outcomes.
+  const TUsmOutcome outcome = FEngine.Check(record, Decoded);
+  if (outcome == TUsmOutcome::Passed) return std::nullopt;
+  // Only a request is owed a Report, a trap outside its engine's time window none; and none at all
+  // while SNMPv3 informs would not be accepted anyway.
+  if (FAccepted.V3 && record.FlagReportable &&
+      (outcome == TUsmOutcome::UnknownEngineId || outcome == TUsmOutcome::NotInTimeWindow)) {
+    Answer(true, [&] {
+      return UsmReport(listener.Datagram(), record, outcome, FEngine.Stats().Of(outcome), FEngine.Local());
+    });
+  }
+  return Ignore(TIgnoreReason::SecurityCheck, UsmOutcomeText(outcome));
 }
 
 // A Trap-PDU is shown as it is, a notification as the trap it stands for, each when its version
@@ -157,6 +206,14 @@ TReceiveOutcome TSnmpTrapReceiver::Classify() {
   const bool accepted = (record.Version == 1 && FAccepted.V2c) || (record.Version == 3 && FAccepted.V3);
   const std::string what = std::string(VersionName(record.Version)) + " " + PduName(pdu);
   if (!notification || !accepted) return Ignore(TIgnoreReason::NotAccepted, what);
+  if (pdu == InformRequestPdu) {
+    // Answered whatever it holds: it reached us, and its sender would otherwise send it again.
+    TTrapListener& listener = *FListeners[FCurrent];
+    Answer(false, [&] { return InformResponse(listener.Datagram(), listener.Reply(), FEngine.Local()); });
+    const TDatagram& datagram = listener.Socket().Taken();
+    if (FRepeated.Repeated(record, datagram.SenderIP, datagram.SenderPort, std::chrono::steady_clock::now()))
+      return Ignore(TIgnoreReason::RepeatedInform, what + " " + std::to_string(record.ID));
+  }
   if (!MapNotification()) return Ignore(TIgnoreReason::Undecodable, what + " without snmpTrapOID.0");
   return TReceiveOutcome::Received;
 }

@@ -8,8 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "app/core/answerlimits.h"
 #include "app/core/ignoredcounts.h"
 #include "app/core/notificationtrap.h"
+#include "app/core/repeatedinforms.h"
+#include "snmp/usmengine.h"
 #include "snmp/v3modes.h"
 
 class TSNMPMib;
@@ -103,17 +106,38 @@ class TRecordTrapReceiver : public TTrapReceiver {
   TNotificationTrap FNotification;
 };
 
+// The answers sent, and those the limits held back (answerlimits.h).
+struct TAnswerCounts {
+  uint64_t Responses = 0;  // to InformRequests
+  uint64_t Reports = 0;    // of the SNMPv3 engine: discovery and time window
+  uint64_t HeldBack = 0;   // made or asked for, and not sent: over a limit, or refused by the system
+};
+
+// How the receiver answers: its SNMPv3 engine, and whether it answers at all.
+struct TAnswering {
+  std::string EngineId;  // the engine's snmpEngineID; empty: a new one (localengine.h's NewEngineId)
+  int32_t EngineBoots = 1;
+  bool AnswerInforms = true;  // answer accepted InformRequests, and send the engine's Reports
+};
+
 // The receiver over the program's listeners (owned by the polling, not here): each receive takes
 // the next datagram of the listeners in turn, so that none is starved by a storm on another, waits
 // (each listener WaitMs) only when none holds anything, and tells a shown trap from an ignored
-// datagram by the versions accepted.
+// datagram by the versions accepted and its SNMPv3 engine's checks (usmengine.h). With
+// AnswerInforms, an InformRequest it accepts is answered from the listener it came to, and, while
+// SNMPv3 is accepted, the engine's discovery and time-window Reports are sent, each within
+// TAnswerLimits; an inform sent again is answered again but ignored as repeated
+// (repeatedinforms.h).
 class TSnmpTrapReceiver : public TRecordTrapReceiver {
  public:
-  explicit TSnmpTrapReceiver(TTrapListener& Listener, TAcceptedVersions Accepted = {});
-  TSnmpTrapReceiver(std::vector<TTrapListener*> Listeners, TAcceptedVersions Accepted);
+  explicit TSnmpTrapReceiver(TTrapListener& Listener, TAcceptedVersions Accepted = {}, TAnswering Answering = {});
+  TSnmpTrapReceiver(std::vector<TTrapListener*> Listeners, TAcceptedVersions Accepted, TAnswering Answering = {});
   TReceiveOutcome ReceiveTrap() override;
   const std::string& HostIP() const override;
   size_t DatagramSize() const override;
+
+  const TUsmEngine& Engine() const { return FEngine; }
+  const TAnswerCounts& Answers() const { return FAnswers; }
 
   // How long each listener is waited on when none holds anything: a millisecond, as the cycle
   // calls again until nothing is waiting.
@@ -122,9 +146,20 @@ class TSnmpTrapReceiver : public TRecordTrapReceiver {
  private:
   // The next datagram of one listener, waiting its time for one when Wait; none when nothing came.
   std::optional<TReceiveOutcome> TakeFrom(size_t Index, bool Wait);
+  // An SNMPv3 message through the engine's checks, a Report sent where one is due; none when it
+  // passed them.
+  std::optional<TReceiveOutcome> CheckV3(bool Decoded);
   TReceiveOutcome Classify();
+  // Sends what Make makes to the sender of the current datagram, when the limits let it go.
+  template <typename TMake>
+  void Answer(bool Report, TMake Make);
 
   std::vector<TTrapListener*> FListeners;
   TAcceptedVersions FAccepted;
+  bool FAnswerInforms;
   size_t FCurrent = 0;  // the listener of the last datagram
+  TUsmEngine FEngine;
+  TAnswerLimits FLimits;
+  TRepeatedInforms FRepeated;
+  TAnswerCounts FAnswers;
 };

@@ -120,15 +120,36 @@ TEST(Snmpdecode, SendersPasswordsAndModesDecryptTheCapturedAuthPrivTrap) {
   }
 }
 
+// RFC 7860's SHA-256 (a 24-octet code) and AES-256 as net-snmp extends its key.
+TEST(Snmpdecode, TheSha256Aes256TrapDecodesWithItsDigestAndCipherOnly) {
+  const std::string trap = Quoted(fs::path(TEST_DATA_DIR) / "v3-authpriv-sha256-aes256-trap.hex");
+  const std::string passwords = "DOVRANE_AUTH_PASSWORD=maplesyrup DOVRANE_PRIV_PASSWORD=maplesyrup";
+  const TRun run = RunDecode("--auth sha256 --priv aes256 " + trap, passwords);
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  EXPECT_NE(run.Out.find("AuthMode: AuthSHA256\n"), std::string::npos) << run.Out;
+  EXPECT_NE(run.Out.find("PrivMode: PrivAES256\n"), std::string::npos) << run.Out;
+  EXPECT_NE(run.Out.find("PrivKey: <32 bytes>\n"), std::string::npos) << run.Out;
+  EXPECT_NE(run.Out.find("Binding: 1.3.6.1.4.1.8743.1.3.1.0 2 5\n"), std::string::npos) << run.Out;
+  for (const char* other :
+       {"--auth sha512 --priv aes256 ", "--auth sha256 --priv aes192 ", "--auth sha256 --priv aes "}) {
+    const TRun wrong = RunDecode(other + trap, passwords);
+    EXPECT_EQ(wrong.Out.find("Binding: 1.3.6.1.4.1.8743.1.3.1.0 2 5\n"), std::string::npos) << other;
+  }
+}
+
 TEST(Snmpdecode, UnreadableInputOrBadOptionsExitWithTwoAndPrintNoRecord) {
   const fs::path data = TEST_DATA_DIR;
   const std::string good = Quoted(data / "v1-trap.hex");
   const std::string cases[] = {
-      "--auth sha256 " + good,    "--priv ",
-      "--password x " + good,     good + " '" + (data / "no-such-file.hex").string() + "'",
+      "--auth sha-256 " + good,
+      "--priv aes128 " + good,
+      "--priv ",
+      "--password x " + good,
+      good + " '" + (data / "no-such-file.hex").string() + "'",
       "--raw --auth < /dev/null",
       good + " " + Quoted(data),  // a folder opens but cannot be read
-      "--raw " + Quoted(data),    "< " + Quoted(data),
+      "--raw " + Quoted(data),
+      "< " + Quoted(data),
   };
   for (const std::string& args : cases) {
     SCOPED_TRACE(args);
@@ -197,8 +218,7 @@ TEST(Snmpdecode, StatusAndReasonForEachKindOfInput) {
 TEST(Snmpdecode, HelpPrintsTheUsageAndDecodesNothing) {
   const TRun run = RunDecode("--help " + Quoted(fs::path(TEST_DATA_DIR) / "v1-trap.hex"));
   EXPECT_EQ(run.Status, 0);
-  EXPECT_TRUE(run.Out.starts_with("Usage: snmpdecode [--raw] [--auth md5|sha1] [--priv des|3des|aes] [FILE...]\n"))
-      << run.Out;
+  EXPECT_TRUE(run.Out.starts_with("Usage: snmpdecode [--raw] [--auth DIGEST] [--priv CIPHER] [FILE...]\n")) << run.Out;
   for (const char* option : {"--raw", "--auth", "--priv", "--help", "DOVRANE_AUTH_PASSWORD", "Exit status"})
     EXPECT_NE(run.Out.find(option), std::string::npos) << option;
   EXPECT_EQ(run.Out.find("result:"), std::string::npos);
@@ -237,14 +257,13 @@ TEST(DumpRecord, EmptyValuesKeepTheSpaceAndSecretsShowOnlyTheirPresence) {
   EXPECT_TRUE(dump.ends_with("\nBinding: 1.3.6 4 \n\n")) << dump;
 }
 
-// The fuzz targets store privacy modes outside the three members; the dump must not read past its
-// name table for them.
+// A value outside an enumeration's members must not read past the dump's name table.
 TEST(DumpRecord, AnEnumerationValueOutsideItsMembersPrintsAsANumber) {
   TSNMPRec rec;
-  rec.PrivMode = static_cast<TV3Priv>(3);
+  rec.PrivMode = static_cast<TV3Priv>(7);
   rec.AuthMode = static_cast<TV3Auth>(200);
   const std::string dump = DumpRecord(rec, true);
-  EXPECT_NE(dump.find("\nPrivMode: 3\n"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("\nPrivMode: 7\n"), std::string::npos) << dump;
   EXPECT_NE(dump.find("\nAuthMode: 200\n"), std::string::npos) << dump;
 }
 

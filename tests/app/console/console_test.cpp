@@ -94,7 +94,8 @@ class ConsoleProgram : public ::testing::Test {
       argv.insert(argv.end(), {Program, "--console", "--port", PortPrefix + std::to_string(Port)});
       argv.insert(argv.end(), extra.begin(), extra.end());
       argv = AsProgramUser(argv);
-      const std::vector<std::string> env = {"LC_ALL=C"};
+      // The SNMPv3 engine's state in the test's own folder.
+      const std::vector<std::string> env = {"LC_ALL=C", "XDG_STATE_HOME=" + (Folder / "state")};
       Child = OutPipe >= 0 ? std::make_unique<TChildProcess>(argv, env, OutPipe, Err)
                            : std::make_unique<TChildProcess>(argv, env, Out, Err);
       // Both lines name the port, so what an earlier run left in the file cannot pass for them.
@@ -274,13 +275,13 @@ TEST_F(ConsoleProgram, JsonLinesReadBackFieldByField) {
       R"("oid": "1.3.6.1.4.1.8743.1.3.2.3", "tag": 4, "type": "OCTET STRING", "value": "22:5C:01:1B:7F:80:E9:81:09"}, )"
       R"({"line": "Memory: 4000000000%", "oid": "1.3.6.1.4.1.8743.1.3.2.6", "tag": 65, "type": "Counter32", )"
       R"("value": 4000000000}], )"
-      R"("enterprise": "1.3.6.1.4.1.8743.1.3", "family": "Velmora", "generic": 6, "sender": "127.0.0.1", )"
+      R"("enterprise": "1.3.6.1.4.1.8743.1.3", "family": "Velmora", "generic": 6, "pdu": "trap", "sender": "127.0.0.1", )"
       R"("specific": 9, "trap": "User message", "uptime": "347-05:20:00", "uptime_ticks": 3000000000, )"
       R"("version": "1"}
 True
 {"agent": "10.0.0.6", "bindings": [{"hex": "00:A0:C9:14:4E:2F", "line": "1.3.6.1.2.1.2.2.1.6.1: 00:A0:C9:14:4E:2F", )"
       R"("oid": "1.3.6.1.2.1.2.2.1.6.1", "tag": 4, "type": "OCTET STRING", "value": "00:A0:C9:14:4E:2F"}], )"
-      R"("enterprise": "1.3.6.1.4.1.8743.1.2", "family": "Castrel", "generic": 2, "sender": "127.0.0.1", )"
+      R"("enterprise": "1.3.6.1.4.1.8743.1.2", "family": "Castrel", "generic": 2, "pdu": "trap", "sender": "127.0.0.1", )"
       R"("specific": 0, "trap": "linkDown", "uptime": "00:00:00", "uptime_ticks": 0, "version": "1"}
 )") << ReadFile(Out);
 }
@@ -807,14 +808,16 @@ priv-password = 3des-password
            V3("stranger", {"-l", "authNoPriv", "-a", "MD5", "-A", "md5-password"}),
        })
     ASSERT_EQ(Peer.SendWith(Port, security, kNotificationRunning), "");
-  // snmptrap has no triple DES: pysnmp sends the same notification with it.
+  // snmptrap has no triple DES: pysnmp sends the same notification with it, as an engine of its own
+  // (one engine id is one clock, which snmptrap has moved on with every run).
   const std::string pysnmpOutput = Folder / "pysnmp.txt";
-  TChildProcess pysnmp({"/usr/bin/python3", DOVRANE_PYSNMP_TRAP, std::to_string(Port), "8000219C0102030405", "sha3des",
+  TChildProcess pysnmp({"/usr/bin/python3", DOVRANE_PYSNMP_TRAP, std::to_string(Port), "8000219C01020304AA", "sha3des",
                         "SHA", "sha-password", "3DES", "3des-password"},
                        {"HOME=" + Folder.Path().string()}, pysnmpOutput, pysnmpOutput);
   const auto sent = pysnmp.Wait(std::chrono::seconds(60));
   ASSERT_TRUE(sent && WIFEXITED(*sent) && WEXITSTATUS(*sent) == 0) << ReadFile(pysnmpOutput);
-  // An InformRequest is shown as the trap it stands for, like the SNMPv2-Trap it is made from here.
+  // An InformRequest is shown as the trap it stands for, like the SNMPv2-Trap it is made from here,
+  // but as an inform.
   TUdpSocket capture;
   capture.Bind("127.0.0.1", 0);
   ASSERT_EQ(Peer.Send(capture.LocalPort(), "2c", kNotificationRunning), "");
@@ -829,12 +832,13 @@ priv-password = 3des-password
             "");
   ASSERT_EQ(Peer.Send(Port, "1", {"1.3.6.1.4.1.9999.1", "127.0.0.1", "6", "1", "0"}), "");
   ASSERT_TRUE(WaitUntil([&] { return Occurrences(ReadFile(Err), "dovrane: ignored ") == 3; })) << ReadFile(Err);
-  ASSERT_TRUE(WaitUntil([&] { return Occurrences(ReadFile(Out), "\tTrap! ") == 8; })) << ReadFile(Out);
+  ASSERT_TRUE(WaitUntil([&] { return Occurrences(ReadFile(Out), "\tTrap! ") == 7; })) << ReadFile(Out);
   ASSERT_TRUE(Stop()) << ReadFile(Err);
 
   const std::string out = ReadFile(Out), err = ReadFile(Err);
   const std::string running = "\tTrap! \t127.0.0.1\tVelmora\tRunning\n\tUpTime: 00:00:07\n";
-  EXPECT_EQ(Occurrences(out, running), 7u) << out;
+  EXPECT_EQ(Occurrences(out, running), 6u) << out;
+  EXPECT_EQ(Occurrences(out, "\tInform\t127.0.0.1\tVelmora\tRunning\n\tUpTime: 00:00:07\n"), 1u) << out;
   EXPECT_NE(out.find("\tTrap! \t127.0.0.1\tCastrel\tlinkDown\n"), std::string::npos) << out;
   EXPECT_NE(err.find(" from 127.0.0.1 (failed the security check: wrong digest)\n"), std::string::npos) << err;
   EXPECT_NE(err.find(" from 127.0.0.1 (failed the security check: unknown SNMPv3 user)\n"), std::string::npos) << err;
@@ -846,6 +850,193 @@ priv-password = 3des-password
   // No password reaches any output.
   for (const char* secret : {"md5-password", "sha-password", "aes-password", "des-password", "3des-password"})
     EXPECT_EQ((out + err).find(secret), std::string::npos) << secret;
+}
+
+// The informs of real agents, each user from a configuration file: net-snmp's snmpinform for
+// SNMPv2c and for SNMPv3 users of MD5 with DES, SHA-1 with AES, SHA-256 with AES-192 and SHA-512
+// with AES-256 (net-snmp's extension), and pysnmp for SHA-384 with AES-256 extended as Cisco does.
+// Each agent discovers the program's engine, gets its Response (it exits 0) and is shown once.
+TEST_F(ConsoleProgram, InformsOfRealAgentsAreAnsweredAndShownOnce) {
+  if (access(DOVRANE_SNMPINFORM, X_OK) != 0) GTEST_SKIP() << "snmpinform is not installed";
+  const std::string config = WriteConfiguration(Folder / "dovrane.conf", R"([notifications]
+accept = v2c v3
+
+[user md5des]
+auth = md5
+auth-password = md5-password
+priv = des
+priv-password = des-password
+
+[user shaaes]
+auth = sha1
+auth-password = sha-password
+priv = aes
+priv-password = aes-password
+
+[user sha256aes192]
+auth = sha256
+auth-password = sha-password
+priv = aes192
+priv-password = aes-password
+
+[user sha512aes256]
+auth = sha512
+auth-password = sha-password
+priv = aes256
+priv-password = aes-password
+
+[user sha384aes256c]
+auth = sha384
+auth-password = sha-password
+priv = aes256c
+priv-password = aes-password
+)");
+  Start({"--config", config});
+  const std::vector<std::vector<std::string>> agents = {
+      {"-v", "2c", "-c", "public"},
+      {"-v", "3", "-u", "md5des", "-l", "authPriv", "-a", "MD5", "-A", "md5-password", "-x", "DES", "-X",
+       "des-password"},
+      {"-v", "3", "-u", "shaaes", "-l", "authPriv", "-a", "SHA", "-A", "sha-password", "-x", "AES", "-X",
+       "aes-password"},
+      {"-v", "3", "-u", "sha256aes192", "-l", "authPriv", "-a", "SHA-256", "-A", "sha-password", "-x", "AES-192", "-X",
+       "aes-password"},
+  };
+  // Each inform's one binding holds its own number, 1 to 4, 6; pysnmp's holds 5.
+  for (size_t i = 0; i < agents.size(); ++i)
+    ASSERT_EQ(Peer.Inform(Port, agents[i],
+                          {"777", "1.3.6.1.4.1.8743.1.3.0.1", "1.3.6.1.4.1.8743.1.3.1.0", "i", std::to_string(i + 1)}),
+              "");
+  ASSERT_EQ(Peer.Inform(Port,
+                        {"-v", "3", "-u", "sha512aes256", "-l", "authPriv", "-a", "SHA-512", "-A", "sha-password", "-x",
+                         "AES-256", "-X", "aes-password"},
+                        {"777", "1.3.6.1.4.1.8743.1.3.0.1", "1.3.6.1.4.1.8743.1.3.1.0", "i", "6"}),
+            "");
+  const std::string pysnmpOutput = Folder / "pysnmp.txt";
+  TChildProcess pysnmp({"/usr/bin/python3", DOVRANE_PYSNMP_TRAP, std::to_string(Port), "8000219C0102030405",
+                        "sha384aes256c", "SHA-384", "sha-password", "AES-256-C", "aes-password", "inform"},
+                       {"HOME=" + Folder.Path().string()}, pysnmpOutput, pysnmpOutput);
+  const auto sent = pysnmp.Wait(std::chrono::seconds(60));
+  ASSERT_TRUE(sent && WIFEXITED(*sent) && WEXITSTATUS(*sent) == 0) << ReadFile(pysnmpOutput);
+  ASSERT_TRUE(WaitUntil([&] { return Occurrences(ReadFile(Out), "\tInform\t") == 6; })) << ReadFile(Out);
+  ASSERT_TRUE(Stop()) << ReadFile(Err);
+
+  const std::string out = ReadFile(Out), err = ReadFile(Err);
+  EXPECT_EQ(Occurrences(out, "\tInform\t127.0.0.1\tVelmora\tRunning\n\tUpTime: 00:00:07\n"), 6u) << out;
+  for (int value = 1; value <= 6; ++value)
+    EXPECT_EQ(Occurrences(out, "\t1.3.6.1.4.1.8743.1.3.1.0: " + std::to_string(value) + "\n"), 1u) << value << out;
+  EXPECT_EQ(Occurrences(out, "\tTrap! "), 0u) << out;
+  EXPECT_TRUE(std::regex_search(err, std::regex("^dovrane: SNMPv3 engine ID 0x80002227[0-9A-F]{18} \\(boots 1\\)\n")))
+      << err;
+  EXPECT_NE(err.find("dovrane: 6 traps shown, 0 lost, "), std::string::npos) << err;
+  for (const char* secret : {"md5-password", "sha-password", "aes-password", "des-password"})
+    EXPECT_EQ((out + err).find(secret), std::string::npos) << secret;
+}
+
+// Real datagrams from the sender's side, where every datagram the program sends arrives: an SNMPv1
+// trap, an SNMPv2-Trap and an SNMPv3 trap get nothing; one inform sent three times as the same
+// datagram is answered three times, from the program's port, and shown once.
+TEST_F(ConsoleProgram, ARepeatedInformIsAnsweredEachTimeAndShownOnceAndTrapsGetNothing) {
+  const std::string config = WriteConfiguration(Folder / "dovrane.conf", R"([notifications]
+accept = v1 v2c v3
+[user shaaes]
+auth = sha1
+auth-password = sha-password
+priv = aes
+priv-password = aes-password
+)");
+  Start({"--config", config, "--show-ignored"});
+  TUdpSocket capture;
+  ASSERT_TRUE(capture.Bind("127.0.0.1", 0));
+  const auto captured = [&](const std::string& Failure) {
+    EXPECT_EQ(Failure, "");
+    EXPECT_EQ(capture.Receive(std::chrono::milliseconds(kEventWaitMs)), TReceiveResult::Datagram);
+    return capture.Taken().Bytes;
+  };
+  const std::vector<std::string> traps = {
+      captured(Peer.Send(capture.LocalPort(), "1", kV1Running)),
+      captured(Peer.Send(capture.LocalPort(), "2c", kNotificationRunning)),
+      captured(Peer.SendWith(
+          capture.LocalPort(),
+          V3("shaaes", {"-l", "authPriv", "-a", "SHA", "-A", "sha-password", "-x", "AES", "-X", "aes-password"}),
+          kNotificationRunning)),
+  };
+  // The SNMPv2-Trap made an inform: only the PDU's tag, after the version and the community, differs.
+  std::string inform = traps[1];
+  ASSERT_EQ(inform[13], '\xA7');
+  inform[13] = '\xA6';
+  std::string response = inform;
+  response[13] = '\xA2';
+
+  TUdpSocket agent;
+  ASSERT_TRUE(agent.Bind("127.0.0.1", 0));
+  for (const std::string& trap : traps) ASSERT_TRUE(agent.SendTo(trap, "127.0.0.1", static_cast<uint16_t>(Port)));
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(agent.SendTo(inform, "127.0.0.1", static_cast<uint16_t>(Port)));
+    // An answer to a trap would have come first.
+    ASSERT_EQ(agent.Receive(std::chrono::milliseconds(kEventWaitMs)), TReceiveResult::Datagram) << ReadFile(Err);
+    EXPECT_EQ(agent.Taken().Bytes, response) << i;
+    EXPECT_EQ(agent.Taken().SenderPort, Port);
+  }
+  ASSERT_TRUE(WaitUntil([&] { return Occurrences(ReadFile(Err), "(repeated inform: ") == 2; })) << ReadFile(Err);
+  ASSERT_TRUE(Stop()) << ReadFile(Err);
+  EXPECT_EQ(agent.Receive(std::chrono::milliseconds(0)), TReceiveResult::NothingArrived);
+
+  const std::string out = ReadFile(Out), err = ReadFile(Err);
+  EXPECT_EQ(Occurrences(out, "\tTrap! \t127.0.0.1\tVelmora\tRunning\n"), 3u) << out;
+  EXPECT_EQ(Occurrences(out, "\tInform\t127.0.0.1\tVelmora\tRunning\n"), 1u) << out;
+  EXPECT_NE(err.find("dovrane: 3 informs answered, 0 reports sent\n"), std::string::npos) << err;
+  EXPECT_NE(err.find("dovrane: 4 traps shown, 0 lost, 2 ignored (2 repeated inform)\n"), std::string::npos) << err;
+}
+
+// An authenticated SNMPv3 trap whose engine's time lies more than 150 s behind what an earlier trap
+// of that engine said is a replay: ignored as outside the time window. A reboot of the engine (its
+// boots one more) starts its time anew.
+TEST_F(ConsoleProgram, AnSnmpV3TrapBehindItsEnginesTimeIsIgnored) {
+  const std::string config = WriteConfiguration(Folder / "dovrane.conf", R"([notifications]
+accept = v3
+[user shaaes]
+auth = sha1
+auth-password = sha-password
+priv = aes
+priv-password = aes-password
+)");
+  Start({"--config", config, "--show-ignored"});
+  for (const char* bootsAndTime : {"1,5000", "1,1000", "2,10"}) {
+    std::vector<std::string> options =
+        V3("shaaes", {"-l", "authPriv", "-a", "SHA", "-A", "sha-password", "-x", "AES", "-X", "aes-password"});
+    options.insert(options.end(), {"-Z", bootsAndTime});
+    ASSERT_EQ(Peer.SendWith(Port, options, kNotificationRunning), "");
+  }
+  ASSERT_TRUE(WaitUntil([&] {
+    return Occurrences(ReadFile(Out), "\tTrap! ") == 2 && Occurrences(ReadFile(Err), "dovrane: ignored ") == 1;
+  })) << ReadFile(Err);
+  ASSERT_TRUE(Stop()) << ReadFile(Err);
+  const std::string err = ReadFile(Err);
+  EXPECT_NE(err.find(" from 127.0.0.1 (failed the security check: outside the time window)\n"), std::string::npos)
+      << err;
+  EXPECT_NE(err.find("dovrane: SNMPv3: 1 not in time window\n"), std::string::npos) << err;
+  EXPECT_NE(err.find("dovrane: 2 traps shown, 0 lost, 1 ignored (1 failed the security check)\n"), std::string::npos)
+      << err;
+}
+
+// The engine's id is made once and kept in the state folder, only for its user; its boots grow by
+// one at each start.
+TEST_F(ConsoleProgram, TheEngineIdSurvivesARestartAndItsBootsGrowByOne) {
+  const std::regex first("^dovrane: SNMPv3 engine ID (0x80002227[0-9A-F]{18}) \\(boots ([0-9]+)\\)\n");
+  std::vector<std::string> ids;
+  for (const char* boots : {"1", "2"}) {
+    Start({});
+    ASSERT_TRUE(Stop()) << ReadFile(Err);
+    const std::string err = ReadFile(Err);
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(err, match, first)) << err;
+    EXPECT_EQ(match[2], boots) << err;
+    ids.push_back(match[1]);
+  }
+  EXPECT_EQ(ids[0], ids[1]);
+  const fs::path state = Folder.Path() / "state/dovrane/snmp-engine";
+  EXPECT_EQ(fs::status(state).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_NE(ReadFile(state.string()).find("engine-id = " + ids[0].substr(2) + "\nboots = 2\n"), std::string::npos);
 }
 
 // --listen :: beside an IPv4 address: both heard, the IPv6 sender shown in full; with no
@@ -967,7 +1158,8 @@ TEST(ConsoleCommandLine, BadOptionExitsWithStatusTwoAndOneLine) {
 TEST(ConsoleCommandLine, HelpAndVersionPrintOnStandardOutput) {
   TTempFolder folder;
   const std::string usage =
-      UsageText() + "The log goes to " + TrapLogPathIn(fs::path(DOVRANE_PROGRAM).parent_path().string()) + "\n";
+      UsageText() + "The log goes to " + TrapLogPathIn(fs::path(DOVRANE_PROGRAM).parent_path().string()) +
+      "\nThe SNMPv3 engine's identity and boots are kept in " + (folder / ".local/state/dovrane/snmp-engine") + "\n";
   const std::string config = folder / "my.conf";
   const struct {
     std::vector<std::string> Args;

@@ -86,6 +86,28 @@ TEST(TrapCatalogue, GenericTrapsAreNamedBesideTheEnterprisesFamily) {
   for (const auto& c : cases) EXPECT_EQ(ColumnsText(c), c.Expected) << c.Enterprise << " / " << c.Generic;
 }
 
+// The second column says what the trap came in: an InformRequest as "Inform", in the log too; an
+// SNMPv1 trap and an SNMPv2-Trap keep "Trap! " as it always was.
+TEST(BuildEntry, SaysInformForAnInformAndTrapForTheRest) {
+  const std::pair<TPduKind, const char*> cases[] = {
+      {TPduKind::Trap, "d\tTrap! \t10.0.0.5\tVelmora\tPowerfail"},
+      {TPduKind::SnmpV2Trap, "d\tTrap! \t10.0.0.5\tVelmora\tPowerfail"},
+      {TPduKind::Inform, "d\tInform\t10.0.0.5\tVelmora\tPowerfail"},
+  };
+  for (const auto& [pdu, expected] : cases) {
+    TTrap trap;
+    trap.Sender = trap.Agent = "10.0.0.5";
+    trap.Enterprise = "1.3.6.1.4.1.8743.1.3";
+    trap.Generic = 6;
+    trap.Specific = 2;
+    trap.Pdu = pdu;
+    TTrapCatalogue().NameTrap(trap);
+    const TDisplayEntry entry = BuildEntry(trap, "d");
+    EXPECT_EQ(entry.Text(), expected);
+    EXPECT_EQ(QuoteForLog(entry).substr(0, 12), pdu == TPduKind::Inform ? "\"d\",\"Inform\"" : "\"d\",\"Trap!\",");
+  }
+}
+
 TEST(FormatUpTime, HoursMinutesSecondsAndDays) {
   const std::pair<uint32_t, const char*> cases[] = {
       {1, "00:00:00"},

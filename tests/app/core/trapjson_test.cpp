@@ -1,4 +1,4 @@
-// A shown trap's JSON from a record made by hand: the message's version, the generic-trap code
+// A shown trap's JSON from a record made by hand: the message's version and PDU, the generic-trap code
 // and name, and the hex of OCTET STRING bindings beside their values and entry lines.
 #include <gtest/gtest.h>
 
@@ -28,38 +28,44 @@ std::string JsonAfterTime(const TTrap& Trap) {
   return json.substr(json.find(",\"agent\":"));
 }
 
-TEST(TrapJson, VersionGenericCodeAndTheTrapsName) {
+TEST(TrapJson, VersionPduGenericCodeAndTheTrapsName) {
   const struct {
     int32_t Version;
     const char* Enterprise;
     int32_t Generic;
     int32_t Specific;
     const char* Fields;  // from "version" to "specific"
+    TPduKind Pdu = TPduKind::Trap;
   } cases[] = {
       {0, "1.3.6.1.4.1.8743.1.2", 2, 0,
-       R"("version":"1","family":"Castrel","trap":"linkDown",)"
+       R"("version":"1","pdu":"trap","family":"Castrel","trap":"linkDown",)"
        R"("enterprise":"1.3.6.1.4.1.8743.1.2","generic":2,"specific":0)"},
       {1, "1.3.6.1.4.1.8743.1.3", 6, 2,
-       R"("version":"2c","family":"Velmora","trap":"Powerfail",)"
-       R"("enterprise":"1.3.6.1.4.1.8743.1.3","generic":6,"specific":2)"},
+       R"("version":"2c","pdu":"v2trap","family":"Velmora","trap":"Powerfail",)"
+       R"("enterprise":"1.3.6.1.4.1.8743.1.3","generic":6,"specific":2)",
+       TPduKind::SnmpV2Trap},
       {3, "1.3.6.1.4.1.8743.2", 0, 7,
-       R"("version":"3","family":null,"trap":"coldStart","enterprise":"1.3.6.1.4.1.8743.2","generic":0,"specific":7)"},
+       R"("version":"3","pdu":"inform","family":null,"trap":"coldStart","enterprise":"1.3.6.1.4.1.8743.2",)"
+       R"("generic":0,"specific":7)",
+       TPduKind::Inform},
       {3, "1.3.6.1.4.1.8743.1.1.9.9", 5, 0,
-       R"("version":"3","family":"Castrel-","trap":"egpNeighborLoss","enterprise":"1.3.6.1.4.1.8743.1.1.9.9",)"
-       R"("generic":5,"specific":0)"},
+       R"("version":"3","pdu":"v2trap","family":"Castrel-","trap":"egpNeighborLoss","enterprise":"1.3.6.1.4.1.8743.1.1.9.9",)"
+       R"("generic":5,"specific":0)",
+       TPduKind::SnmpV2Trap},
       {0, "1.3.6.1.4.1.8743.1.3", 6, 0,
-       R"("version":"1","family":"Velmora","trap":null,"enterprise":"1.3.6.1.4.1.8743.1.3","generic":6,"specific":0)"},
+       R"("version":"1","pdu":"trap","family":"Velmora","trap":null,"enterprise":"1.3.6.1.4.1.8743.1.3","generic":6,"specific":0)"},
       // an unknown generic code is left to the specific code; an unknown version field is its number
       {2, "1.3.6.1.4.1.8743.1.3", 7, 2,
-       R"("version":"2","family":"Velmora","trap":"Powerfail",)"
+       R"("version":"2","pdu":"trap","family":"Velmora","trap":"Powerfail",)"
        R"("enterprise":"1.3.6.1.4.1.8743.1.3","generic":7,"specific":2)"},
       {-1, "1.3.6.1.4.1.8743.1.2", -1, 6,
-       R"("version":"-1","family":"Castrel","trap":"Running",)"
+       R"("version":"-1","pdu":"trap","family":"Castrel","trap":"Running",)"
        R"("enterprise":"1.3.6.1.4.1.8743.1.2","generic":-1,"specific":6)"},
   };
   for (const auto& c : cases) {
     TTrap trap = V1Trap(c.Enterprise, c.Generic, c.Specific);
     trap.Version = c.Version;
+    trap.Pdu = c.Pdu;
     EXPECT_EQ(JsonAfterTime(trap), std::string(R"(,"agent":"10.0.0.6","sender":"127.0.0.1",)") + c.Fields +
                                        R"(,"uptime_ticks":0,"uptime":"00:00:00","bindings":[]})")
         << c.Version << " " << c.Generic;

@@ -18,13 +18,15 @@ TEST(DisplayText, EachLineIsReadAsUtf8WhereItIsUtf8TextElseAsCodePage1252) {
   } cases[] = {
       {"plain ASCII", false, u"plain ASCII"},
       {"\xC3\xBCn\xC3\xAF", true, u"\u00fcn\u00ef"},
-      {"caf\xE9", false, u"caf\u00e9"},                   // code page 1252's e acute, no UTF-8
+      {"caf\xE9", false, u"caf\u00e9"},                          // code page 1252's e acute, no UTF-8
       {"\xC3\xBC and \xFC", false, u"\u00c3\u00bc and \u00fc"},  // a line is one or the other
-      {"\xF0\x9F\x93\xA1", true, u"\U0001F4E1"},          // beyond the Basic Multilingual Plane
-      {"\xC0\xAF", false, u"\u00c0\u00af"},               // an overlong form is no UTF-8
-      {"\xED\xA0\x80", false, u"\u00ed\u00a0\u20ac"},     // nor is a surrogate
-      {"\xC2\x9B" "2J", true, u"\ufffd2J"},               // a C1 control acts on nothing
-      {"\xC3\xBC\x01\t", true, u"\u00fc\u2401\t"},        // controls pictured as ever
+      {"\xF0\x9F\x93\xA1", true, u"\U0001F4E1"},                 // beyond the Basic Multilingual Plane
+      {"\xC0\xAF", false, u"\u00c0\u00af"},                      // an overlong form is no UTF-8
+      {"\xED\xA0\x80", false, u"\u00ed\u00a0\u20ac"},            // nor is a surrogate
+      {"\xC2\x9B"
+       "2J",
+       true, u"\ufffd2J"},                          // a C1 control acts on nothing
+      {"\xC3\xBC\x01\t", true, u"\u00fc\u2401\t"},  // controls pictured as ever
   };
   for (const auto& c : cases) {
     EXPECT_EQ(IsUtf8Text(c.Line), c.Utf8) << c.Line;
