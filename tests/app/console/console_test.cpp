@@ -95,7 +95,8 @@ class ConsoleProgram : public ::testing::Test {
       argv.insert(argv.end(), extra.begin(), extra.end());
       argv = AsProgramUser(argv);
       // The SNMPv3 engine's state in the test's own folder.
-      const std::vector<std::string> env = {"LC_ALL=C", "XDG_STATE_HOME=" + (Folder / "state")};
+      std::vector<std::string> env = {"LC_ALL=C", "XDG_STATE_HOME=" + (Folder / "state")};
+      env.insert(env.end(), Environment.begin(), Environment.end());
       Child = OutPipe >= 0 ? std::make_unique<TChildProcess>(argv, env, OutPipe, Err)
                            : std::make_unique<TChildProcess>(argv, env, Out, Err);
       // Both lines name the port, so what an earlier run left in the file cannot pass for them.
@@ -152,8 +153,9 @@ class ConsoleProgram : public ::testing::Test {
   const std::string Err = Folder / "stderr.txt";
   const std::string Log = Folder / "traps.log";
   std::unique_ptr<TChildProcess> Child;
-  int OutPipe = -1;        // when set, standard output goes to this descriptor instead of Out
-  std::string PortPrefix;  // written before the port's digits on the command line
+  int OutPipe = -1;                      // when set, standard output goes to this descriptor instead of Out
+  std::string PortPrefix;                // written before the port's digits on the command line
+  std::vector<std::string> Environment;  // the program's environment besides the locale and state folder
   TSnmptrapPeer Peer;
   int Port = 0;
 };
@@ -1059,6 +1061,25 @@ TEST_F(ConsoleProgram, ListensOnIPv6AndIPv4AndCountsWhatIsNotAccepted) {
   EXPECT_NE(out.find("\"agent\":\"127.0.0.1\",\"sender\":\"127.0.0.1\""), std::string::npos) << out;
   EXPECT_NE(err.find(" from ::1 (not accepted: SNMPv2c SNMPv2-Trap)\n"), std::string::npos) << err;
   EXPECT_NE(err.find("dovrane: 2 traps shown, 0 lost, 1 ignored (1 not accepted)\n"), std::string::npos) << err;
+}
+
+// Another user's home as HOME (HOME=/root for nobody, as sudo without -H leaves it) hides the default
+// configuration place: it is passed over with a line, and the program starts and listens.
+TEST_F(ConsoleProgram, ADefaultConfigurationPlaceItMayNotLookAtIsPassedOver) {
+  if (geteuid() != 0) GTEST_SKIP() << "runs the program as another user than the folder's owner";
+  const std::string home = Folder / "home";
+  fs::create_directories(home + "/.config/dovrane");
+  fs::permissions(home, fs::perms::owner_all);  // root's alone
+  Environment = {"HOME=" + home};
+  Start({});
+  ASSERT_EQ(Peer.Send(Port, "1", Running), "");
+  ASSERT_TRUE(WaitUntil([&] { return ReadFile(Out).find("\tVelmora\tRunning") != std::string::npos; }));
+  ASSERT_TRUE(Stop()) << ReadFile(Err);
+  EXPECT_NE(ReadFile(Err).find("dovrane: " + home +
+                               "/.config/dovrane/dovrane.conf: cannot be looked at (Permission denied), so it is "
+                               "passed over\n"),
+            std::string::npos)
+      << ReadFile(Err);
 }
 
 // A port written with leading zeros is the number it is, where it is bound and where it is named.
