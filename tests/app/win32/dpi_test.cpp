@@ -133,10 +133,13 @@ TOpenMenu OpenMenu(HWND Window, HMENU Menu) {
   read = &result;
   open = Menu;
   // The timer's message comes to the menu's own message loop, after the menu has been drawn.
-  SetTimer(nullptr, 0, 1, [](HWND, UINT, UINT_PTR Timer, DWORD) {
-    HWND popup = FindWindowW(L"#32768", nullptr);
-    if (!popup || !IsWindowVisible(popup)) return;
-    KillTimer(nullptr, Timer);
+  const UINT_PTR timer = SetTimer(nullptr, 0, 1, [](HWND, UINT, UINT_PTR, DWORD) {
+    if (!read || !read->Items.empty()) return;
+    // The menu window this thread shows: other programs on the desktop (other tests) have theirs.
+    HWND popup = nullptr;
+    while ((popup = FindWindowExW(nullptr, popup, L"#32768", nullptr)))
+      if (IsWindowVisible(popup) && GetWindowThreadProcessId(popup, nullptr) == GetCurrentThreadId()) break;
+    if (!popup) return;
     UpdateWindow(popup);
     RECT place{};
     GetWindowRect(popup, &place);
@@ -154,6 +157,7 @@ TOpenMenu OpenMenu(HWND Window, HMENU Menu) {
     EndMenu();
   });
   TrackPopupMenuEx(Menu, TPM_RETURNCMD | TPM_NONOTIFY, 10, 10, Window, nullptr);
+  KillTimer(nullptr, timer);
   read = nullptr;
   return result;
 }
