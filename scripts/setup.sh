@@ -3,8 +3,8 @@
 # is safe to run again. Purposes (several may be given; none means build):
 #   build    building and running the Linux program, its tests and benchmarks compiled (but not run)
 #   test     running the Linux suite: the peers and tools its tests drive, the package's checks
-#   windows  the Windows build and its tests under Wine: mingw-w64, Wine, NSIS, and the Linux peers
-#            its tests use
+#   windows  the Windows build and its tests under Wine: mingw-w64, Wine, NSIS, librsvg's rsvg-convert
+#            (which draws the icon from its SVG), and the Linux peers its tests use
 #   package  the Debian package (cpack's DEB generator)
 #   bench    what the measuring scripts under bench/ compare against: net-snmp's library and its
 #            snmptrapd, which they start themselves, so it is installed without starting or
@@ -17,7 +17,7 @@ peers=(snmp python3-pysnmp4 xvfb xdotool xclip imagemagick
   fonts-dejavu-core fonts-freefont-ttf fonts-noto-mono fonts-liberation)
 test=("${peers[@]}" clang libclang-rt-14-dev
   dpkg-dev lintian desktop-file-utils appstream systemd man-db libcap2-bin debootstrap)
-windows=("${peers[@]}" g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 fonts-wine zip unzip nsis)
+windows=("${peers[@]}" g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 fonts-wine zip unzip nsis librsvg2-bin)
 package=(dpkg-dev)
 bench=(libsnmp-dev)
 bench_daemons=(snmptrapd)

@@ -17,7 +17,6 @@
 #include "app/win32/panefile.h"
 #include "app/win32/panememo.h"
 #include "app/win32/pictures.h"
-#include "app/win32/resources.h"
 #include "app/win32/trayicon.h"
 #include "app/win32/ufmAbout.h"
 #include "app/win32/usersettings.h"
@@ -40,6 +39,7 @@ constexpr int kFilterGap = 8;
 constexpr SIZE kFilterLabelSize{34, 16};
 constexpr int kFilterEditWidth = 200;
 constexpr int kFilterEditHeight = 21;
+constexpr wchar_t kFilterCue[] = L"sender, family, trap or value";
 constexpr int kFontHeight = 11;
 constexpr int kStatusMargin = 16;  // room beside a status field's text
 constexpr wchar_t kNotifySetting[] = L"NotifyOnNewTraps";
@@ -54,20 +54,20 @@ HMENU NewMenu(HMENU Menu) {
 }
 
 // Adds the action's menu item at the end of Menu. The picture is drawn by the window
-// (WM_DRAWITEM), from the picture list with its mask.
+// (WM_DRAWITEM), from the picture list with its mask; an action without one has an empty picture
+// of the same size. Wine puts the shortcuts' column after the widest caption, counting the picture
+// only of an item that has one, yet draws every caption after the menu's widest picture: a long
+// caption beside no picture ran into its shortcut.
 void AddMenuItem(HMENU Menu, const TAction& Action) {
   MENUITEMINFOW item{};
   item.cbSize = sizeof(item);
-  item.fMask = MIIM_ID | MIIM_FTYPE | MIIM_STRING;
+  item.fMask = MIIM_ID | MIIM_FTYPE | MIIM_STRING | MIIM_BITMAP;
   item.fType = MFT_STRING;
   item.wID = Action.Command;
   std::wstring caption = Action.Caption;
   if (Action.Shortcut) caption += std::wstring(L"\t") + Action.Shortcut;
   item.dwTypeData = caption.data();
-  if (Action.ImageIndex >= 0) {
-    item.fMask |= MIIM_BITMAP;
-    item.hbmpItem = HBMMENU_CALLBACK;
-  }
+  item.hbmpItem = HBMMENU_CALLBACK;
   InsertMenuItemW(Menu, static_cast<UINT>(GetMenuItemCount(Menu)), TRUE, &item);
 }
 
@@ -121,11 +121,11 @@ void PutOnClipboard(UINT Format, const void* Data, size_t Size) {
   }
 }
 
-// The application icon at the size the system uses for the metrics given, from the program's
-// resources; none when a program built without them (a test) makes the window.
+// The program's icon at the size the system uses for the metrics given; kept for the program's
+// life, as the window class holds it.
 HICON ProgramIcon(int WidthMetric, int HeightMetric) {
-  return static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_DOVRANE), IMAGE_ICON,
-                                       GetSystemMetrics(WidthMetric), GetSystemMetrics(HeightMetric), LR_DEFAULTCOLOR));
+  return LoadProgramIcon(GetModuleHandleW(nullptr), GetSystemMetrics(WidthMetric), GetSystemMetrics(HeightMetric))
+      .release();
 }
 
 }  // namespace
@@ -297,6 +297,9 @@ void TfmMain::CreateFilterBox() {
   };
   FilterLabel = control(0, L"STATIC", L"Filter:", SS_LEFT, kFilterLabelId);
   FilterEdit = control(WS_EX_CLIENTEDGE, L"EDIT", L"", WS_TABSTOP | ES_AUTOHSCROLL, kFilterId);
+  // What the Qt window's box shows while empty, also while it has the focus. Common Controls 6 (the
+  // manifest) draws it; an older edit control has none.
+  SendMessageW(FilterEdit, EM_SETCUEBANNER, TRUE, reinterpret_cast<LPARAM>(kFilterCue));
 }
 
 void TfmMain::CreateStatusBar() {
@@ -486,7 +489,8 @@ const TAction* TfmMain::ActionOf(UINT Command) const {
 
 LRESULT TfmMain::DrawMenuPicture(const DRAWITEMSTRUCT& Item) const {
   const TAction* action = ActionOf(Item.itemID);
-  if (!action || action->ImageIndex < 0) return FALSE;
+  if (!action) return FALSE;
+  if (action->ImageIndex < 0) return TRUE;
   const int top = Item.rcItem.top + (Item.rcItem.bottom - Item.rcItem.top - Px(kPictureSize)) / 2;
   ImageList_Draw(FPictures, action->ImageIndex, Item.hDC, Item.rcItem.left, top, ILD_TRANSPARENT);
   return TRUE;

@@ -3,13 +3,17 @@
 silently, then this one over it (the upgrade), then uninstalled silently. Checked each time: the
 files in Program Files, the Start-menu shortcut, the Add/Remove Programs key, and the netsh
 commands the installer and uninstaller run for the firewall rule (read from Wine's trace of the
-processes it creates: Wine's netsh accepts them but keeps no rules). The installed dovrane.exe
---console shows a real trap from net-snmp's snmptrap; the users' log and settings outlive the
-uninstall; at 144 dpi the installed window is laid out larger, and screenshots of it and its About
-box are saved. Only loopback traffic; every wait is bounded; only the processes started here are
-stopped, by PID, and the prefix's own Wine server at the end."""
+processes it creates: Wine's netsh accepts them but keeps no rules). While the older version's
+dovrane.exe, a program that does not close when asked, runs, the uninstaller and the upgrade fail
+and change nothing. The installed dovrane.exe --console shows a real trap from net-snmp's
+snmptrap, and while it runs the uninstaller changes nothing either; at 144 dpi the installed
+window is laid out larger, and screenshots of it and its About box are saved; the silent uninstall
+closes the open window, and the users' log and settings outlive it. Only loopback traffic; every
+wait is bounded; only the processes started here are stopped, by PID, and the prefix's own Wine
+server at the end."""
 
 import argparse
+import collections
 import os
 import re
 import shutil
@@ -31,6 +35,10 @@ DELETE_RULE = NETSH + f'delete rule name={RULE} program="{PROGRAM}"'
 INSTALLED_FILES = ["README.txt", "dovrane.exe", "snmpdecode.exe", "uninstall.exe"]
 # Wine's trace of a process creation: CreateProcessInternalW app (null) cmdline L"...".
 CREATED = re.compile(r'trace:process:CreateProcessInternalW app \S+ cmdline L"((?:[^"\\]|\\.)*)"')
+# A program's run to its end: its exit status, its standard output, its standard error (with
+# Wine's trace, if asked for) and a function giving the command lines of the processes it and its
+# children have created so far (a child can go on after the program has ended).
+Ran = collections.namedtuple("Ran", "status output errors created")
 
 
 def older_version(version):
@@ -59,9 +67,8 @@ class Prefix:
         return os.path.join(self.root, "drive_c", *rest.strip("\\").split("\\"))
 
     def run(self, argv, trace=False):
-        """Runs a program in the prefix to its end; returns its exit status, output, and with trace
-        a function giving the command lines of the processes it and its children have created so
-        far (a child can go on after the program has ended)."""
+        """Runs a program in the prefix to its end (Ran); trace asks Wine for its trace of the
+        processes created."""
         self.runs += 1
         env = dict(self.env, WINEDEBUG="-all,trace+process") if trace else self.env
         out_path = os.path.join(self.work, f"run{self.runs}.out")
@@ -75,23 +82,25 @@ class Prefix:
                 raise AssertionError(f"{argv} did not end within {DEADLINE} s")
         with open(out_path, "rb") as out:
             output = out.read()
+        with open(err_path, "rb") as err:
+            errors = err.read().decode(errors="replace")
 
         def created():
             with open(err_path, "rb") as err:
                 return [re.sub(r"\\(.)", r"\1", m) for m in CREATED.findall(err.read().decode(errors="replace"))]
 
-        return status, output, created
+        return Ran(status, output, errors, created)
 
     def wine(self, *args, trace=False):
         return self.run(["wine", *args], trace=trace)
 
     def registry_values(self, key):
         """The values of a registry key as {name: text}, or None when there is no such key."""
-        status, output, _ = self.wine("reg", "query", key)
-        if status != 0:
+        ran = self.wine("reg", "query", key)
+        if ran.status != 0:
             return None
         values = {}
-        for line in output.decode("utf-8", errors="replace").splitlines():
+        for line in ran.output.decode("utf-8", errors="replace").splitlines():
             match = re.match(r"\s+(\S+)\s+(REG_\w+)\s+(.*)$", line)
             if match:
                 values[match.group(1)] = match.group(3).strip()
@@ -113,7 +122,7 @@ def netsh_commands(created):
     return [line for line in created() if line.startswith('"C:\\windows\\system32\\netsh.exe"')]
 
 
-def check_installed(prefix, version, program, created):
+def check_installed(prefix, version, program):
     folder = prefix.unix_path(INSTALL_DIR)
     assert sorted(os.listdir(folder)) == INSTALLED_FILES, os.listdir(folder)
     with open(os.path.join(folder, "dovrane.exe"), "rb") as installed, open(program, "rb") as built:
@@ -141,11 +150,11 @@ def check_installed(prefix, version, program, created):
     files_kib = sum(os.path.getsize(os.path.join(folder, f)) for f in INSTALLED_FILES) // 1024
     assert abs(size_kib - files_kib) <= len(INSTALLED_FILES), f"EstimatedSize {size_kib} KiB for {files_kib} KiB"
 
-    assert netsh_commands(created)[-1:] == [ADD_RULE], netsh_commands(created)
 
-
-def check_console(prefix, snmptrap):
-    """The installed program shows a real trap, and logs it where a user's log goes."""
+def check_console(prefix, args):
+    """The installed program shows a real trap, and logs it where a user's log goes. Running in the
+    console, it has no window to be asked to close, but it holds its file: the uninstaller stops
+    before it removes anything."""
     out_path = os.path.join(prefix.work, "console.out")
     with open(out_path, "wb") as out:
         def on_port(port):
@@ -156,7 +165,7 @@ def check_console(prefix, snmptrap):
         try:
             env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "MIBS": "", "MIBDIRS": "/dev/null",
                    "HOME": prefix.work, "SNMPCONFPATH": prefix.work, "SNMP_PERSISTENT_DIR": prefix.work}
-            subprocess.run([snmptrap, "-M", "/dev/null", "-m", "", "-r", "0", "-v", "1", "-c", "public",
+            subprocess.run([args.snmptrap, "-M", "/dev/null", "-m", "", "-r", "0", "-v", "1", "-c", "public",
                             f"127.0.0.1:{port}", "1.3.6.1.4.1.8743.1.3", "127.0.0.1", "6", "2", "12345",
                             "1.3.6.1.4.1.8743.1.3.1.3", "s", "installed"],
                            env=env, check=True, timeout=60, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
@@ -175,6 +184,12 @@ def check_console(prefix, snmptrap):
                 return False
 
             wait_until("the trap in the installed program's log", logged, DEADLINE)
+
+            ran = uninstall_in_place(prefix)
+            assert ran.status == 2, f"the uninstaller beside the console: status {ran.status}"
+            assert f"{PROGRAM} is in use" in ran.errors, ran.errors[-2000:]
+            check_installed(prefix, args.version, args.program)
+            assert netsh_commands(ran.created) == [], netsh_commands(ran.created)
         finally:
             stop(dovrane)
     with open(out_path, "rb") as output:
@@ -187,21 +202,32 @@ def x_run(*argv):
                           check=False).stdout.decode(errors="replace")
 
 
-def check_high_dpi(prefix, screenshots):
-    """The installed window at 144 dpi (Wine's LogPixels, as a 150 % display gives): laid out half as
-    large again, and its About box, opened by key presses; screenshots of both into screenshots."""
-    status, _, _ = prefix.wine("reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t", "REG_DWORD",
-                               "/d", "144", "/f")
-    assert status == 0, f"LogPixels: {status}"
+def x_window(title):
+    """The visible X window of that title, if there is one."""
+    found = x_run("xdotool", "search", "--onlyvisible", "--name", f"^{title}$").split()
+    return found[0] if found else None
+
+
+def start_window(prefix):
+    """The installed window, listening on a free port: its process, port and X window."""
     dovrane, port = start_on_free_port(
         lambda p: subprocess.Popen(["wine", PROGRAM, "--port", str(p)], env=prefix.env, stdin=subprocess.DEVNULL,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL), "the installed window")
     try:
-        def window(title):
-            found = x_run("xdotool", "search", "--onlyvisible", "--name", f"^{title}$").split()
-            return found[0] if found else None
+        return dovrane, port, wait_until("the main window", lambda: x_window(f"Dovrane - UDP {port}"), DEADLINE)
+    except AssertionError:
+        stop(dovrane)
+        raise
 
-        main_window = wait_until("the main window", lambda: window(f"Dovrane - UDP {port}"), DEADLINE)
+
+def check_high_dpi(prefix, screenshots):
+    """The installed window at 144 dpi (Wine's LogPixels, as a 150 % display gives): laid out half as
+    large again, and its About box, opened by key presses; screenshots of both into screenshots."""
+    ran = prefix.wine("reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t", "REG_DWORD", "/d", "144",
+                      "/f")
+    assert ran.status == 0, f"LogPixels: {ran.status}"
+    dovrane, _, main_window = start_window(prefix)
+    try:
         geometry = x_run("xdotool", "getwindowgeometry", "--shell", main_window)
         width = int(re.search(r"WIDTH=(\d+)", geometry).group(1))
         assert width >= 657 * 144 // 96 - 16, f"not laid out for 144 dpi: {geometry}"
@@ -209,11 +235,11 @@ def check_high_dpi(prefix, screenshots):
         x_run("import", "-window", main_window, os.path.join(screenshots, "main-window-144dpi.png"))
         x_run("xdotool", "windowfocus", "--sync", main_window)
         x_run("xdotool", "key", "--delay", "60", "alt+h", "Return")
-        about = wait_until("the About box", lambda: window("About"), DEADLINE)
+        about = wait_until("the About box", lambda: x_window("About"), DEADLINE)
         x_run("import", "-window", about, os.path.join(screenshots, "about-box-144dpi.png"))
         x_run("xdotool", "windowfocus", "--sync", about)
         x_run("xdotool", "key", "Return")
-        wait_until("the About box to close", lambda: window("About") is None, DEADLINE)
+        wait_until("the About box to close", lambda: x_window("About") is None, DEADLINE)
     finally:
         stop(dovrane)
     prefix.wine("reg", "delete", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/f")
@@ -221,8 +247,8 @@ def check_high_dpi(prefix, screenshots):
 
 
 def make_older_installer(args, work, version):
-    """An installer of an older version, holding another program as dovrane.exe, so that the
-    upgrade shows it replaced."""
+    """An installer of an older version, holding another program as dovrane.exe (one that does not
+    close when asked), so that the upgrade shows it replaced."""
     installer = os.path.join(work, "older-setup.exe")
     subprocess.run([args.makensis, "-V2", "-INPUTCHARSET", "UTF8", f"-DVERSION={version}",
                     f"-DPROGRAM={args.older_program}", f"-DDECODER={args.decoder}", f"-DREADME={args.readme}",
@@ -232,46 +258,95 @@ def make_older_installer(args, work, version):
     return installer
 
 
-def check_installer(args, prefix):
-    status, _, _ = prefix.wine("wineboot", "-u")
-    assert status == 0, f"wineboot: {status}"
-    older = older_version(args.version)
+def uninstall_in_place(prefix):
+    """Runs the installed uninstaller silently in place (_?=), from a batch file, as a deployment
+    script would run it to learn its status: uninstall.exe /S alone goes on from a copy of itself in
+    the temporary folder and ends at once with status 0. _?= takes the rest of the command line,
+    spaces and all, which only a batch file passes on unquoted."""
+    batch = prefix.unix_path(r"C:\uninstall-in-place.bat")
+    with open(batch, "w", newline="\r\n") as file:
+        file.write(f"@echo off\n\"{INSTALL_DIR}\\uninstall.exe\" /S _?={INSTALL_DIR}\nexit /b %ERRORLEVEL%\n")
+    return prefix.wine("cmd", "/c", r"C:\uninstall-in-place.bat", trace=True)
 
-    status, _, created = prefix.wine(make_older_installer(args, prefix.work, older), "/S", trace=True)
-    assert status == 0, f"the older installer: {status}"
-    check_installed(prefix, older, args.older_program, created)
 
-    status, _, created = prefix.wine(args.installer, "/S", trace=True)
-    assert status == 0, f"the installer: {status}"
-    check_installed(prefix, args.version, args.program, created)
-    # The older version's uninstaller took its rule away before this one's was added.
-    assert netsh_commands(created) == [DELETE_RULE, ADD_RULE], netsh_commands(created)
-    print(f"upgrade from {older} to {args.version}: passed")
+def check_program_that_stays(prefix, args, version):
+    """While the installed dovrane.exe runs and does not close when asked, the silent uninstaller
+    and the upgrade each give up after their wait: status 2, the reason on standard error, the
+    installation as it was and the program still running."""
+    stays = subprocess.Popen(["wine", PROGRAM], env=prefix.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                             stderr=subprocess.DEVNULL)
+    try:
+        wait_until("the window that stays", lambda: x_window("Unclosable"), DEADLINE)
+        runs = {"the uninstaller": lambda: uninstall_in_place(prefix),
+                "the upgrade": lambda: prefix.wine(args.installer, "/S", trace=True)}
+        for what, run in runs.items():
+            ran = run()
+            assert ran.status == 2, f"{what}: status {ran.status}"
+            assert f"{PROGRAM} is still running and did not close" in ran.errors, f"{what}: {ran.errors[-2000:]}"
+            check_installed(prefix, version, args.older_program)
+            assert netsh_commands(ran.created) == [], f"{what}: {netsh_commands(ran.created)}"
+            assert stays.poll() is None, f"{what} ended the program"
+    finally:
+        stop(stays)
+    print("a running program that does not close: passed")
 
-    check_console(prefix, args.snmptrap)
-    check_high_dpi(prefix, args.screenshots)
+
+def check_uninstall(prefix):
+    """The silent uninstall while the installed window is open: the window is asked to close, and the
+    program ends as File > Exit ends it, keeping its settings (the window's place, written as it
+    closes); everything the installer made goes, the user's log and settings stay."""
     logs_before = prefix.logs()
     assert logs_before, "the installed program wrote no traps.log"
-    status, _, _ = prefix.wine("reg", "add", r"HKCU\Software\Dovrane", "/v", "Notify", "/t", "REG_DWORD", "/d", "1",
-                               "/f")
-    assert status == 0
-
-    status, _, created = prefix.wine(prefix.unix_path(INSTALL_DIR + r"\uninstall.exe"), "/S", trace=True)
-    assert status == 0, f"the uninstaller: {status}"
+    assert prefix.wine("reg", "add", r"HKCU\Software\Dovrane", "/v", "Notify", "/t", "REG_DWORD", "/d", "1",
+                       "/f").status == 0
+    assert "WindowPlacement" not in prefix.registry_values(r"HKCU\Software\Dovrane")
+    dovrane, _, _ = start_window(prefix)
+    try:
+        ran = prefix.wine(prefix.unix_path(INSTALL_DIR + r"\uninstall.exe"), "/S", trace=True)
+        assert ran.status == 0, f"the uninstaller: {ran.status}"
+        try:
+            assert dovrane.wait(timeout=DEADLINE) == 0, f"the program's exit status: {dovrane.returncode}"
+        except subprocess.TimeoutExpired:
+            raise AssertionError("the uninstaller did not close the program")
+    finally:
+        stop(dovrane)
     # The uninstaller runs on from a copy of itself in the temporary folder; it removes the rule
-    # (and Wine traces netsh's start) before the files and the key.
+    # (and Wine traces netsh's start) before the other files and the key.
     folder = prefix.unix_path(INSTALL_DIR)
     wait_until("the uninstall to end", lambda: prefix.registry_values(UNINSTALL_KEY) is None and
                not any(os.path.exists(os.path.join(folder, f)) for f in INSTALLED_FILES), DEADLINE)
     shortcut = prefix.unix_path(r"C:\ProgramData\Microsoft\Windows\Start Menu\Programs\Dovrane.lnk")
     assert not os.path.exists(shortcut), "the shortcut is still there"
-    assert netsh_commands(created) == [DELETE_RULE], netsh_commands(created)
+    assert netsh_commands(ran.created) == [DELETE_RULE], netsh_commands(ran.created)
     logs_after = prefix.logs()
     assert logs_after == logs_before, f"the user's log: {logs_before} before, {logs_after} after"
     # The folder goes unless the user's log is in it.
     assert not os.path.exists(folder) or os.listdir(folder) == ["traps.log"], os.listdir(folder)
-    assert prefix.registry_values(r"HKCU\Software\Dovrane") == {"Notify": "0x1"}, "the user's settings went"
-    print("silent uninstall: passed")
+    settings = prefix.registry_values(r"HKCU\Software\Dovrane")
+    assert settings.keys() == {"Notify", "WindowPlacement"} and settings["Notify"] == "0x1", settings
+    print("silent uninstall with the window open: passed")
+
+
+def check_installer(args, prefix):
+    assert prefix.wine("wineboot", "-u").status == 0, "wineboot"
+    older = older_version(args.version)
+
+    ran = prefix.wine(make_older_installer(args, prefix.work, older), "/S", trace=True)
+    assert ran.status == 0, f"the older installer: {ran.status}"
+    check_installed(prefix, older, args.older_program)
+    assert netsh_commands(ran.created) == [ADD_RULE], netsh_commands(ran.created)
+    check_program_that_stays(prefix, args, older)
+
+    ran = prefix.wine(args.installer, "/S", trace=True)
+    assert ran.status == 0, f"the installer: {ran.status}"
+    check_installed(prefix, args.version, args.program)
+    # The older version's uninstaller took its rule away before this one's was added.
+    assert netsh_commands(ran.created) == [DELETE_RULE, ADD_RULE], netsh_commands(ran.created)
+    print(f"upgrade from {older} to {args.version}: passed")
+
+    check_console(prefix, args)
+    check_high_dpi(prefix, args.screenshots)
+    check_uninstall(prefix)
 
 
 def main():

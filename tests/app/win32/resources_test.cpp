@@ -1,5 +1,5 @@
-// dovrane.exe's own resources read back through the system's loader: the application icon with
-// every picture from 16 to 256 pixels, the application manifest, and the fixed version
+// dovrane.exe's own resources read back through the system's loader: the application icon with a
+// picture for each size Windows asks for, the application manifest, and the fixed version
 // information carrying the project's VERSION as both file and product version.
 #include <windows.h>
 
@@ -41,7 +41,9 @@ struct TGroupIconEntry {
 };
 #pragma pack(pop)
 
-TEST_F(ProgramResources, IconHasEveryPictureFrom16To256Pixels) {
+// The small (16) and large (32) icons at 100, 125, 150 and 200 %, and Explorer's largest, each a
+// PNG picture of its size as the build drew it from the SVG.
+TEST_F(ProgramResources, IconHasAPictureForEachSizeWindowsAsksFor) {
   const std::string group = Resource(MAKEINTRESOURCEW(IDI_DOVRANE), RT_GROUP_ICON);
   ASSERT_GE(group.size(), 6u);
   const WORD count = *reinterpret_cast<const WORD*>(group.data() + 4);
@@ -51,10 +53,19 @@ TEST_F(ProgramResources, IconHasEveryPictureFrom16To256Pixels) {
     const auto* entry = reinterpret_cast<const TGroupIconEntry*>(group.data() + 6 + i * sizeof(TGroupIconEntry));
     EXPECT_EQ(entry->Width, entry->Height);
     EXPECT_EQ(entry->BitCount, 32);
-    sizes.insert(entry->Width == 0 ? 256 : entry->Width);
-    EXPECT_EQ(Resource(MAKEINTRESOURCEW(entry->Id), RT_ICON).size(), entry->BytesInRes);
+    const int size = entry->Width == 0 ? 256 : entry->Width;
+    sizes.insert(size);
+    const std::string picture = Resource(MAKEINTRESOURCEW(entry->Id), RT_ICON);
+    EXPECT_EQ(picture.size(), entry->BytesInRes);
+    // The PNG signature, then IHDR with the width and height, big-endian.
+    const auto bigEndian = [](int Value) {
+      return std::string{'\0', '\0', static_cast<char>(Value >> 8), static_cast<char>(Value & 0xFF)};
+    };
+    ASSERT_GE(picture.size(), 24u) << size;
+    EXPECT_EQ(picture.substr(0, 8), "\x89PNG\r\n\x1a\n") << size;
+    EXPECT_EQ(picture.substr(12, 12), "IHDR" + bigEndian(size) + bigEndian(size)) << size;
   }
-  EXPECT_EQ(sizes, (std::set<int>{16, 24, 32, 48, 64, 128, 256}));
+  EXPECT_EQ(sizes, (std::set<int>{16, 20, 24, 32, 40, 48, 64, 256}));
   // The system makes icons of it at the sizes a desktop asks for.
   for (const int size : {16, 20, 32, 48, 256}) {
     HICON icon =

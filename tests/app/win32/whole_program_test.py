@@ -3,7 +3,7 @@
 on loopback, the menus, the shortcut keys, the Find and Save dialogs used with real key presses,
 the window read back (and its filter box typed into, and its frame moved) through windowprobe.exe,
 traps.log checked beside a copy of the program, what the window remembers checked across a
-restart. Saves screenshots of the main window and the About box into --screenshots. Only loopback
+restart, the filter box's cue banner. Saves screenshots of the main window and the About box into --screenshots. Only loopback
 traffic; every wait is bounded; only the processes started here are stopped, by PID."""
 
 import argparse
@@ -255,6 +255,8 @@ def check_whole_program(session, args):
             session.snmptrap(port, MESSAGE, "s", message)
             logged.append(message)
 
+    # The filter box, while empty, tells what it filters by, as the Qt window's does.
+    assert session.probe("cue") == "sender, family, trap or value", session.probe("cue")
     # The filter shows the entries holding its text, whatever the case, also those that come while
     # it is set; the status counts them among all.
     send("alpha one", "beta", "alpha two")

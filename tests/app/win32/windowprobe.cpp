@@ -1,6 +1,6 @@
 // Reads the state of the running program's windows for a test, through what Windows gives any
 // program, and does to them what a user would where a key press cannot: windowprobe pane |
-// selection | about | checked log|notify | status | clipboard | filter [TEXT] | place [X Y
+// selection | about | checked log|notify | status | clipboard | filter [TEXT] | cue | place [X Y
 // WIDTH HEIGHT]. Prints what it read on standard output; exit status 1 when it is not there (the About
 // box closed, no text on the clipboard), 2 on any failure.
 #include <windows.h>
@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -56,26 +57,33 @@ std::wstring WindowText(HWND Window) {
   return text;
 }
 
-// The text of a status bar field. The message takes a buffer in the status bar's own process, so it
-// is lent one there.
-std::wstring StatusFieldText(HWND Status, int Field) {
-  const size_t length = LOWORD(Ask(Status, SB_GETTEXTLENGTHW, static_cast<WPARAM>(Field)));
+// A text that Window writes into a buffer of Length characters and a NUL. The message takes the
+// buffer in the window's own process, so it is lent one there; Send(buffer) sends the message.
+template <class TSend>
+std::wstring LentText(HWND Window, size_t Length, TSend Send) {
   DWORD process = 0;
-  GetWindowThreadProcessId(Status, &process);
+  GetWindowThreadProcessId(Window, &process);
   HANDLE owner = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, process);
   if (!owner) Fail("cannot open the program's process");
-  std::wstring text(length + 1, L'\0');
+  std::wstring text(Length + 1, L'\0');
   const size_t bytes = text.size() * sizeof(wchar_t);
   void* lent = VirtualAllocEx(owner, nullptr, bytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
-  if (!lent) Fail("cannot lend the status bar a buffer");
-  Ask(Status, SB_GETTEXTW, static_cast<WPARAM>(Field), reinterpret_cast<LPARAM>(lent));
+  if (!lent) Fail("cannot lend the window a buffer");
+  // Zeroed by VirtualAllocEx, so that the text ends with a NUL whatever the window writes.
+  Send(reinterpret_cast<LPARAM>(lent));
   SIZE_T read = 0;
   const BOOL copied = ReadProcessMemory(owner, lent, text.data(), bytes, &read);
   VirtualFreeEx(owner, lent, 0, MEM_RELEASE);
   CloseHandle(owner);
-  if (!copied) Fail("cannot read the status bar's text");
-  text.resize(length);
+  if (!copied) Fail("cannot read the window's text");
+  text.resize(std::wcslen(text.c_str()));
   return text;
+}
+
+// The text of a status bar field.
+std::wstring StatusFieldText(HWND Status, int Field) {
+  const size_t length = LOWORD(Ask(Status, SB_GETTEXTLENGTHW, static_cast<WPARAM>(Field)));
+  return LentText(Status, length, [&](LPARAM Buffer) { Ask(Status, SB_GETTEXTW, static_cast<WPARAM>(Field), Buffer); });
 }
 
 int Pane(HWND Main) {
@@ -120,6 +128,19 @@ int Checked(HWND Main, const std::string& Item) {
 int Filter(HWND Main, const std::string& Text) {
   const std::wstring wide(Text.begin(), Text.end());
   Ask(GetDlgItem(Main, kFilterId), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide.c_str()));
+  return 0;
+}
+
+// What the filter box shows while it is empty; exit status 1 when it has nothing to show.
+int Cue(HWND Main) {
+  constexpr size_t kLength = 256;
+  HWND filter = GetDlgItem(Main, kFilterId);
+  bool given = false;
+  const std::wstring cue = LentText(filter, kLength, [&](LPARAM Buffer) {
+    given = Ask(filter, EM_GETCUEBANNER, static_cast<WPARAM>(Buffer), kLength + 1) != 0;
+  });
+  if (!given || cue.empty()) return 1;
+  Print(Utf8Lines(cue));
   return 0;
 }
 
@@ -182,9 +203,10 @@ int main(int argc, char** argv) {
   if (what == "status" && main) return Status(main);
   if (what == "checked" && main && rest.size() == 1) return Checked(main, rest[0]);
   if (what == "filter" && main && rest.size() <= 1) return Filter(main, rest.empty() ? "" : rest[0]);
+  if (what == "cue" && main) return Cue(main);
   if (what == "place" && main) return Place(main, rest);
   if (!main) Fail("the program's window is not there");
   Fail(
-      "usage: windowprobe pane | selection | about | checked log|notify | status | clipboard | filter [TEXT] | "
+      "usage: windowprobe pane | selection | about | checked log|notify | status | clipboard | filter [TEXT] | cue | "
       "place [X Y WIDTH HEIGHT]");
 }
