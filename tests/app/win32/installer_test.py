@@ -18,6 +18,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "common"))
+import snmptrap  # noqa: E402
 from xsession import start_on_free_port, stop, wait_until  # noqa: E402
 
 DEADLINE = 180.0
@@ -55,7 +56,8 @@ class Prefix:
 
     def unix_path(self, windows_path):
         drive, rest = windows_path.split(":", 1)
-        assert drive.upper() == "C", windows_path
+        if drive.upper() != "C":
+            raise AssertionError(windows_path)
         return os.path.join(self.root, "drive_c", *rest.strip("\\").split("\\"))
 
     def run(self, argv, trace=False):
@@ -115,17 +117,21 @@ def netsh_commands(created):
 
 def check_installed(prefix, version, program, created):
     folder = prefix.unix_path(INSTALL_DIR)
-    assert sorted(os.listdir(folder)) == INSTALLED_FILES, os.listdir(folder)
+    if sorted(os.listdir(folder)) != INSTALLED_FILES:
+        raise AssertionError(os.listdir(folder))
     with open(os.path.join(folder, "dovrane.exe"), "rb") as installed, open(program, "rb") as built:
-        assert installed.read() == built.read(), "the installed dovrane.exe is not the one given"
+        if installed.read() != built.read():
+            raise AssertionError("the installed dovrane.exe is not the one given")
 
     shortcut = prefix.unix_path(r"C:\ProgramData\Microsoft\Windows\Start Menu\Programs\Dovrane.lnk")
     with open(shortcut, "rb") as link:
         target = link.read()
-    assert PROGRAM.encode("utf-16-le") in target or PROGRAM.encode() in target, "the shortcut names another program"
+    if not (PROGRAM.encode("utf-16-le") in target or PROGRAM.encode() in target):
+        raise AssertionError("the shortcut names another program")
 
     values = prefix.registry_values(UNINSTALL_KEY)
-    assert values is not None, "no Add/Remove Programs entry"
+    if values is None:
+        raise AssertionError("no Add/Remove Programs entry")
     expected = {
         "DisplayName": "Dovrane",
         "DisplayVersion": version,
@@ -136,15 +142,18 @@ def check_installed(prefix, version, program, created):
         "QuietUninstallString": f'"{INSTALL_DIR}\\uninstall.exe" /S',
     }
     for name, value in expected.items():
-        assert values.get(name) == value, f"{name}: {values.get(name)!r}, not {value!r}"
+        if values.get(name) != value:
+            raise AssertionError(f"{name}: {values.get(name)!r}, not {value!r}")
     size_kib = int(values["EstimatedSize"], 16)
     files_kib = sum(os.path.getsize(os.path.join(folder, f)) for f in INSTALLED_FILES) // 1024
-    assert abs(size_kib - files_kib) <= len(INSTALLED_FILES), f"EstimatedSize {size_kib} KiB for {files_kib} KiB"
+    if abs(size_kib - files_kib) > len(INSTALLED_FILES):
+        raise AssertionError(f"EstimatedSize {size_kib} KiB for {files_kib} KiB")
 
-    assert netsh_commands(created)[-1:] == [ADD_RULE], netsh_commands(created)
+    if netsh_commands(created)[-1:] != [ADD_RULE]:
+        raise AssertionError(netsh_commands(created))
 
 
-def check_console(prefix, snmptrap):
+def check_console(prefix, snmptrap_program):
     """The installed program shows a real trap, and logs it where a user's log goes."""
     out_path = os.path.join(prefix.work, "console.out")
     with open(out_path, "wb") as out:
@@ -154,12 +163,8 @@ def check_console(prefix, snmptrap):
 
         dovrane, port = start_on_free_port(on_port, "the installed dovrane.exe")
         try:
-            env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "MIBS": "", "MIBDIRS": "/dev/null",
-                   "HOME": prefix.work, "SNMPCONFPATH": prefix.work, "SNMP_PERSISTENT_DIR": prefix.work}
-            subprocess.run([snmptrap, "-M", "/dev/null", "-m", "", "-r", "0", "-v", "1", "-c", "public",
-                            f"127.0.0.1:{port}", "1.3.6.1.4.1.8743.1.3", "127.0.0.1", "6", "2", "12345",
-                            "1.3.6.1.4.1.8743.1.3.1.3", "s", "installed"],
-                           env=env, check=True, timeout=60, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
+            snmptrap.send(port, ["1.3.6.1.4.1.8743.1.3", "127.0.0.1", "6", "2", "12345", "1.3.6.1.4.1.8743.1.3.1.3",
+                                 "s", "installed"], program=snmptrap_program)
 
             def shown():
                 with open(out_path, "rb") as output:
@@ -179,7 +184,8 @@ def check_console(prefix, snmptrap):
             stop(dovrane)
     with open(out_path, "rb") as output:
         text = output.read()
-    assert re.search(rb"\tTrap! \t127\.0\.0\.1\tVelmora\tPowerfail\n", text), text
+    if not re.search(rb"\tTrap! \t127\.0\.0\.1\tVelmora\tPowerfail\n", text):
+        raise AssertionError(text)
 
 
 def x_run(*argv):
@@ -192,7 +198,8 @@ def check_high_dpi(prefix, screenshots):
     large again, and its About box, opened by key presses; screenshots of both into screenshots."""
     status, _, _ = prefix.wine("reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t", "REG_DWORD",
                                "/d", "144", "/f")
-    assert status == 0, f"LogPixels: {status}"
+    if status != 0:
+        raise AssertionError(f"LogPixels: {status}")
     dovrane, port = start_on_free_port(
         lambda p: subprocess.Popen(["wine", PROGRAM, "--port", str(p)], env=prefix.env, stdin=subprocess.DEVNULL,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL), "the installed window")
@@ -204,7 +211,8 @@ def check_high_dpi(prefix, screenshots):
         main_window = wait_until("the main window", lambda: window(f"Dovrane - UDP {port}"), DEADLINE)
         geometry = x_run("xdotool", "getwindowgeometry", "--shell", main_window)
         width = int(re.search(r"WIDTH=(\d+)", geometry).group(1))
-        assert width >= 657 * 144 // 96 - 16, f"not laid out for 144 dpi: {geometry}"
+        if width < 657 * 144 // 96 - 16:
+            raise AssertionError(f"not laid out for 144 dpi: {geometry}")
         os.makedirs(screenshots, exist_ok=True)
         x_run("import", "-window", main_window, os.path.join(screenshots, "main-window-144dpi.png"))
         x_run("xdotool", "windowfocus", "--sync", main_window)
@@ -234,43 +242,55 @@ def make_older_installer(args, work, version):
 
 def check_installer(args, prefix):
     status, _, _ = prefix.wine("wineboot", "-u")
-    assert status == 0, f"wineboot: {status}"
+    if status != 0:
+        raise AssertionError(f"wineboot: {status}")
     older = older_version(args.version)
 
     status, _, created = prefix.wine(make_older_installer(args, prefix.work, older), "/S", trace=True)
-    assert status == 0, f"the older installer: {status}"
+    if status != 0:
+        raise AssertionError(f"the older installer: {status}")
     check_installed(prefix, older, args.older_program, created)
 
     status, _, created = prefix.wine(args.installer, "/S", trace=True)
-    assert status == 0, f"the installer: {status}"
+    if status != 0:
+        raise AssertionError(f"the installer: {status}")
     check_installed(prefix, args.version, args.program, created)
     # The older version's uninstaller took its rule away before this one's was added.
-    assert netsh_commands(created) == [DELETE_RULE, ADD_RULE], netsh_commands(created)
+    if netsh_commands(created) != [DELETE_RULE, ADD_RULE]:
+        raise AssertionError(netsh_commands(created))
     print(f"upgrade from {older} to {args.version}: passed")
 
     check_console(prefix, args.snmptrap)
     check_high_dpi(prefix, args.screenshots)
     logs_before = prefix.logs()
-    assert logs_before, "the installed program wrote no traps.log"
+    if not logs_before:
+        raise AssertionError("the installed program wrote no traps.log")
     status, _, _ = prefix.wine("reg", "add", r"HKCU\Software\Dovrane", "/v", "Notify", "/t", "REG_DWORD", "/d", "1",
                                "/f")
-    assert status == 0
+    if status != 0:
+        raise AssertionError(f"the user's setting: {status}")
 
     status, _, created = prefix.wine(prefix.unix_path(INSTALL_DIR + r"\uninstall.exe"), "/S", trace=True)
-    assert status == 0, f"the uninstaller: {status}"
+    if status != 0:
+        raise AssertionError(f"the uninstaller: {status}")
     # The uninstaller runs on from a copy of itself in the temporary folder; it removes the rule
     # (and Wine traces netsh's start) before the files and the key.
     folder = prefix.unix_path(INSTALL_DIR)
     wait_until("the uninstall to end", lambda: prefix.registry_values(UNINSTALL_KEY) is None and
                not any(os.path.exists(os.path.join(folder, f)) for f in INSTALLED_FILES), DEADLINE)
     shortcut = prefix.unix_path(r"C:\ProgramData\Microsoft\Windows\Start Menu\Programs\Dovrane.lnk")
-    assert not os.path.exists(shortcut), "the shortcut is still there"
-    assert netsh_commands(created) == [DELETE_RULE], netsh_commands(created)
+    if os.path.exists(shortcut):
+        raise AssertionError("the shortcut is still there")
+    if netsh_commands(created) != [DELETE_RULE]:
+        raise AssertionError(netsh_commands(created))
     logs_after = prefix.logs()
-    assert logs_after == logs_before, f"the user's log: {logs_before} before, {logs_after} after"
+    if logs_after != logs_before:
+        raise AssertionError(f"the user's log: {logs_before} before, {logs_after} after")
     # The folder goes unless the user's log is in it.
-    assert not os.path.exists(folder) or os.listdir(folder) == ["traps.log"], os.listdir(folder)
-    assert prefix.registry_values(r"HKCU\Software\Dovrane") == {"Notify": "0x1"}, "the user's settings went"
+    if os.path.exists(folder) and os.listdir(folder) != ["traps.log"]:
+        raise AssertionError(os.listdir(folder))
+    if prefix.registry_values(r"HKCU\Software\Dovrane") != {"Notify": "0x1"}:
+        raise AssertionError("the user's settings went")
     print("silent uninstall: passed")
 
 
