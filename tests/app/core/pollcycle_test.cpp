@@ -306,7 +306,7 @@ TEST_F(PollCycle, AnOutputThatThrowsDoesNotStopTheOthers) {
   EXPECT_EQ(LogText(), prefix + "Running\"\r\n" + prefix + "Powerfail\"\r\n" + prefix + "Reboot request\"\r\n");
 }
 
-// A log that cannot be written until Mend() is called: a file stands where its folder should be.
+// A log that cannot be written while a file stands where its folder should be, until Mend().
 class BlockedLog : public PollCycle {
  protected:
   void Mend() { std::filesystem::remove(Folder / "blocked"); }
