@@ -137,6 +137,11 @@ class WineSession:
             stop(child)
 
 
+def read(path):
+    with open(path, "rb") as file:
+        return file.read()
+
+
 def start_listening(session, program, tries=5):
     """Starts the window on a free port; another process may take the port first, and the status
     then says so: the program is stopped and started on another. Returns (process, port)."""
@@ -194,15 +199,21 @@ class WholeProgram(unittest.TestCase):
             session.keys(session.window("Find"), "Escape")
             wait_until("the Find dialog to close", lambda: session.window("Find") is None)
         session.probe("filter")
-        self.keys("alt+l", "Down", "Return")  # List > Clear
-        wait_until("the pane to be empty", lambda: session.probe("pane") == "")
+        # Cleared only when there is something to clear: a Clear still on its way when a test sends
+        # its first trap would take that trap away too.
+        if session.probe("pane") != "":
+            self.keys("alt+l", "Down", "Return")  # List > Clear
+            wait_until("the pane to be empty", lambda: session.probe("pane") == "")
         if session.probe("checked", "log") == "1":  # left on by a test that failed
             self.switch_logging(False)
 
-    def tearDown(self):
-        # unittest's record of this test so far: the state is told for a failed one only.
-        if not self._outcome.success:
+    def run(self, result=None):
+        """Runs the test, then tells the window's state when it failed."""
+        told = len(result.failures) + len(result.errors) if result else 0
+        outcome = super().run(result)
+        if result and len(result.failures) + len(result.errors) > told:
             report_state(self.session)
+        return outcome
 
     def keys(self, *keys):
         self.session.keys(self.main_window, *keys)
@@ -219,15 +230,17 @@ class WholeProgram(unittest.TestCase):
         status = self.session.probe("status") or ""
         return int(re.search(r"(\d+) traps? shown", status).group(1))
 
+    def status_with_count(self, *fields, count, heard=None):
+        """The status bar's text: where traps are heard (and logged), the fields, and the count of
+        traps shown."""
+        return "\t".join([heard or self.listening, *fields, f"{count} trap{'' if count == 1 else 's'} shown"])
+
     def pane_shows(self, *bindings):
         return wait_until(f"the pane to show {bindings}",
                           lambda: pane_match(self.session.probe("pane") or "", bindings))
 
     def log(self):
-        if not os.path.exists(self.log_path):
-            return b""
-        with open(self.log_path, "rb") as file:
-            return file.read()
+        return read(self.log_path) if os.path.exists(self.log_path) else b""
 
     def log_holds(self, before, messages):
         """Whether the log is what it was, then a record for each message."""
@@ -256,7 +269,7 @@ class WholeProgram(unittest.TestCase):
         # An escape sequence is shown as pictures, never acted on.
         self.send("74 68 69 72 64 1B 5B 32 4A", kind="x")
         self.pane_shows("Message: third\u241b[2J", "Message: second", "Serial: 66-69-72-73-74")
-        self.status_is(f"{self.listening}\t{count + 3} traps shown")
+        self.status_is(self.status_with_count(count=count + 3))
 
     def test_log_to_file_writes_the_traps_shown_from_then_on(self):
         before = self.log()
@@ -266,7 +279,7 @@ class WholeProgram(unittest.TestCase):
         self.switch_logging(True)
         self.addCleanup(self.switch_logging, False)
         count = self.shown_count()
-        self.status_is(f"{self.logging_to}\t{count} traps shown")
+        self.status_is(self.status_with_count(count=count, heard=self.logging_to))
         self.send("logged")
         logged_entry = self.pane_shows("Message: logged", "Message: not logged")
         record = wait_until("the record in traps.log", lambda: self.log_holds(before, ["logged"]))
@@ -299,7 +312,7 @@ class WholeProgram(unittest.TestCase):
         self.session.keys(save_dialog, "End", *["BackSpace"] * len("traps.txt"))
         self.session.type(save_dialog, "Z:" + saved.replace("/", "\\"))
         self.session.keys(save_dialog, "Return")
-        wait_until("the saved pane", lambda: os.path.exists(saved) and open(saved, "rb").read() == pane)
+        wait_until("the saved pane", lambda: os.path.exists(saved) and read(saved) == pane)
 
     # Help > About: the lines of the real version resource. Traps are still received and shown
     # behind the modal box.
@@ -322,7 +335,7 @@ class WholeProgram(unittest.TestCase):
         count = self.shown_count()
         self.keys("alt+l", "Down", "Return")
         wait_until("the pane to be empty", lambda: self.session.probe("pane") == "")
-        self.status_is(f"{self.listening}\t{count} traps shown")
+        self.status_is(self.status_with_count(count=count))
 
     # The filter shows the entries holding its text, whatever the case, also those that come while
     # it is set; the status counts them among all.
@@ -332,19 +345,19 @@ class WholeProgram(unittest.TestCase):
         count = self.shown_count()
         self.session.probe("filter", "ALPHA")
         self.pane_shows("Message: alpha two", "Message: alpha one")
-        self.status_is(f"{self.listening}\tshowing 2 of 3\t{count} traps shown")
+        self.status_is(self.status_with_count("showing 2 of 3", count=count))
         self.send("beta again", "alpha three")
         self.pane_shows("Message: alpha three", "Message: alpha two", "Message: alpha one")
-        self.status_is(f"{self.listening}\tshowing 3 of 5\t{count + 2} traps shown")
+        self.status_is(self.status_with_count("showing 3 of 5", count=count + 2))
         self.session.probe("filter")
         self.pane_shows(*ALL_FIVE)
-        self.status_is(f"{self.listening}\t{count + 2} traps shown")
+        self.status_is(self.status_with_count(count=count + 2))
         # Tab goes from the pane to the filter box, where typing filters, and back.
         self.keys("Tab")
         self.session.type(self.main_window, "again")
-        self.status_is(f"{self.listening}\tshowing 1 of 5\t{count + 2} traps shown")
+        self.status_is(self.status_with_count("showing 1 of 5", count=count + 2))
         self.session.probe("filter")
-        self.status_is(f"{self.listening}\t{count + 2} traps shown")
+        self.status_is(self.status_with_count(count=count + 2))
         self.keys("Tab")
 
     # Ctrl+F opens the Find dialog; Find Next selects the first match from the top, again the next
@@ -394,9 +407,9 @@ class WholeProgram(unittest.TestCase):
         count = self.shown_count()
         self.keys("ctrl+End")
         self.send("above")
-        self.status_is(f"{self.listening}\t1 new trap above\t{count + 1} traps shown")
+        self.status_is(self.status_with_count("1 new trap above", count=count + 1))
         self.keys("ctrl+Home")
-        self.status_is(f"{self.listening}\t{count + 1} traps shown")
+        self.status_is(self.status_with_count(count=count + 1))
 
     # While another program is in front, the title counts the traps that came; back in front (the
     # other program closed with Alt+F4), the window's title drops the count.
