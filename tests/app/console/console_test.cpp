@@ -429,24 +429,48 @@ TEST_F(ConsoleProgram, LogFileWithoutLogOptionIsToldAndLogsNothing) {
   EXPECT_FALSE(fs::exists(Log));
 }
 
-// The last write-out, at the end, also mends a torn end: here one that a run killed while writing
-// left where the blocked log was.
-TEST_F(ConsoleProgram, RecordsKeptFromAFailedWriteOutAreWrittenBeforeTheEnd) {
-  StartWithTheLogBlocked();
-  Child->Signal(SIGSTOP);  // no write-out between the blocking folder's going and the file's coming
-  fs::remove(Log);
-  std::ofstream(Log, std::ios::binary) << "\"torn";
-  fs::permissions(Log, fs::perms::all);
-  Child->Signal(SIGTERM);
-  Child->Signal(SIGCONT);
-  const auto status = Child->Wait(kEventWait);
-  ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << ReadFile(Err);
-  const std::string log = ReadFile(Log);
-  EXPECT_TRUE(log.starts_with("\"") && log.ends_with("\"Velmora\",\"Powerfail\"\r\n") && Occurrences(log, "\r\n") == 1)
-      << log;
-  EXPECT_EQ(Occurrences(ReadFile(Err), "dovrane: " + Log + " ended in a torn record: its last 5 octets were removed\n"),
-            1u)
-      << ReadFile(Err);
+// Records a failed write-out kept get one last write-out at the end. Where it works, it also mends
+// a torn end (here one that a run killed while writing left where the blocked log was) and the
+// program ends with status 0; where the log still cannot be written, the last lines say how many
+// records were not written, before the totals, and the status is 1.
+TEST_F(ConsoleProgram, RecordsKeptFromAFailedWriteOutGetALastWriteOutAtTheEnd) {
+  const std::string totals = "dovrane: 1 trap shown, 0 lost, 0 ignored\n";
+  const struct {
+    const char* Case;
+    bool Mend;
+    int Status;
+    std::string LastLines;  // of standard error
+  } cases[] = {
+      {"mended", true, 0, "dovrane: " + Log + " ended in a torn record: its last 5 octets were removed\n" + totals},
+      {"still blocked", false, 1,
+       "dovrane: Cannot open " + Log + " for appending: Is a directory\ndovrane: 1 record could not be written to " +
+           Log + "\n" + totals},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Case);
+    fs::remove_all(Log);
+    StartWithTheLogBlocked();
+    Child->Signal(SIGSTOP);  // no write-out between the blocking folder's going and the file's coming
+    if (c.Mend) {
+      fs::remove(Log);
+      std::ofstream(Log, std::ios::binary) << "\"torn";
+      fs::permissions(Log, fs::perms::all);
+    }
+    Child->Signal(SIGTERM);
+    Child->Signal(SIGCONT);
+    const auto status = Child->Wait(kEventWait);
+    const std::string err = ReadFile(Err);
+    ASSERT_TRUE(status && WIFEXITED(*status)) << err;
+    EXPECT_EQ(WEXITSTATUS(*status), c.Status) << err;
+    EXPECT_TRUE(err.ends_with(c.LastLines)) << err;
+    EXPECT_LE(Occurrences(err, " torn record"), 1u) << err;
+    if (c.Mend) {
+      const std::string log = ReadFile(Log);
+      EXPECT_TRUE(log.starts_with("\"") && log.ends_with("\"Velmora\",\"Powerfail\"\r\n") &&
+                  Occurrences(log, "\r\n") == 1)
+          << log;
+    }
+  }
 }
 
 TEST_F(ConsoleProgram, LogWrittenAgainAfterAFailureIsToldOnce) {
@@ -694,17 +718,6 @@ TEST_F(ConsoleProgram, LossIsToldWhenItHappensAndInTheTotals) {
   EXPECT_GT(lost, 0u);
 }
 
-// The most memory the process has held, from the system's own count.
-size_t PeakResidentKiB(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.starts_with("VmHWM:")) return std::stoul(line.substr(6));
-  return 0;
-}
-
-// A datagram whose nested bindings once cost seconds of work and gigabytes of text stalls nothing:
-// a trap sent right behind it is shown within a cycle or two, the entry says what it left out, and
-// memory stays low.
 // Writes Text as a configuration file the program's user alone may read.
 std::string WriteConfiguration(const fs::path& Path, const std::string& Text) {
   std::ofstream(Path, std::ios::binary) << Text;
@@ -1131,17 +1144,18 @@ TEST(ConsoleConfiguration, AFileThatCannotBeUsedEndsTheProgramWithStatusTwo) {
   }
 }
 
+// A datagram whose nested bindings once cost seconds of work and gigabytes of text stalls nothing:
+// the trap sent right behind it is shown and logged, and the entry says what it left out. How
+// little time and memory it costs is bounded in the core's own test of linear cost.
 TEST_F(ConsoleProgram, NestedBindingsDoNotStallTheTrapsBehindThem) {
   Start({"--log"});
   const TLoopbackSender sender;
   ASSERT_TRUE(sender.Send(
       Port, trap_builder::V1TrapWithBindingContent("1.3.6.1.4.1.8743.1.3", 1, trap_builder::NestedSequences(16400))));
   ASSERT_EQ(Peer.Send(Port, "1", {"1.3.6.1.4.1.8743.1.2", "127.0.0.1", "6", "6", "0"}), "");
-  // Generous for a loaded machine: a cycle runs at most a second after a trap arrives.
-  EXPECT_TRUE(WaitUntil([&] { return ReadFile(Out).find("\tCastrel\tRunning\n") != std::string::npos; },
-                        std::chrono::seconds(3)));
+  EXPECT_TRUE(WaitUntil([&] { return ReadFile(Out).find("\tCastrel\tRunning\n") != std::string::npos; }))
+      << ReadFile(Err);
   EXPECT_NE(ReadFile(Out).find(" more bindings not shown: "), std::string::npos);
-  EXPECT_LT(PeakResidentKiB(Child->Pid()), 100u * 1024);
   ASSERT_TRUE(Stop()) << ReadFile(Err);
   EXPECT_EQ(Occurrences(ReadFile(Log), "\"Trap!\""), 2u);
   EXPECT_LT(ReadFile(Log).size(), 4u << 20);
@@ -1162,6 +1176,8 @@ TEST(ConsoleCommandLine, BadOptionExitsWithStatusTwoAndOneLine) {
       {{"--console", "--listen", "localhost"},
        "invalid address 'localhost' (expected an IPv4 or IPv6 address such as 0.0.0.0 or ::)"},
       {{"--log-file=/"}, "--log-file names a folder: /"},
+      {{"--console", "--log-file", ""}, "--log-file needs a file name"},
+      {{"--log-file="}, "--log-file needs a file name"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> argv = {DOVRANE_PROGRAM};
