@@ -520,8 +520,9 @@ TMibParseResult ParseMibText(const std::string& File, std::string_view Text, con
     const bool word =
         (found == 0 || !IsMibNameChar(Text[found - 1])) && (after == Text.size() || !IsMibNameChar(Text[after]));
     // The module's name, and perhaps an OID value, before the word; all on lines not commented.
-    size_t lineStart = Text.rfind('\n', found);
-    lineStart = lineStart == std::string_view::npos || lineStart < pos ? pos : lineStart + 1;
+    // Every look back stops where the scan stood, so that the scan stays linear in the text.
+    size_t lineStart = found;
+    while (lineStart > pos && Text[lineStart - 1] != '\n') --lineStart;
     if (Text.substr(lineStart, found - lineStart).find("--") != std::string_view::npos) {
       const size_t lineEnd = Text.find('\n', found);
       advance(lineEnd == std::string_view::npos ? Text.size() : lineEnd);
@@ -530,8 +531,9 @@ TMibParseResult ParseMibText(const std::string& File, std::string_view Text, con
     size_t nameEnd = found;
     while (nameEnd > pos && IsBlank(Text[nameEnd - 1])) --nameEnd;
     if (nameEnd > pos && Text[nameEnd - 1] == '}') {
-      const size_t open = Text.rfind('{', nameEnd);
-      nameEnd = open == std::string_view::npos || open < pos || nameEnd - open > 4096 ? pos : open;
+      size_t open = nameEnd - 1;
+      while (open > pos && nameEnd - open < 4096 && Text[open] != '{') --open;
+      nameEnd = Text[open] == '{' ? open : pos;
       while (nameEnd > pos && IsBlank(Text[nameEnd - 1])) --nameEnd;
     }
     size_t nameStart = nameEnd;

@@ -82,6 +82,15 @@ TEST_F(MibLimitsTest, TellsBinaryOctetsInsideAndOutsideAModule) {
   EXPECT_THAT(Lines(LoadBesideAGoodModule(inside)), ElementsAre(Hostile() + ":3: unexpected octet 0xFF"));
 }
 
+TEST_F(MibLimitsTest, ScansAFileOfFalseStartsInOnePass) {
+  // A look back from each "DEFINITIONS" to the start of its line or to a "{" would make this
+  // quadratic: a million candidates on one 15 MB line, none a module.
+  std::string text;
+  for (int i = 0; i < 1'000'000; ++i) text += "x } DEFINITIONS ";
+  EXPECT_THAT(Lines(LoadBesideAGoodModule(text)),
+              ElementsAre(Hostile() + ": no MIB module in this file (no \"NAME DEFINITIONS ::= BEGIN\")"));
+}
+
 TEST_F(MibLimitsTest, RefusesModulesPastTheLimitInAllFilesTogether) {
   TMibLimits limits;
   limits.MaxModules = 3;
