@@ -363,10 +363,14 @@ class TMibLinker {
     void Place(const TMibParsedDefinition& definition, uint32_t index) {
       TMibTree& tree = FL.FTree;
       TMibNode& node = tree.FNodes[index];
-      const bool overBuiltIn =
-          node.Module != TMibNode::NoModule && tree.FModules[node.Module].File.empty() && !FEntry.BuiltIn;
+      // A file's definition takes over from a built-in one of the same name, and a macro's from a
+      // plain OBJECT IDENTIFIER; a vendor's other name for a standard node never renames it.
+      const bool builtInThere = node.Module != TMibNode::NoModule && tree.FModules[node.Module].File.empty();
+      const bool sameName = node.Name == definition.Name;
       const bool richer = node.Kind == TMibKind::Node && definition.Kind != TMibKind::Node;
-      if (node.Name.empty() || (node.Module != TMibNode::NoModule && (overBuiltIn || richer))) {
+      if (node.Name.empty() ||
+          (node.Module != TMibNode::NoModule &&
+           ((sameName && ((builtInThere && !FEntry.BuiltIn) || richer)) || (!builtInThere && richer)))) {
         node.Name = definition.Name;
         node.Kind = definition.Kind;
         node.Module = FIndex;

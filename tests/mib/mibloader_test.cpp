@@ -200,6 +200,24 @@ END
   EXPECT_EQ(tree.Modules()[status->Module].File, PathText(folder / "IF-MIB"));
 }
 
+TEST_F(MibFolderTest, AVendorsOtherNameForAStandardNodeDoesNotRenameIt) {
+  const std::filesystem::path folder = Folder("mibs");
+  Write(folder / "alias.mib", R"(
+ALIAS-MIB DEFINITIONS ::= BEGIN
+IMPORTS OBJECT-IDENTITY, internet, mib-2 FROM SNMPv2-SMI;
+myMgmt OBJECT-IDENTITY STATUS current DESCRIPTION "Another name." ::= { internet 2 }
+mySystem OBJECT IDENTIFIER ::= { mib-2 1 }
+END
+)");
+  const TMibTree tree = LoadMibFolders({folder});
+  EXPECT_THAT(Lines(tree), IsEmpty());
+  EXPECT_EQ(tree.NameOf(Oid("1.3.6.1.2.1.1.3.0")), "sysUpTime.0");
+  EXPECT_EQ(tree.NameOf(Oid("1.3.6.1.2.9")), "mgmt.9");
+  EXPECT_EQ(tree.NameOf(Oid("1.3.6.1.2.1.1")), "system");
+  // The other name still finds the node.
+  EXPECT_EQ(tree.FindName("myMgmt"), tree.FindName("mgmt"));
+}
+
 TEST_F(MibFolderTest, TellsMissingModulesAndNamesAndLoadsWhatDoesNotNeedThem) {
   const std::filesystem::path folder = Folder("mibs");
   Write(folder / "partial.mib", R"(
