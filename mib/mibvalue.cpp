@@ -212,16 +212,24 @@ std::optional<std::string> DateAndTimeText(std::string_view Octets) {
   const unsigned year = o(0) << 8 | o(1);
   if (o(2) < 1 || o(2) > 12 || o(3) < 1 || o(3) > 31 || o(4) > 23 || o(5) > 59 || o(6) > 60 || o(7) > 9)
     return std::nullopt;
-  const auto two = [](unsigned n) {
-    return std::string{static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)};
-  };
   std::string text = std::to_string(year);
   if (text.size() < 4) text.insert(0, 4 - text.size(), '0');
-  text += "-" + two(o(2)) + "-" + two(o(3)) + "T" + two(o(4)) + ":" + two(o(5)) + ":" + two(o(6)) + "." +
-          std::to_string(o(7));
+  const auto two = [&text](char before, unsigned n) {
+    text += before;
+    text += static_cast<char>('0' + n / 10);
+    text += static_cast<char>('0' + n % 10);
+  };
+  two('-', o(2));
+  two('-', o(3));
+  two('T', o(4));
+  two(':', o(5));
+  two(':', o(6));
+  text += '.';
+  text += static_cast<char>('0' + o(7));
   if (Octets.size() == 11) {
     if ((Octets[8] != '+' && Octets[8] != '-') || o(9) > 14 || o(10) > 59) return std::nullopt;
-    text += Octets[8] + two(o(9)) + ":" + two(o(10));
+    two(Octets[8], o(9));
+    two(':', o(10));
   }
   return text;
 }
