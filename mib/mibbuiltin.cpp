@@ -478,6 +478,79 @@ SnmpSecurityLevel ::= TEXTUAL-CONVENTION STATUS current DESCRIPTION "A level of 
 END
 )mib";
 
+// SNMP-VIEW-BASED-ACM-MIB (RFC 3415): the access tables' columns, which agents' own access MIBs
+// (Net-SNMP's among them) index theirs by.
+constexpr std::string_view SnmpViewBasedAcmMib = R"mib(
+SNMP-VIEW-BASED-ACM-MIB DEFINITIONS ::= BEGIN
+
+IMPORTS MODULE-IDENTITY, OBJECT-TYPE, snmpModules FROM SNMPv2-SMI
+        StorageType, RowStatus FROM SNMPv2-TC
+        SnmpAdminString, SnmpSecurityLevel, SnmpSecurityModel FROM SNMP-FRAMEWORK-MIB;
+
+snmpVacmMIB MODULE-IDENTITY
+    LAST-UPDATED "200210160000Z" ORGANIZATION "IETF" CONTACT-INFO "-" DESCRIPTION "Access control (a subset)."
+    ::= { snmpModules 16 }
+
+vacmMIBObjects OBJECT IDENTIFIER ::= { snmpVacmMIB 1 }
+
+vacmContextTable OBJECT-TYPE SYNTAX SEQUENCE OF VacmContextEntry MAX-ACCESS not-accessible STATUS current
+    ::= { vacmMIBObjects 1 }
+vacmContextEntry OBJECT-TYPE SYNTAX VacmContextEntry MAX-ACCESS not-accessible STATUS current
+    INDEX { vacmContextName } ::= { vacmContextTable 1 }
+VacmContextEntry ::= SEQUENCE { vacmContextName SnmpAdminString }
+vacmContextName OBJECT-TYPE SYNTAX SnmpAdminString (SIZE (0..32)) MAX-ACCESS read-only STATUS current
+    ::= { vacmContextEntry 1 }
+
+vacmSecurityToGroupTable OBJECT-TYPE SYNTAX SEQUENCE OF VacmSecurityToGroupEntry MAX-ACCESS not-accessible
+    STATUS current ::= { vacmMIBObjects 2 }
+vacmSecurityToGroupEntry OBJECT-TYPE SYNTAX VacmSecurityToGroupEntry MAX-ACCESS not-accessible STATUS current
+    INDEX { vacmSecurityModel, vacmSecurityName } ::= { vacmSecurityToGroupTable 1 }
+VacmSecurityToGroupEntry ::= SEQUENCE {
+    vacmSecurityModel SnmpSecurityModel, vacmSecurityName SnmpAdminString, vacmGroupName SnmpAdminString,
+    vacmSecurityToGroupStorageType StorageType, vacmSecurityToGroupStatus RowStatus }
+vacmSecurityModel OBJECT-TYPE SYNTAX SnmpSecurityModel (1..2147483647) MAX-ACCESS not-accessible
+    STATUS current ::= { vacmSecurityToGroupEntry 1 }
+vacmSecurityName OBJECT-TYPE SYNTAX SnmpAdminString (SIZE (1..32)) MAX-ACCESS not-accessible
+    STATUS current ::= { vacmSecurityToGroupEntry 2 }
+vacmGroupName OBJECT-TYPE SYNTAX SnmpAdminString (SIZE (1..32)) MAX-ACCESS read-create
+    STATUS current ::= { vacmSecurityToGroupEntry 3 }
+vacmSecurityToGroupStorageType OBJECT-TYPE SYNTAX StorageType MAX-ACCESS read-create STATUS current
+    ::= { vacmSecurityToGroupEntry 4 }
+vacmSecurityToGroupStatus OBJECT-TYPE SYNTAX RowStatus MAX-ACCESS read-create STATUS current
+    ::= { vacmSecurityToGroupEntry 5 }
+
+vacmAccessTable OBJECT-TYPE SYNTAX SEQUENCE OF VacmAccessEntry MAX-ACCESS not-accessible STATUS current
+    ::= { vacmMIBObjects 4 }
+vacmAccessEntry OBJECT-TYPE SYNTAX VacmAccessEntry MAX-ACCESS not-accessible STATUS current
+    INDEX { vacmGroupName, vacmAccessContextPrefix, vacmAccessSecurityModel, vacmAccessSecurityLevel }
+    ::= { vacmAccessTable 1 }
+VacmAccessEntry ::= SEQUENCE {
+    vacmAccessContextPrefix SnmpAdminString, vacmAccessSecurityModel SnmpSecurityModel,
+    vacmAccessSecurityLevel SnmpSecurityLevel, vacmAccessContextMatch INTEGER,
+    vacmAccessReadViewName SnmpAdminString, vacmAccessWriteViewName SnmpAdminString,
+    vacmAccessNotifyViewName SnmpAdminString, vacmAccessStorageType StorageType, vacmAccessStatus RowStatus }
+vacmAccessContextPrefix OBJECT-TYPE SYNTAX SnmpAdminString (SIZE (0..32)) MAX-ACCESS not-accessible
+    STATUS current ::= { vacmAccessEntry 1 }
+vacmAccessSecurityModel OBJECT-TYPE SYNTAX SnmpSecurityModel MAX-ACCESS not-accessible STATUS current
+    ::= { vacmAccessEntry 2 }
+vacmAccessSecurityLevel OBJECT-TYPE SYNTAX SnmpSecurityLevel MAX-ACCESS not-accessible STATUS current
+    ::= { vacmAccessEntry 3 }
+vacmAccessContextMatch OBJECT-TYPE SYNTAX INTEGER { exact(1), prefix(2) } MAX-ACCESS read-create
+    STATUS current ::= { vacmAccessEntry 4 }
+vacmAccessReadViewName OBJECT-TYPE SYNTAX SnmpAdminString (SIZE (0..32)) MAX-ACCESS read-create
+    STATUS current ::= { vacmAccessEntry 5 }
+vacmAccessWriteViewName OBJECT-TYPE SYNTAX SnmpAdminString (SIZE (0..32)) MAX-ACCESS read-create
+    STATUS current ::= { vacmAccessEntry 6 }
+vacmAccessNotifyViewName OBJECT-TYPE SYNTAX SnmpAdminString (SIZE (0..32)) MAX-ACCESS read-create
+    STATUS current ::= { vacmAccessEntry 7 }
+vacmAccessStorageType OBJECT-TYPE SYNTAX StorageType MAX-ACCESS read-create STATUS current
+    ::= { vacmAccessEntry 8 }
+vacmAccessStatus OBJECT-TYPE SYNTAX RowStatus MAX-ACCESS read-create STATUS current
+    ::= { vacmAccessEntry 9 }
+
+END
+)mib";
+
 // INET-ADDRESS-MIB (RFC 4001): Internet addresses and ports.
 constexpr std::string_view InetAddressMib = R"mib(
 INET-ADDRESS-MIB DEFINITIONS ::= BEGIN
@@ -554,6 +627,7 @@ const std::vector<TMibBuiltinText>& BuiltinMibTexts() {
       {"IF-MIB", IfMib},
       {"RFC1213-MIB", Rfc1213Mib},
       {"SNMP-FRAMEWORK-MIB", SnmpFrameworkMib},
+      {"SNMP-VIEW-BASED-ACM-MIB", SnmpViewBasedAcmMib},
       {"INET-ADDRESS-MIB", InetAddressMib},
       {"HCNUM-TC", HcnumTc},
   };

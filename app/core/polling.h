@@ -33,6 +33,8 @@ struct TPollingSettings {
   // The SNMPv3 engine (app/core/enginestate.h keeps it between runs) and whether informs are
   // answered ([notifications] answer-informs).
   TAnswering Answering;
+  TEnterpriseSelection Enterprises;      // whose traps are shown ([notifications] enterprises)
+  std::shared_ptr<const TMibTree> Mibs;  // the MIB modules loaded; none: those built into the program
 };
 
 class TPolling {
@@ -73,6 +75,7 @@ class TPolling {
   // any was (trapreceiver.h); empty while nothing was.
   std::string AnswersText() const;
   const TUsmEngine& Engine() const { return FReceiver.Engine(); }
+  const TTrapCatalogue& Catalogue() const { return FCatalogue; }
 
   // Datagrams lost by all listeners together.
   TDatagramLoss Loss() const;

@@ -46,7 +46,7 @@ void AppendString(std::string& out, std::string_view text) {
   out += '"';
 }
 
-void AppendName(std::string& out, const std::string& name) {
+void AppendName(std::string& out, std::string_view name) {
   if (name.empty())
     out += "null";
   else
@@ -98,6 +98,10 @@ std::string TrapJson(const TTrap& Trap) {
   AppendName(json, Trap.Family);
   json += ",\"trap\":";
   AppendName(json, Trap.Name);
+  json += ",\"module\":";
+  AppendName(json, Trap.Module);
+  json += ",\"notification\":";
+  AppendName(json, Trap.Notification);
   json += ",\"enterprise\":";
   AppendString(json, Trap.Enterprise);
   json += ",\"generic\":" + std::to_string(Trap.Generic) + ",\"specific\":" + std::to_string(Trap.Specific) +
@@ -108,6 +112,8 @@ std::string TrapJson(const TTrap& Trap) {
     const std::string value = BindingValueText(binding);
     json += i == 0 ? "{\"oid\":" : ",{\"oid\":";
     AppendString(json, binding.Oid);
+    json += ",\"name\":";
+    AppendName(json, binding.Name);
     json += ",\"tag\":" + std::to_string(binding.Tag) + ",\"type\":\"" + BindingTypeName(binding.Tag) + "\",\"value\":";
     if (IsNumberValue(binding))
       json += value;
@@ -121,7 +127,7 @@ std::string TrapJson(const TTrap& Trap) {
       json += '"';
     }
     json += ",\"line\":";
-    AppendString(json, DescribeBinding(binding.Oid, value, binding.Tag));
+    AppendString(json, binding.Line);
     json += '}';
   }
   json += ']';

@@ -274,16 +274,18 @@ TEST_F(ConsoleProgram, JsonLinesReadBackFieldByField) {
       R"(True
 {"agent": "10.0.0.5", "bindings": [{"hex": "22:5C:01:1B:7F:80:E9:81:09", )"
       R"("line": "Message: \"\\\u0001\u001b\u007f\u20ac\u00e9\u0081\t", )"
-      R"("oid": "1.3.6.1.4.1.8743.1.3.2.3", "tag": 4, "type": "OCTET STRING", "value": "22:5C:01:1B:7F:80:E9:81:09"}, )"
-      R"({"line": "Memory: 4000000000%", "oid": "1.3.6.1.4.1.8743.1.3.2.6", "tag": 65, "type": "Counter32", )"
+      R"("name": null, "oid": "1.3.6.1.4.1.8743.1.3.2.3", "tag": 4, "type": "OCTET STRING", "value": "22:5C:01:1B:7F:80:E9:81:09"}, )"
+      R"({"line": "Memory: 4000000000%", "name": null, "oid": "1.3.6.1.4.1.8743.1.3.2.6", "tag": 65, )"
+      R"("type": "Counter32", )"
       R"("value": 4000000000}], )"
-      R"("enterprise": "1.3.6.1.4.1.8743.1.3", "family": "Velmora", "generic": 6, "pdu": "trap", "sender": "127.0.0.1", )"
-      R"("specific": 9, "trap": "User message", "uptime": "347-05:20:00", "uptime_ticks": 3000000000, )"
+      R"("enterprise": "1.3.6.1.4.1.8743.1.3", "family": "Velmora", "generic": 6, "module": null, )"
+      R"("notification": null, "pdu": "trap", "sender": "127.0.0.1", "specific": 9, "trap": "User message", "uptime": "347-05:20:00", "uptime_ticks": 3000000000, )"
       R"("version": "1"}
 True
 {"agent": "10.0.0.6", "bindings": [{"hex": "00:A0:C9:14:4E:2F", "line": "1.3.6.1.2.1.2.2.1.6.1: 00:A0:C9:14:4E:2F", )"
-      R"("oid": "1.3.6.1.2.1.2.2.1.6.1", "tag": 4, "type": "OCTET STRING", "value": "00:A0:C9:14:4E:2F"}], )"
-      R"("enterprise": "1.3.6.1.4.1.8743.1.2", "family": "Castrel", "generic": 2, "pdu": "trap", "sender": "127.0.0.1", )"
+      R"("name": "ifPhysAddress.1", "oid": "1.3.6.1.2.1.2.2.1.6.1", "tag": 4, "type": "OCTET STRING", )"
+      R"("value": "00:A0:C9:14:4E:2F"}], "enterprise": "1.3.6.1.4.1.8743.1.2", "family": "Castrel", "generic": 2, )"
+      R"("module": "IF-MIB", "notification": "linkDown", "pdu": "trap", "sender": "127.0.0.1", )"
       R"("specific": 0, "trap": "linkDown", "uptime": "00:00:00", "uptime_ticks": 0, "version": "1"}
 )") << ReadFile(Out);
 }
@@ -422,8 +424,9 @@ TEST_F(ConsoleProgram, LogFileWithoutLogOptionIsToldAndLogsNothing) {
   ASSERT_EQ(Peer.Send(Port, "1", {"1.3.6.1.4.1.8743.1.1.6.1", "127.0.0.1", "6", "0", "0"}), "");
   ASSERT_TRUE(WaitUntil([&] { return ReadFile(Out).find("\tPowerfail\n\n") != std::string::npos; }));
   ASSERT_TRUE(Stop());
-  EXPECT_TRUE(ReadFile(Err).starts_with(
-      "dovrane: --log-file without --log: nothing is logged (the console logs only with --log)\n"))
+  EXPECT_NE(
+      ReadFile(Err).find("dovrane: --log-file without --log: nothing is logged (the console logs only with --log)\n"),
+      std::string::npos)
       << ReadFile(Err);
   EXPECT_FALSE(fs::exists(named));
   EXPECT_FALSE(fs::exists(Log));
@@ -940,7 +943,8 @@ priv-password = aes-password
   for (int value = 1; value <= 6; ++value)
     EXPECT_EQ(Occurrences(out, "\t1.3.6.1.4.1.8743.1.3.1.0: " + std::to_string(value) + "\n"), 1u) << value << out;
   EXPECT_EQ(Occurrences(out, "\tTrap! "), 0u) << out;
-  EXPECT_TRUE(std::regex_search(err, std::regex("^dovrane: SNMPv3 engine ID 0x80002227[0-9A-F]{18} \\(boots 1\\)\n")))
+  EXPECT_TRUE(
+      std::regex_search(err, std::regex("(^|\n)dovrane: SNMPv3 engine ID 0x80002227[0-9A-F]{18} \\(boots 1\\)\n")))
       << err;
   EXPECT_NE(err.find("dovrane: 6 traps shown, 0 lost, "), std::string::npos) << err;
   for (const char* secret : {"md5-password", "sha-password", "aes-password", "des-password"})
@@ -1037,7 +1041,7 @@ priv-password = aes-password
 // The engine's id is made once and kept in the state folder, only for its user; its boots grow by
 // one at each start.
 TEST_F(ConsoleProgram, TheEngineIdSurvivesARestartAndItsBootsGrowByOne) {
-  const std::regex first("^dovrane: SNMPv3 engine ID (0x80002227[0-9A-F]{18}) \\(boots ([0-9]+)\\)\n");
+  const std::regex first("(^|\n)dovrane: SNMPv3 engine ID (0x80002227[0-9A-F]{18}) \\(boots ([0-9]+)\\)\n");
   std::vector<std::string> ids;
   for (const char* boots : {"1", "2"}) {
     Start({});
@@ -1045,8 +1049,8 @@ TEST_F(ConsoleProgram, TheEngineIdSurvivesARestartAndItsBootsGrowByOne) {
     const std::string err = ReadFile(Err);
     std::smatch match;
     ASSERT_TRUE(std::regex_search(err, match, first)) << err;
-    EXPECT_EQ(match[2], boots) << err;
-    ids.push_back(match[1]);
+    EXPECT_EQ(match[3], boots) << err;
+    ids.push_back(match[2]);
   }
   EXPECT_EQ(ids[0], ids[1]);
   const fs::path state = Folder.Path() / "state/dovrane/snmp-engine";
