@@ -1,8 +1,7 @@
-// Load time of a folder of MIB modules and look-up time by OID. The modules are copies of one
-// template (30 objects in a table with a textual convention, enumerations and units, 5
-// notifications, groups and a compliance statement, descriptions of a realistic length), each
-// under its own enterprise, every tenth one importing from the one before; Debian's own MIB
-// files (package libsnmp-base) join them where installed.
+// Load time of a folder of MIB modules, look-up time by OID, and the entry of a trap named from them. The modules are
+// copies of one template (30 objects in a table with a textual convention, enumerations and units, 5 notifications,
+// groups and a compliance statement, descriptions of a realistic length), each under its own enterprise, every tenth
+// one importing from the one before; Debian's own MIB files (package libsnmp-base) join them where installed.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -10,7 +9,12 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "app/core/pollcycle.h"
+#include "app/core/trap.h"
+#include "app/core/trapcatalogue.h"
 #include "mib/mibloader.h"
 #include "support/tempfolder.h"
 
@@ -149,5 +153,37 @@ void BM_Find(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Find)->Arg(1)->Arg(200);
+
+// A trap of the enterprise of one of the synthetic modules (its notification m100Event3) with 10
+// bindings of its table's columns, named and made an entry: by a catalogue with no module at all
+// (0: every name is numbers, as before modules were loaded) and with 200 modules loaded (200).
+void BM_NameAndBuildEntry(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  const auto tree = count == 0 ? std::make_shared<const TMibTree>()
+                               : std::make_shared<const TMibTree>(LoadMibFolders({Folder(count, false)}));
+  const TTrapCatalogue catalogue({.Any = true, .Maker = false, .Prefixes = {}}, tree);
+  TTrap trap;
+  trap.Sender = trap.Agent = "192.0.2.7";
+  trap.Enterprise = "1.3.6.1.4.1.10100";
+  trap.Generic = 6;
+  trap.Specific = 3;
+  trap.UpTime = 123456;
+  std::vector<std::pair<std::string, std::string>> bindings;  // column 2 text, the others integers
+  for (int column = 1; column <= 10; ++column)
+    bindings.emplace_back("1.3.6.1.4.1.10100.1.1.1." + std::to_string(column) + ".7",
+                          column == 2 ? "router-7.example" : std::string(1, static_cast<char>(column)));
+  // The bindings are copied in for each trap as the receiver does, so that each is named once.
+  const auto nameAndBuild = [&] {
+    trap.ClearBindings();
+    for (const auto& [oid, value] : bindings) trap.AddBinding(oid, oid.ends_with(".2.7") ? 0x04 : 0x02, value);
+    catalogue.NameTrap(trap);
+    return BuildEntry(trap, "12/18/26 06:00:00");
+  };
+  for (auto _ : state) benchmark::DoNotOptimize(nameAndBuild());
+  const std::string text = nameAndBuild().Text();
+  if (count != 0 && text.find("\tm100Event3\r\n\tm100Column1.7: ") == std::string::npos)
+    state.SkipWithError("the trap is not named as expected");
+}
+BENCHMARK(BM_NameAndBuildEntry)->Arg(0)->Arg(200);
 
 }  // namespace

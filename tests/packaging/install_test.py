@@ -279,6 +279,11 @@ class InstallTest(unittest.TestCase):
         self.assertIn("cap_net_bind_service=ep", self.root_command("getcap", "/usr/bin/dovrane"))
         files = [p for p in self.root_command("dpkg", "-L", "dovrane").splitlines() if p != "/."]
         self.assertIn("/usr/bin/dovrane", files)
+        # The maker's module is where the program and net-snmp's tools look, and loads on a machine
+        # with no other MIB file.
+        modules = self.root_command("/usr/bin/dovrane", "--list-mibs")
+        for module in ("VELMORA-CASTREL-MIB", "VELMORA-CASTREL-TRAP-MIB"):
+            self.assertIn(f"{module}  /usr/share/snmp/mibs/VELMORA-CASTREL-MIB.txt\n", modules)
 
         self.root_command("useradd", "--create-home", "--shell", "/bin/sh", USER)
         with open(os.path.join(self.root, "etc/passwd")) as f:

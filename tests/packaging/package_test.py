@@ -39,6 +39,7 @@ def expected_files(window):
         "usr/share/doc/dovrane/copyright",
         "usr/share/man/man1/dovrane.1.gz",
         "usr/share/man/man1/snmpdecode.1.gz",
+        "usr/share/snmp/mibs/VELMORA-CASTREL-MIB.txt",
     }
     if window:
         files |= {

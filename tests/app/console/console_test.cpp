@@ -1223,4 +1223,116 @@ TEST(ConsoleCommandLine, HelpAndVersionPrintOnStandardOutput) {
   }
 }
 
+// Another vendor's traps, shown when the configuration asks for them and named from the MIB modules
+// of the folder it lists (an SMIv2 NOTIFICATION-TYPE, an SMIv1 TRAP-TYPE) and from those built in,
+// alike in the console's text, its JSON and the log.
+TEST_F(ConsoleProgram, AnyEnterprisesTrapsAreNamedFromTheMibModulesLoaded) {
+  const std::string config = WriteConfiguration(Folder / "dovrane.conf",
+                                                "[notifications]\naccept = v1 v2c\n"
+                                                "enterprises = any\n[mibs]\nfolders = \"" +
+                                                    std::string(TEST_MIB_DIR) + "\"\n");
+  const std::vector<std::string> doorOpened = {
+      "0", "1.3.6.1.4.1.99999.0.1", "1.3.6.1.4.1.99999.1.1.1.2.3", "i", "2", "1.3.6.1.4.1.99999.1.1.1.3.3",
+      "x", "00A0C9144E2F",          "1.3.6.1.4.1.99999.1.1.1.4.3", "i", "21"};
+  const std::vector<std::string> onBattery = {"1.3.6.1.4.1.99998",     "127.0.0.1", "6", "5", "0",
+                                              "1.3.6.1.4.1.99998.1.0", "i",         "40"};
+  const std::vector<std::string> linkDown = {
+      "1.3.6.1.4.1.9.1",       "127.0.0.1", "2", "0", "0", "1.3.6.1.2.1.2.2.1.1.3", "i", "3",
+      "1.3.6.1.2.1.2.2.1.8.3", "i",         "2"};
+  for (const bool json : {false, true}) {
+    SCOPED_TRACE(json ? "json" : "text");
+    fs::remove(Log);
+    std::vector<std::string> options = {"--config", config, "--log"};
+    if (json) options.push_back("--json");
+    Start(options);
+    ASSERT_EQ(Peer.Send(Port, "2c", doorOpened), "");
+    ASSERT_EQ(Peer.Send(Port, "1", onBattery), "");
+    ASSERT_EQ(Peer.Send(Port, "1", linkDown), "");
+    ASSERT_TRUE(WaitUntil([&] { return Occurrences(ReadFile(Log), "\n") == 3; })) << ReadFile(Err);
+    ASSERT_TRUE(Stop()) << ReadFile(Err);
+    const std::string out = ReadFile(Out);
+    if (json) {
+      for (
+          const char* expected :
+          {R"j("family":"ACME-DOOR-MIB","trap":"acmeDoorOpened","module":"ACME-DOOR-MIB","notification":"acmeDoorOpened",)j",
+           R"j("oid":"1.3.6.1.4.1.99999.1.1.1.2.3","name":"acmeDoorState.3","tag":2,"type":"INTEGER","value":2,)j"
+           R"j("line":"acmeDoorState.3: open(2)"})j",
+           R"j("family":"ACME-UPS-MIB","trap":"upsOnBattery","module":"ACME-UPS-MIB","notification":"upsOnBattery",)j",
+           R"j("family":"IF-MIB","trap":"linkDown","module":"IF-MIB","notification":"linkDown",)j"
+           R"j("enterprise":"1.3.6.1.4.1.9.1",)j"})
+        EXPECT_NE(out.find(expected), std::string::npos) << expected << "\n" << out;
+    } else {
+      for (const char* expected : {"\tTrap! \t127.0.0.1\tACME-DOOR-MIB\tacmeDoorOpened\n"
+                                   "\tacmeDoorState.3: open(2)\n"
+                                   "\tacmeDoorReader.3: 00:a0:c9:14:4e:2f\n"
+                                   "\tacmeDoorTemperature.3: 21 degrees Celsius\n\n",
+                                   "\tTrap! \t127.0.0.1\tACME-UPS-MIB\tupsOnBattery\n"
+                                   "\tupsBatteryCharge.0: 40\n\n",
+                                   // a generic trap keeps its enterprise's identifier
+                                   "\tTrap! \t127.0.0.1\tIF-MIB\tOID:1.3.6.1.4.1.9.1 \tlinkDown\n"
+                                   "\tifIndex.3: 3\n"
+                                   "\tifOperStatus.3: down(2)\n\n"})
+        EXPECT_NE(out.find(expected), std::string::npos) << expected << "\n" << out;
+    }
+    const std::string log = ReadFile(Log);
+    EXPECT_NE(log.find(R"j("ACME-DOOR-MIB","acmeDoorOpened","acmeDoorState.3: open(2)",)j"
+                       R"j("acmeDoorReader.3: 00:a0:c9:14:4e:2f","acmeDoorTemperature.3: 21 degrees Celsius")j"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find(R"j("ACME-UPS-MIB","upsOnBattery","upsBatteryCharge.0: 40")j"), std::string::npos) << log;
+    Child.reset();
+  }
+}
+
+// Without a configuration only the maker's traps are shown: another enterprise's is counted as
+// ignored, and the operator is told once how to have it shown.
+TEST_F(ConsoleProgram, AnotherEnterprisesTrapIsIgnoredUnlessAskedFor) {
+  Start({"--show-ignored"});
+  for (int i = 0; i < 2; ++i)
+    ASSERT_EQ(Peer.Send(Port, "1", {"1.3.6.1.4.1.9.1", "127.0.0.1", "2", "0", "0", "1.3.6.1.2.1.2.2.1.1.3", "i", "3"}),
+              "");
+  ASSERT_EQ(Peer.Send(Port, "1", {"1.3.6.1.4.1.8743.1.1.6.1", "127.0.0.1", "6", "0", "0"}), "");
+  ASSERT_TRUE(WaitUntil([&] { return ReadFile(Out).find("\tPowerfail\n\n") != std::string::npos; }));
+  ASSERT_TRUE(Stop());
+  const std::string out = ReadFile(Out), err = ReadFile(Err);
+  EXPECT_EQ(out.find("linkDown"), std::string::npos) << out;
+  EXPECT_EQ(Occurrences(err, "traps of enterprise 1.3.6.1.4.1.9.1 are not shown"), 1u) << err;
+  EXPECT_NE(err.find("2 ignored (2 of another enterprise)"), std::string::npos) << err;
+}
+
+// --list-mibs prints each module with the file it came from, then each loading error as
+// FILE:LINE: reason; its status says whether there was any.
+TEST(ConsoleCommandLine, ListMibsPrintsModulesAndErrorsAndSaysByItsStatus) {
+  TTempFolder folder;
+  const fs::path mibs = folder / "mibs";
+  fs::create_directory(mibs);
+  fs::copy_file(fs::path(TEST_MIB_DIR) / "ACME-UPS-MIB.txt", mibs / "ACME-UPS-MIB.txt");
+  const std::string config = folder / "dovrane.conf";
+  std::ofstream(config) << "[mibs]\nfolders = \"" << mibs.string() << "\"\n";
+  fs::permissions(config, fs::perms::owner_read | fs::perms::owner_write);
+  const struct {
+    const char* Broken;  // a module written beside the good one, or none
+    int Status;
+    std::string Said;
+  } cases[] = {
+      {nullptr, 0, ""},
+      {"BROKEN-MIB DEFINITIONS ::= BEGIN\nbroken OBJECT IDENTIFIER ::= {\n", 1,
+       (mibs / "BROKEN-MIB.txt").string() + ":3: "},
+  };
+  for (const auto& c : cases) {
+    if (c.Broken) std::ofstream(mibs / "BROKEN-MIB.txt") << c.Broken;
+    TChildProcess child({DOVRANE_PROGRAM, "--config", config, "--list-mibs"},
+                        {"LC_ALL=C", "HOME=" + folder.Path().string()}, folder / "out", folder / "err");
+    const auto status = child.Wait(kEventWait);
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == c.Status) << ReadFile(folder / "err");
+    const std::string out = ReadFile(folder / "out");
+    EXPECT_NE(out.find("ACME-UPS-MIB  " + (mibs / "ACME-UPS-MIB.txt").string() + "\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("IF-MIB  (built in)\n"), std::string::npos) << out;
+    if (c.Broken) {
+      EXPECT_NE(out.find(c.Said), std::string::npos) << out;
+    }
+  }
+}
+
 }  // namespace

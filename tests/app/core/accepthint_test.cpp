@@ -11,6 +11,18 @@ TEST(AcceptedVersionsText, NamesWhatIsShown) {
   EXPECT_EQ(AcceptedVersionsText({true, true, true}), "accepting SNMPv1 traps and SNMPv2c and SNMPv3 notifications");
   EXPECT_EQ(AcceptedVersionsText({false, false, true}), "accepting SNMPv3 notifications");
   EXPECT_EQ(AcceptedVersionsText({false, false, false}), "accepting nothing");
+  EXPECT_EQ(AcceptedVersionsText({}, {.Any = true, .Maker = false, .Prefixes = {}}),
+            "accepting SNMPv1 traps of any enterprise");
+  EXPECT_EQ(AcceptedVersionsText({true, true, false}, {.Any = false, .Maker = true, .Prefixes = {"1.3.6.1.4.1.9"}}),
+            "accepting SNMPv1 traps and SNMPv2c notifications of 1.3.6.1.4.1.9 and the maker's enterprise");
+}
+
+TEST(AcceptHints, TheFirstTrapOfAnotherEnterpriseTellsTheLineThatShowsIt) {
+  TAcceptHints hints({}, "/etc/dovrane/dovrane.conf");
+  EXPECT_EQ(hints.Hint(TIgnoreReason::OtherEnterprise, "1.3.6.1.4.1.9.1"),
+            "traps of enterprise 1.3.6.1.4.1.9.1 are not shown: \"enterprises = any\" (or maker and 1.3.6.1.4.1.9.1) "
+            "under [notifications] in /etc/dovrane/dovrane.conf shows them");
+  EXPECT_EQ(hints.Hint(TIgnoreReason::OtherEnterprise, "1.3.6.1.4.1.2636"), std::nullopt) << "once in all";
 }
 
 TEST(AcceptHints, TheFirstNotificationOfAVersionNotAcceptedTellsTheLineThatShowsIt) {

@@ -197,6 +197,46 @@ std::string ManyUsers(std::size_t Count) {
   return text;
 }
 
+// Which enterprises are shown, and the folders MIB modules are read from (relative to the file).
+TEST(ConfigurationText, EnterprisesAndMibFolders) {
+  const struct {
+    const char* What;
+    std::string Text;
+    bool Any, Maker;
+    std::vector<std::string> Prefixes, Folders;
+  } cases[] = {
+      {"the defaults: the maker's alone, no folder", "", false, true, {}, {}},
+      {"any", "[notifications]\nenterprises = Any  # all of them\n", true, false, {}, {}},
+      {"prefixes alone, a leading dot dropped, commas",
+       "[notifications]\nenterprises = 1.3.6.1.4.1.9, .1.3.6.1.4.1.2636\n",
+       false,
+       false,
+       {"1.3.6.1.4.1.9", "1.3.6.1.4.1.2636"},
+       {}},
+      {"the maker's and another",
+       "[notifications]\nenterprises = maker 1.3.6.1.4.1.9\n",
+       false,
+       true,
+       {"1.3.6.1.4.1.9"},
+       {}},
+      {"folders: absolute, relative to the file, quoted with blanks, a comment",
+       "[mibs]\nfolders = /usr/local/mibs site \"vendor mibs\" # ours\n",
+       false,
+       true,
+       {},
+       {"/usr/local/mibs", "/etc/dovrane/site", "/etc/dovrane/vendor mibs"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    TConfiguration configuration;
+    ASSERT_NO_THROW(configuration = ParseConfiguration(c.Text, "/etc/dovrane/dovrane.conf"));
+    EXPECT_EQ(configuration.Enterprises.Any, c.Any);
+    EXPECT_EQ(configuration.Enterprises.Maker, c.Maker);
+    EXPECT_EQ(configuration.Enterprises.Prefixes, c.Prefixes);
+    EXPECT_EQ(configuration.MibFolders, c.Folders);
+  }
+}
+
 // Every fault, most with a password nearby or put where a password does not belong.
 TEST(ConfigurationText, EachFaultIsOneLineNamingFileAndLineAndNoSecret) {
   const std::string user = "[user ops]\n";
@@ -248,6 +288,17 @@ TEST(ConfigurationText, EachFaultIsOneLineNamingFileAndLineAndNoSecret) {
       {"an unknown cipher", user + auth + "priv = aes128\n", 4,
        "des, 3des, aes, aes192, aes256, aes192c, aes256c or none"},
       {"a password for the cipher", user + auth + "priv = " + kOtherSecret + "\n", 4, "aes256c or none"},
+      {"enterprises of another word", "[notifications]\nenterprises = cisco\n", 2,
+       "enterprises takes maker, any, or enterprise identifiers such as 1.3.6.1.4.1.9"},
+      {"enterprises of a malformed identifier", "[notifications]\nenterprises = 1.3..6\n", 2,
+       "enterprises takes maker"},
+      {"enterprises empty", "[notifications]\nenterprises = # none\n", 2, "enterprises names none"},
+      {"any beside another", "[notifications]\nenterprises = any maker\n", 2, "enterprises = any stands alone"},
+      {"an unknown key in [mibs]", "[mibs]\nfolder = /x\n", 2, "unknown key in [mibs]; it takes folders"},
+      {"folders empty", "[mibs]\nfolders =\n", 2, "folders names no folder"},
+      {"a quoted folder left open", "[mibs]\nfolders = \"a b\n", 2, "opening quote has no closing one"},
+      {"a quote inside a folder", "[mibs]\nfolders = a\"b\"\n", 2, "a quote inside a folder's name"},
+      {"an empty quoted folder", "[mibs]\nfolders = \"\"\n", 2, "an empty folder name"},
       {"answer-informs of another word", "[notifications]\nanswer-informs = true\n", 2, "yes or no"},
       {"answer-informs twice", "[notifications]\nanswer-informs = no\nanswer-informs = no\n", 3,
        "answer-informs is given twice (first on line 2)"},

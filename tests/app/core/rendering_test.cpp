@@ -1,6 +1,7 @@
 // The texts of a display entry: trap catalogue, uptime, bindings, last arc, log record, date-time.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "app/core/bindingtext.h"
@@ -10,6 +11,7 @@
 #include "app/core/trapcatalogue.h"
 #include "app/core/traplog.h"
 #include "app/system/localtime.h"
+#include "mib/mibloader.h"
 
 namespace {
 
@@ -20,15 +22,30 @@ struct TDescribeTrapCase {
   const char* Expected;
 };
 
-// The columns after the host on line 1 of the entry of a trap the catalogue names.
+// A catalogue that shows every enterprise's traps, with the maker's own MIB module loaded: the
+// maker's traps must read under it exactly as under the default one.
+const TTrapCatalogue& EveryEnterpriseCatalogue() {
+  static const TTrapCatalogue catalogue({.Any = true, .Maker = false, .Prefixes = {}},
+                                        std::make_shared<const TMibTree>(LoadMibFolders({MAKER_MIB_DIR})));
+  return catalogue;
+}
+
+// The entry of a trap as the catalogue names it.
+std::string EntryText(const TTrapCatalogue& Catalogue, TTrap Trap) {
+  Catalogue.NameTrap(Trap);
+  return BuildEntry(Trap, "date").Text();
+}
+
+// The columns after the host on line 1 of the entry of a trap the catalogue names, the same
+// under either catalogue.
 std::string ColumnsText(const TDescribeTrapCase& c) {
   TTrap trap;
   trap.Enterprise = c.Enterprise;
   trap.Generic = c.Generic;
   trap.Specific = c.Specific;
-  TTrapCatalogue().NameTrap(trap);
+  const std::string text = EntryText(TTrapCatalogue(), trap);
+  EXPECT_EQ(EntryText(EveryEnterpriseCatalogue(), trap), text);
   const std::string prefix = "date\tTrap! \t\t";  // the host is empty
-  const std::string text = BuildEntry(trap, "date").Text();
   EXPECT_TRUE(text.starts_with(prefix)) << text;
   return text.substr(prefix.size());
 }
@@ -84,6 +101,50 @@ TEST(TrapCatalogue, GenericTrapsAreNamedBesideTheEnterprisesFamily) {
       {"1.3.6.1.4.1.8743.2", -2147483647 - 1, 7, "OID:1.3.6.1.4.1.8743.2 \tSpecific:7"},
   };
   for (const auto& c : cases) EXPECT_EQ(ColumnsText(c), c.Expected) << c.Enterprise << " / " << c.Generic;
+}
+
+// A maker's trap keeps its labels and its plain forms with every enterprise shown and the maker's
+// module loaded: the standard objects it carries are not named from the modules either.
+TEST(TrapCatalogue, TheMakersBindingsReadTheSameUnderEveryCatalogue) {
+  TTrap trap;
+  trap.Enterprise = "1.3.6.1.4.1.8743.1.3";
+  trap.Generic = 6;
+  trap.Specific = 2;
+  trap.AddBinding("1.3.6.1.2.1.1.1.0", 0x04, "Front office");
+  trap.AddBinding("1.3.6.1.2.1.2.2.1.6", 0x04, std::string("\x00\x1A\x2B\x3C\x4D\x5E", 6));
+  trap.AddBinding("1.3.6.1.4.1.8743.1.3.2.5", 0x02, "\x29");
+  trap.AddBinding("1.3.6.1.4.1.8743.1.3.2.6", 0x41, "\x50");
+  trap.AddBinding("1.3.6.1.4.1.8743.1.2.1.3", 0x04, "\x05");
+  trap.AddBinding("1.3.6.1.2.1.2.2.1.8.3", 0x02, "\x02");
+  const std::string expected =
+      "date\tTrap! \t\tVelmora\tPowerfail\r\n\tName: Front office\r\n\tSerial: 00-1A-2B-3C-4D-5E\r\n"
+      "\tTemperature: 41C\r\n\tMemory: 80%\r\n\tConnected: SRC LIVE \r\n\t1.3.6.1.2.1.2.2.1.8.3: 2";
+  EXPECT_EQ(EntryText(TTrapCatalogue(), trap), expected);
+  EXPECT_EQ(EntryText(EveryEnterpriseCatalogue(), trap), expected);
+}
+
+// Another enterprise's traps, shown by a catalogue that shows every enterprise: the standard
+// notifications and their objects are named from the modules built in, with no file at all (a value
+// outside an enumeration as its number); another enterprise-specific trap keeps its identifier and
+// code, and objects no module defines their numbers.
+TEST(TrapCatalogue, AnotherEnterprisesTrapsAreNamedFromTheBuiltInModules) {
+  const TTrapCatalogue builtIn({.Any = true, .Maker = false, .Prefixes = {}}, BuiltinMibTree());
+  TTrap trap;
+  trap.Enterprise = "1.3.6.1.4.1.9.1.516";
+  trap.Generic = 2;
+  trap.AddBinding("1.3.6.1.2.1.2.2.1.1.3", 0x02, "\x03");
+  trap.AddBinding("1.3.6.1.2.1.2.2.1.7.3", 0x02, "\x01");
+  trap.AddBinding("1.3.6.1.2.1.2.2.1.8.3", 0x02, "\x02");
+  trap.AddBinding("1.3.6.1.2.1.2.2.1.8.3", 0x02, "\x09");
+  trap.AddBinding("1.3.6.1.4.1.9.9.41.1.2.3.1.5.7", 0x04, "x");
+  EXPECT_EQ(
+      EntryText(builtIn, trap),
+      "date\tTrap! \t\tIF-MIB\tOID:1.3.6.1.4.1.9.1.516 \tlinkDown\r\n\tifIndex.3: 3\r\n\tifAdminStatus.3: up(1)\r\n"
+      "\tifOperStatus.3: down(2)\r\n\tifOperStatus.3: 9\r\n\t1.3.6.1.4.1.9.9.41.1.2.3.1.5.7: x");
+  trap.ClearBindings();
+  trap.Generic = 6;
+  trap.Specific = 1;
+  EXPECT_EQ(EntryText(builtIn, trap), "date\tTrap! \t\tOID:1.3.6.1.4.1.9.1.516 \tSpecific:1");
 }
 
 // The second column says what the trap came in: an InformRequest as "Inform", in the log too; an

@@ -33,7 +33,7 @@ RULE = '"Dovrane SNMP traps"'
 NETSH = r'"C:\windows\system32\netsh.exe" advfirewall firewall '
 ADD_RULE = NETSH + f'add rule name={RULE} dir=in action=allow protocol=UDP localport=162 program="{PROGRAM}" enable=yes'
 DELETE_RULE = NETSH + f'delete rule name={RULE} program="{PROGRAM}"'
-INSTALLED_FILES = ["README.txt", "dovrane.exe", "snmpdecode.exe", "uninstall.exe"]
+INSTALLED_FILES = ["README.txt", "dovrane.exe", "mibs/VELMORA-CASTREL-MIB.txt", "snmpdecode.exe", "uninstall.exe"]
 # Wine's trace of a process creation: CreateProcessInternalW app (null) cmdline L"...".
 CREATED = re.compile(r'trace:process:CreateProcessInternalW app \S+ cmdline L"((?:[^"\\]|\\.)*)"')
 # A program's run to its end: its exit status, its standard output, its standard error (with
@@ -124,10 +124,16 @@ def netsh_commands(created):
     return [line for line in created() if line.startswith('"C:\\windows\\system32\\netsh.exe"')]
 
 
+def files_under(folder):
+    """Every file under folder, as paths relative to it with forward slashes, sorted."""
+    return sorted(os.path.relpath(os.path.join(top, name), folder).replace(os.sep, "/")
+                  for top, _, names in os.walk(folder) for name in names)
+
+
 def check_installed(prefix, version, program):
     folder = prefix.unix_path(INSTALL_DIR)
-    if sorted(os.listdir(folder)) != INSTALLED_FILES:
-        raise AssertionError(os.listdir(folder))
+    if files_under(folder) != INSTALLED_FILES:
+        raise AssertionError(files_under(folder))
     with open(os.path.join(folder, "dovrane.exe"), "rb") as installed, open(program, "rb") as built:
         if installed.read() != built.read():
             raise AssertionError("the installed dovrane.exe is not the one given")
@@ -333,6 +339,7 @@ def check_uninstall(prefix):
     # (and Wine traces netsh's start) before the other files and the key.
     folder = prefix.unix_path(INSTALL_DIR)
     wait_until("the uninstall to end", lambda: prefix.registry_values(UNINSTALL_KEY) is None and
+               not os.path.exists(os.path.join(folder, "mibs")) and
                not any(os.path.exists(os.path.join(folder, f)) for f in INSTALLED_FILES), DEADLINE)
     shortcut = prefix.unix_path(r"C:\ProgramData\Microsoft\Windows\Start Menu\Programs\Dovrane.lnk")
     if os.path.exists(shortcut):
