@@ -5,8 +5,6 @@
 
 namespace {
 
-uint64_t EdgeKey(uint32_t parent, uint32_t arc) { return uint64_t{parent} << 32 | arc; }
-
 // snmpTraps (RFC 3418): the version-2 home of the generic traps.
 constexpr uint32_t SnmpTraps[] = {1, 3, 6, 1, 6, 3, 1, 1, 5};
 constexpr uint32_t EnterpriseSpecific = 6;
@@ -110,21 +108,19 @@ TMibTree::TMibTree() {
 }
 
 uint32_t TMibTree::Child(uint32_t Parent, uint32_t Arc) {
-  const auto [it, added] = FChildren.try_emplace(EdgeKey(Parent, Arc), static_cast<uint32_t>(FNodes.size()));
-  if (added) {
+  const uint32_t next = static_cast<uint32_t>(FNodes.size());
+  const uint32_t child = FChildren.FindOrAdd(Parent, Arc, next);
+  if (child == next) {
     TMibNode node;
     node.Parent = Parent;
     node.Arc = Arc;
     node.Depth = FNodes[Parent].Depth + 1;
     FNodes.push_back(std::move(node));
   }
-  return it->second;
+  return child;
 }
 
-uint32_t TMibTree::ChildIfAny(uint32_t Parent, uint32_t Arc) const {
-  const auto it = FChildren.find(EdgeKey(Parent, Arc));
-  return it == FChildren.end() ? 0 : it->second;
-}
+uint32_t TMibTree::ChildIfAny(uint32_t Parent, uint32_t Arc) const { return FChildren.Find(Parent, Arc); }
 
 TMibTree::TMatch TMibTree::Find(std::span<const uint32_t> Oid) const {
   TMatch match;

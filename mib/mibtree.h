@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "mib/arcindex.h"
 #include "mib/mibparser.h"
 #include "mib/mibtypes.h"
 #include "mib/mibvalue.h"
@@ -102,8 +103,8 @@ class TMibTree {
   uint32_t Child(uint32_t Parent, uint32_t Arc);
   uint32_t ChildIfAny(uint32_t Parent, uint32_t Arc) const;
 
-  std::vector<TMibNode> FNodes;                      // [0] is the root above ccitt, iso and joint-iso-ccitt
-  std::unordered_map<uint64_t, uint32_t> FChildren;  // (parent << 32 | arc) to child
+  std::vector<TMibNode> FNodes;  // [0] is the root above ccitt, iso and joint-iso-ccitt
+  TArcIndex FChildren;
   std::unordered_map<std::string, uint32_t> FNames;  // "name" and "MODULE::name"
   std::vector<TMibObject> FObjects;
   std::vector<TMibNotification> FNotifications;

@@ -1,5 +1,7 @@
 #include "app/core/mibnaming.h"
 
+#include <charconv>
+
 #include "mib/mibvalue.h"
 #include "snmp/asn1util.h"
 
@@ -60,26 +62,28 @@ std::optional<TMibTrapName> MibTrapName(const TMibTree& Mibs, std::string_view E
   return TMibTrapName{Mibs.ModuleOf(*node), node->Name};
 }
 
-std::optional<TMibBindingText> MibBindingText(const TMibTree& Mibs, const TTrapBinding& Binding, TMibOid& Arcs) {
-  if (!ParseArcs(Binding.Oid, Arcs)) return std::nullopt;
+bool MibBindingText(const TMibTree& Mibs, const TTrapBinding& Binding, TMibOid& Arcs, TMibBindingText& Text) {
+  if (!ParseArcs(Binding.Oid, Arcs)) return false;
   const TMibTree::TMatch match = Mibs.Find(Arcs);
-  if (!match.Node) return std::nullopt;
+  if (!match.Node) return false;
   const TMibObject* object = Mibs.ObjectOf(*match.Node);
-  if (!object && match.Length != Arcs.size()) return std::nullopt;
-  TMibBindingText text;
-  text.Name = match.Node->Name;
+  if (!object && match.Length != Arcs.size()) return false;
+  Text.Name = match.Node->Name;
   for (size_t i = match.Length; i < Arcs.size(); ++i) {
-    text.Name += '.';
-    text.Name += std::to_string(Arcs[i]);
+    char arc[11];
+    const auto end = std::to_chars(arc, arc + sizeof arc, Arcs[i]).ptr;
+    Text.Name += '.';
+    Text.Name.append(arc, end);
   }
-  if (!Binding.Whole) return text;  // no value to show
+  Text.Value.clear();
+  if (!Binding.Whole) return true;  // no value to show
   const TMibValue value = MibValueOf(Binding);
   if (value.Tag == MibTag::ObjectIdentifier) {
     if (const std::optional<TMibOid> arcs = DecodeBerOid(value.Octets)) {
-      text.Value = Mibs.NameOf(*arcs);
-      return text;
+      Text.Value = Mibs.NameOf(*arcs);
+      return true;
     }
   }
-  text.Value = object ? ShowMibValue(value, object->Syntax.get(), object->Units) : ShowMibValue(value, nullptr, {});
-  return text;
+  Text.Value = object ? ShowMibValue(value, object->Syntax.get(), object->Units) : ShowMibValue(value, nullptr, {});
+  return true;
 }

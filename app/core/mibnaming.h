@@ -25,8 +25,8 @@ struct TMibBindingText {
   std::string Value;
 };
 
-// The binding's name and value where its identifier is an object a module defines, or its
-// instance, or a node named exactly; nothing where only a node above it has a name (enterprises,
-// mib-2), which says less than its numbers. Arcs is the caller's storage, kept from one call to
-// the next.
-std::optional<TMibBindingText> MibBindingText(const TMibTree& Mibs, const TTrapBinding& Binding, TMibOid& Arcs);
+// Names the binding into Text where its identifier is an object a module defines, or its instance,
+// or a node named exactly; false where only a node above it has a name (enterprises, mib-2), which
+// says less than its numbers. Text and Arcs are the caller's storage, kept from one call to the
+// next so that naming a trap's bindings allocates little.
+bool MibBindingText(const TMibTree& Mibs, const TTrapBinding& Binding, TMibOid& Arcs, TMibBindingText& Text);

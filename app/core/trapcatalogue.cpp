@@ -177,15 +177,15 @@ void TTrapCatalogue::NameTrap(TTrap& Trap) const {
 
 void TTrapCatalogue::NameBindings(TTrap& Trap, bool Maker) const {
   TMibOid arcs;
+  TMibBindingText named;
   std::string line;
   for (size_t i = 0; i < Trap.BindingCount(); ++i) {
     const TTrapBinding binding = Trap.Binding(i);
-    const std::optional<TMibBindingText> named = MibBindingText(*FMibs, binding, arcs);
-    const std::string name = named ? named->Name : std::string();
-    if (named && !Maker && !IsMakerObject(binding.Oid))
-      line = named->Name + ": " + named->Value;
+    const bool isNamed = MibBindingText(*FMibs, binding, arcs, named);
+    if (isNamed && !Maker && !IsMakerObject(binding.Oid))
+      line.assign(named.Name).append(": ").append(named.Value);
     else
       line = DescribeBinding(binding.Oid, BindingValueText(binding), binding.Tag);
-    Trap.NameBinding(i, name, line);
+    Trap.NameBinding(i, isNamed ? std::string_view(named.Name) : std::string_view(), line);
   }
 }

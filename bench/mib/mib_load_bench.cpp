@@ -168,20 +168,21 @@ void BM_NameAndBuildEntry(benchmark::State& state) {
   trap.Generic = 6;
   trap.Specific = 3;
   trap.UpTime = 123456;
-  std::vector<std::pair<std::string, std::string>> bindings;  // column 2 text, the others integers
+  std::vector<std::pair<std::string, std::string>> bindings;  // INTEGER contents; column 2 is 21.5 degrees
   for (int column = 1; column <= 10; ++column)
     bindings.emplace_back("1.3.6.1.4.1.10100.1.1.1." + std::to_string(column) + ".7",
-                          column == 2 ? "router-7.example" : std::string(1, static_cast<char>(column)));
+                          column == 2 ? std::string("\x00\xD7", 2) : std::string(1, static_cast<char>(column)));
   // The bindings are copied in for each trap as the receiver does, so that each is named once.
   const auto nameAndBuild = [&] {
     trap.ClearBindings();
-    for (const auto& [oid, value] : bindings) trap.AddBinding(oid, oid.ends_with(".2.7") ? 0x04 : 0x02, value);
+    for (const auto& [oid, value] : bindings) trap.AddBinding(oid, 0x02, value);
     catalogue.NameTrap(trap);
     return BuildEntry(trap, "12/18/26 06:00:00");
   };
   for (auto _ : state) benchmark::DoNotOptimize(nameAndBuild());
   const std::string text = nameAndBuild().Text();
-  if (count != 0 && text.find("\tm100Event3\r\n\tm100Column1.7: ") == std::string::npos)
+  if (count != 0 && (text.find("\tm100Event3\r\n") == std::string::npos ||
+                     text.find("\tm100Column2.7: 21.5 degrees Celsius\r\n") == std::string::npos))
     state.SkipWithError("the trap is not named as expected");
 }
 BENCHMARK(BM_NameAndBuildEntry)->Arg(0)->Arg(200);
