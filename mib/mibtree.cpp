@@ -133,12 +133,43 @@ TMibTree::TMatch TMibTree::Find(std::span<const uint32_t> Oid) const {
   return match;
 }
 
-const TMibNode* TMibTree::FindExact(std::span<const uint32_t> Oid) const {
+TMibTree::TMatch TMibTree::FindDotted(std::string_view Dotted) const {
+  TMatch match;
+  uint32_t node = 0;
+  uint64_t arc = 0;
+  bool digits = false;
+  bool walking = true;  // every arc so far has a node
+  for (size_t i = 0; i <= Dotted.size(); ++i) {
+    const char c = i < Dotted.size() ? Dotted[i] : '.';
+    if (c >= '0' && c <= '9') {
+      arc = arc * 10 + static_cast<uint64_t>(c - '0');
+      if (arc > UINT32_MAX) return {};
+      digits = true;
+      continue;
+    }
+    if (c != '.' || !digits) return {};
+    if (walking) {
+      node = ChildIfAny(node, static_cast<uint32_t>(arc));
+      walking = node != 0;
+      if (walking && !FNodes[node].Name.empty()) match = {&FNodes[node], i};
+    }
+    arc = 0;
+    digits = false;
+  }
+  return match;
+}
+
+uint32_t TMibTree::Walk(std::span<const uint32_t> Oid) const {
   uint32_t node = 0;
   for (const uint32_t arc : Oid) {
     node = ChildIfAny(node, arc);
-    if (node == 0) return nullptr;
+    if (node == 0) break;
   }
+  return node;
+}
+
+const TMibNode* TMibTree::FindExact(std::span<const uint32_t> Oid) const {
+  const uint32_t node = Walk(Oid);
   return node == 0 || FNodes[node].Name.empty() ? nullptr : &FNodes[node];
 }
 
@@ -153,18 +184,17 @@ const TMibNode* TMibTree::FindNotification(std::span<const uint32_t> TrapOid) co
 }
 
 const TMibNode* TMibTree::FindTrap(std::span<const uint32_t> Enterprise, uint32_t Generic, uint32_t Specific) const {
-  TMibOid oid;
-  if (Generic < EnterpriseSpecific) {
-    oid.assign(std::begin(SnmpTraps), std::end(SnmpTraps));
-    oid.push_back(Generic + 1);
-    return FindNotification(oid);
-  }
-  oid.assign(Enterprise.begin(), Enterprise.end());
-  oid.push_back(0);
-  oid.push_back(Specific);
-  if (const TMibNode* node = FindNotification(oid)) return node;
-  oid.erase(oid.end() - 2);
-  return FindNotification(oid);
+  // Walked edge by edge rather than looked up as a whole identifier: no identifier is built.
+  const auto notificationAt = [this](uint32_t Parent, uint32_t Arc) -> const TMibNode* {
+    const uint32_t node = Parent == 0 ? 0 : ChildIfAny(Parent, Arc);
+    return node != 0 && IsNotification(&FNodes[node]) ? &FNodes[node] : nullptr;
+  };
+  if (Generic < EnterpriseSpecific) return notificationAt(Walk(SnmpTraps), Generic + 1);
+  const uint32_t enterprise = Walk(Enterprise);
+  if (enterprise == 0) return nullptr;
+  const uint32_t zero = ChildIfAny(enterprise, 0);
+  if (const TMibNode* node = notificationAt(zero, Specific)) return node;
+  return notificationAt(enterprise, Specific);
 }
 
 std::string TMibTree::NameOf(std::span<const uint32_t> Oid) const {

@@ -65,6 +65,10 @@ class TMibTree {
     size_t Length = 0;
   };
   TMatch Find(std::span<const uint32_t> Oid) const;
+  // As Find, for an identifier in dotted decimal as a message brings it, walked as it is read; Length
+  // is then the offset in Dotted where the arcs after the match begin (at their dot). No node when
+  // Dotted is not one (an empty arc, a sign, an arc past 32 bits).
+  TMatch FindDotted(std::string_view Dotted) const;
   const TMibNode* FindExact(std::span<const uint32_t> Oid) const;
   // A node by its name; the first module loaded that defines it wins ("MODULE::name" picks one).
   const TMibNode* FindName(std::string_view Name) const;
@@ -102,6 +106,8 @@ class TMibTree {
   // The child of `Parent` at `Arc`, made when missing.
   uint32_t Child(uint32_t Parent, uint32_t Arc);
   uint32_t ChildIfAny(uint32_t Parent, uint32_t Arc) const;
+  // The node at the identifier, named or not; 0 when there is none.
+  uint32_t Walk(std::span<const uint32_t> Oid) const;
 
   std::vector<TMibNode> FNodes;  // [0] is the root above ccitt, iso and joint-iso-ccitt
   TArcIndex FChildren;

@@ -11,6 +11,8 @@
 
 class TDisplayEntry {
  public:
+  // Room for an entry of about this many octets, so that it is made in one allocation.
+  void Reserve(size_t Octets) { FText.reserve(Octets); }
   // Adds text to the current column, whatever octets it holds.
   void Append(std::string_view Text) { FText += Text; }
   // Ends the current column with a TAB.

@@ -1,7 +1,5 @@
 #include "app/core/mibnaming.h"
 
-#include <charconv>
-
 #include "mib/mibvalue.h"
 #include "snmp/asn1util.h"
 
@@ -55,28 +53,27 @@ TMibValue MibValueOf(const TTrapBinding& Binding) {
 
 std::optional<TMibTrapName> MibTrapName(const TMibTree& Mibs, std::string_view Enterprise, int32_t Generic,
                                         int32_t Specific) {
-  TMibOid enterprise;
-  if (!ParseArcs(Enterprise, enterprise) || Generic < 0 || Specific < 0) return std::nullopt;
+  if (Generic < 0 || Specific < 0) return std::nullopt;
+  TMibOid enterprise;  // a generic trap's notification does not depend on it
+  constexpr int32_t EnterpriseSpecific = 6;
+  if (Generic >= EnterpriseSpecific) {
+    enterprise.reserve(16);
+    if (!ParseArcs(Enterprise, enterprise)) return std::nullopt;
+  }
   const TMibNode* node = Mibs.FindTrap(enterprise, static_cast<uint32_t>(Generic), static_cast<uint32_t>(Specific));
   if (!node) return std::nullopt;
   return TMibTrapName{Mibs.ModuleOf(*node), node->Name};
 }
 
-bool MibBindingText(const TMibTree& Mibs, const TTrapBinding& Binding, TMibOid& Arcs, TMibBindingText& Text) {
-  if (!ParseArcs(Binding.Oid, Arcs)) return false;
-  const TMibTree::TMatch match = Mibs.Find(Arcs);
+bool MibBindingText(const TMibTree& Mibs, const TTrapBinding& Binding, bool WithValue, TMibBindingText& Text) {
+  const TMibTree::TMatch match = Mibs.FindDotted(Binding.Oid);
   if (!match.Node) return false;
   const TMibObject* object = Mibs.ObjectOf(*match.Node);
-  if (!object && match.Length != Arcs.size()) return false;
+  if (!object && match.Length != Binding.Oid.size()) return false;
   Text.Name = match.Node->Name;
-  for (size_t i = match.Length; i < Arcs.size(); ++i) {
-    char arc[11];
-    const auto end = std::to_chars(arc, arc + sizeof arc, Arcs[i]).ptr;
-    Text.Name += '.';
-    Text.Name.append(arc, end);
-  }
+  Text.Name += Binding.Oid.substr(match.Length);  // the instance, from its dot
   Text.Value.clear();
-  if (!Binding.Whole) return true;  // no value to show
+  if (!WithValue || !Binding.Whole) return true;  // no value wanted, or none to show
   const TMibValue value = MibValueOf(Binding);
   if (value.Tag == MibTag::ObjectIdentifier) {
     if (const std::optional<TMibOid> arcs = DecodeBerOid(value.Octets)) {

@@ -27,6 +27,7 @@ struct TMibBindingText {
 
 // Names the binding into Text where its identifier is an object a module defines, or its instance,
 // or a node named exactly; false where only a node above it has a name (enterprises, mib-2), which
-// says less than its numbers. Text and Arcs are the caller's storage, kept from one call to the
-// next so that naming a trap's bindings allocates little.
-bool MibBindingText(const TMibTree& Mibs, const TTrapBinding& Binding, TMibOid& Arcs, TMibBindingText& Text);
+// says less than its numbers. Text.Value is made only when WithValue (the maker's traps show their
+// own forms). Text is the caller's storage, kept from one call to the next so that naming a trap's
+// bindings allocates little.
+bool MibBindingText(const TMibTree& Mibs, const TTrapBinding& Binding, bool WithValue, TMibBindingText& Text);

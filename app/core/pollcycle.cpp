@@ -12,11 +12,19 @@ TPollCycle::TPollCycle(TTrapReceiver& Receiver, const TTrapCatalogue& Catalogue,
 
 TDisplayEntry BuildEntry(const TTrap& Trap, const std::string& DateTime) {
   TDisplayEntry entry;
+  size_t octets = 96 + DateTime.size() + Trap.Agent.size() + Trap.Sender.size() + Trap.Family.size() +
+                  Trap.Enterprise.size() + Trap.Name.size();
+  for (size_t i = 0; i < Trap.BindingCount(); ++i) octets += 3 + Trap.Binding(i).Line.size();
+  entry.Reserve(octets);
   entry.Append(DateTime);
   entry.NextColumn();
   entry.Append(Trap.Pdu == TPduKind::Inform ? "Inform" : "Trap! ");
   entry.NextColumn();
-  entry.Append(Trap.Agent == Trap.Sender ? Trap.Agent : Trap.Agent + "/" + Trap.Sender);
+  entry.Append(Trap.Agent);
+  if (Trap.Agent != Trap.Sender) {
+    entry.Append("/");
+    entry.Append(Trap.Sender);
+  }
   if (!Trap.Family.empty()) {
     entry.NextColumn();
     entry.Append(Trap.Family);
@@ -25,13 +33,16 @@ TDisplayEntry BuildEntry(const TTrap& Trap, const std::string& DateTime) {
   // octets, stays inside one column.
   if (!Trap.EnterpriseNamed) {
     entry.NextColumn();
-    entry.Append("OID:" + Trap.Enterprise + " ");
+    entry.Append("OID:");
+    entry.Append(Trap.Enterprise);
+    entry.Append(" ");
   }
   entry.NextColumn();
   entry.Append(Trap.Name.empty() ? "Specific:" + std::to_string(Trap.Specific) : Trap.Name);
   if (Trap.UpTime != 0) {
     entry.NextLine();
-    entry.Append("UpTime: " + FormatUpTime(Trap.UpTime));
+    entry.Append("UpTime: ");
+    entry.Append(FormatUpTime(Trap.UpTime));
   }
   for (size_t i = 0; i < Trap.BindingCount(); ++i) {
     const TTrapBinding binding = Trap.Binding(i);

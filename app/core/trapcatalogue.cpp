@@ -176,13 +176,13 @@ void TTrapCatalogue::NameTrap(TTrap& Trap) const {
 }
 
 void TTrapCatalogue::NameBindings(TTrap& Trap, bool Maker) const {
-  TMibOid arcs;
   TMibBindingText named;
   std::string line;
   for (size_t i = 0; i < Trap.BindingCount(); ++i) {
     const TTrapBinding binding = Trap.Binding(i);
-    const bool isNamed = MibBindingText(*FMibs, binding, arcs, named);
-    if (isNamed && !Maker && !IsMakerObject(binding.Oid))
+    const bool mibLine = !Maker && !IsMakerObject(binding.Oid);
+    const bool isNamed = MibBindingText(*FMibs, binding, mibLine, named);
+    if (isNamed && mibLine)
       line.assign(named.Name).append(": ").append(named.Value);
     else
       line = DescribeBinding(binding.Oid, BindingValueText(binding), binding.Tag);

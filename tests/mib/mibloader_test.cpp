@@ -33,6 +33,39 @@ std::string PathText(const std::filesystem::path& path) {
   return std::string(text.begin(), text.end());
 }
 
+// An identifier as a message brings it, found as it is read: the longest named prefix and where the
+// arcs after it begin in the text; text that is no identifier finds nothing.
+TEST(MibTree, FindsDottedTextAsItsArcs) {
+  const TMibTree tree = LoadMibFolders({});
+  const struct {
+    const char* Dotted;
+    const char* Name;  // none: no node
+    size_t SuffixAt;
+  } cases[] = {
+      {"1.3.6.1.2.1.2.2.1.8.3", "ifOperStatus", 19},
+      {"1.3.6.1.2.1.2.2.1.8", "ifOperStatus", 19},
+      {"1.3.6.1.4.1.99999.7", "enterprises", 11},
+      {"1.3.6.1.2.1.2.2.1.8.4294967295", "ifOperStatus", 19},
+      {"1.3.6.1.2.1.2.2.1.8.4294967296", nullptr, 0},
+      {"1.3.6.1.2.1.2.2.1.8.", nullptr, 0},
+      {".1.3.6.1", nullptr, 0},
+      {"1.3..6.1", nullptr, 0},
+      {"1.3.6.1.-2", nullptr, 0},
+      {"", nullptr, 0},
+      {"5.1", nullptr, 0},
+  };
+  for (const auto& c : cases) {
+    const TMibTree::TMatch match = tree.FindDotted(c.Dotted);
+    if (!c.Name) {
+      EXPECT_FALSE(match.Node) << c.Dotted;
+      continue;
+    }
+    ASSERT_TRUE(match.Node) << c.Dotted;
+    EXPECT_EQ(match.Node->Name, c.Name) << c.Dotted;
+    EXPECT_EQ(match.Length, c.SuffixAt) << c.Dotted;
+  }
+}
+
 TEST(MibLoader, NamesTheStandardNotificationsAndTheirObjectsWithoutAnyFile) {
   const TMibTree tree = LoadMibFolders({});
   EXPECT_THAT(Lines(tree), IsEmpty());
