@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <utility>
@@ -224,7 +225,8 @@ TEST(ConfigurationText, EnterprisesAndMibFolders) {
        false,
        true,
        {},
-       {"/usr/local/mibs", "/etc/dovrane/site", "/etc/dovrane/vendor mibs"}},
+       {"/usr/local/mibs", (std::filesystem::path("/etc/dovrane") / "site").string(),
+        (std::filesystem::path("/etc/dovrane") / "vendor mibs").string()}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.What);

@@ -268,8 +268,8 @@ def make_older_installer(args, work, version):
     installer = os.path.join(work, "older-setup.exe")
     subprocess.run([args.makensis, "-V2", "-INPUTCHARSET", "UTF8", f"-DVERSION={version}",
                     f"-DPROGRAM={args.older_program}", f"-DDECODER={args.decoder}", f"-DREADME={args.readme}",
-                    f"-DICON={args.icon}", "-DPUBLISHER=Velmora Castrel Networks", "-DWEBSITE=https://example/",
-                    f"-DOUTFILE={installer}", args.script],
+                    f"-DMAKER_MIB={args.maker_mib}", f"-DICON={args.icon}", "-DPUBLISHER=Velmora Castrel Networks",
+                    "-DWEBSITE=https://example/", f"-DOUTFILE={installer}", args.script],
                    check=True, timeout=DEADLINE, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
     return installer
 
@@ -395,6 +395,7 @@ def main():
     parser.add_argument("--older-program", required=True, help="what that installer holds as dovrane.exe")
     parser.add_argument("--decoder", required=True)
     parser.add_argument("--readme", required=True)
+    parser.add_argument("--maker-mib", required=True, help="the maker's MIB module the installer puts in mibs")
     parser.add_argument("--icon", required=True)
     parser.add_argument("--snmptrap", required=True)
     parser.add_argument("--screenshots", required=True, help="folder for the screenshots at 144 dpi")
