@@ -43,7 +43,7 @@ rm -f build-windows/Dovrane-*-win64.zip
 cmake --build --preset windows --target package >/dev/null
 zip=$(ls build-windows/Dovrane-*-win64.zip)
 listing=$(unzip -l "$zip")
-for file in dovrane.exe snmpdecode.exe README.txt; do
+for file in dovrane.exe snmpdecode.exe README.txt mibs/VELMORA-CASTREL-MIB.txt; do
   grep -q "/$file\$" <<<"$listing" || { echo "windows: $file is missing from $zip" >&2; exit 1; }
 done
 installer=$(ls build-windows/Dovrane-*-win64-setup.exe)
