@@ -144,6 +144,8 @@ TPollingSettings PollingSettings(const TRunOptions& Options, const std::function
     settings.Accepted = {configuration.AcceptV1, configuration.AcceptV2c, configuration.AcceptV3};
     settings.Users = std::move(configuration.Users);
     settings.Answering.AnswerInforms = configuration.AnswerInforms;
+    settings.Rules = std::move(configuration.Rules);
+    settings.RepeatWindow = configuration.RepeatWindow;
   }
   const TEngineState engine = StartEngine(EngineStatePath(), Say);
   settings.Answering.EngineId = engine.EngineId;

@@ -12,6 +12,7 @@ namespace {
 
 constexpr std::size_t kMaxUserNameOctets = 32;
 constexpr std::size_t kMinPasswordOctets = 8;
+constexpr std::size_t kMaxRuleNameOctets = 64;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -37,7 +38,7 @@ bool IsWord(std::string_view Word, std::string_view Lower) {
 // Control octets never belong in the text; TAB does, CR only before LF (taken off before this).
 bool IsControl(char c) { return (static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == '\x7f'; }
 
-enum class TSection { None, Notifications, User };
+enum class TSection { None, Notifications, User, Rule, Repeats };
 
 // The words of auth and priv, and what each names.
 template <typename T>
@@ -82,11 +83,15 @@ class TParser {
     if (key.empty()) Fail(Number, "no key before \"=\"");
     switch (FSection) {
       case TSection::None:
-        Fail(Number, "a key before any section; keys go under [notifications] or [user NAME]");
+        Fail(Number, "a key before any section; keys go under [notifications], [user NAME], [rule NAME] or [repeats]");
       case TSection::Notifications:
         return NotificationsKey(key, value, Number);
       case TSection::User:
         return UserKey(key, value, Number);
+      case TSection::Rule:
+        return RuleKey(key, value, Number);
+      case TSection::Repeats:
+        return RepeatsKey(key, value, Number);
     }
   }
 
@@ -123,8 +128,13 @@ class TParser {
       FSection = TSection::Notifications;
     } else if (IsWord(kind, "user")) {
       UserHeader(name, Number);
+    } else if (IsWord(kind, "rule")) {
+      RuleHeader(name, Number);
+    } else if (IsWord(kind, "repeats") && name.empty()) {
+      Once(FRepeatsLine, "[repeats]", Number);
+      FSection = TSection::Repeats;
     } else {
-      Fail(Number, "unknown section; sections are [notifications] and [user NAME]");
+      Fail(Number, "unknown section; sections are [notifications], [user NAME], [rule NAME] and [repeats]");
     }
   }
 
@@ -139,6 +149,50 @@ class TParser {
       Fail(Number, "more than " + std::to_string(MaxConfigurationUsers) + " users");
     FSection = TSection::User;
     FUser.Name = Name;
+  }
+
+  void RuleHeader(std::string_view Name, std::size_t Number) {
+    if (Name.empty()) Fail(Number, "a rule section needs a name: [rule NAME]");
+    if (Name.size() > kMaxRuleNameOctets) Fail(Number, "a rule name is at most 64 octets long");
+    const auto [first, added] = FRuleLines.try_emplace(std::string(Name), Number);
+    if (!added)
+      Fail(Number,
+           "rule \"" + first->first + "\" is defined twice (first on line " + std::to_string(first->second) + ")");
+    if (FRuleLines.size() > MaxConfigurationRules)
+      Fail(Number, "more than " + std::to_string(MaxConfigurationRules) + " rules");
+    FSection = TSection::Rule;
+    FConfiguration.Rules.emplace_back().Name = Name;
+    FRuleKeyLines.clear();
+  }
+
+  void RuleKey(std::string_view Key, std::string_view Value, std::size_t Number) {
+    std::string reason = SetRuleKey(FConfiguration.Rules.back(), Key, Value);
+    if (reason == "unknown key")
+      Fail(Number,
+           "unknown key in [rule]; it takes match, enterprise, specific, sender, severity, run, forward and facility");
+    if (!reason.empty()) Fail(Number, reason);
+    std::string key(Key);
+    for (char& c : key) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    Once(FRuleKeyLines[key], key, Number);
+  }
+
+  void RepeatsKey(std::string_view Key, std::string_view Value, std::size_t Number) {
+    if (!IsWord(Key, "window")) Fail(Number, "unknown key in [repeats]; it takes window");
+    Once(FWindowLine, "window", Number);
+    // A number and its unit: s (also without one), ms or m.
+    const std::string_view text = WordsOf(Value);
+    std::size_t digits = 0;
+    while (digits < text.size() && digits < 7 && text[digits] >= '0' && text[digits] <= '9') ++digits;
+    const std::string_view unit = Trim(text.substr(digits));
+    long long count = digits == 0 ? -1 : std::stoll(std::string(text.substr(0, digits)));
+    if (unit.empty() || IsWord(unit, "s"))
+      count *= 1000;
+    else if (IsWord(unit, "m"))
+      count *= 60000;
+    else if (!IsWord(unit, "ms"))
+      count = -1;
+    if (count < 0 || count > 3600000) Fail(Number, "window takes a time up to an hour (10s, 500ms, 2m), or 0 for none");
+    FConfiguration.RepeatWindow = std::chrono::milliseconds(count);
   }
 
   void NotificationsKey(std::string_view Key, std::string_view Value, std::size_t Number) {
@@ -233,6 +287,10 @@ class TParser {
   // their number times its logarithm to check for a repeated name.
   std::map<std::string, std::size_t, std::less<>> FUserLines;
   TUsmUser FUser;  // the user of the section being read
+  std::map<std::string, std::size_t, std::less<>> FRuleLines;     // each rule's name and header line
+  std::map<std::string, std::size_t, std::less<>> FRuleKeyLines;  // the keys of the rule being read
+  std::size_t FRepeatsLine = 0;
+  std::size_t FWindowLine = 0;
   std::size_t FAuthLine = 0;
   std::size_t FAuthPasswordLine = 0;
   std::size_t FPrivLine = 0;

@@ -67,6 +67,13 @@ bool TPollCycle::ShowWaitingTraps() {
       FCatalogue.NameTrap(FTrap);
       const TDisplayEntry entry = BuildEntry(FTrap, FDateTimes.TextOf(FTrap.Time));
       ++FShownCount;
+      const TRuleVerdict verdict = FRules ? FRules->Judge(FTrap, entry) : TRuleVerdict{nullptr, DefaultSeverity(FTrap)};
+      FTrap.Rule = verdict.Rule;
+      FTrap.Severity = verdict.Severity;
+      const TRepeatMark mark =
+          FRepeats ? FRepeats->Offer(FTrap, FShownCount, FClock.Monotonic()) : TRepeatMark{FShownCount, 0};
+      FTrap.Burst = mark.Burst;
+      FTrap.Repeat = mark.Repeat;
       FOutputs.Write({FTrap, entry});
     }
     // A trap storm must not hold the caller for long: the rest waits for the next cycle, which is
@@ -74,6 +81,16 @@ bool TPollCycle::ShowWaitingTraps() {
     if (FClock.Monotonic() >= deadline) return true;
   }
   return false;
+}
+
+void TPollCycle::TellEndedRepeats(bool All) {
+  if (!FRepeats) return;
+  for (const TRepeatEnd& ended : FRepeats->Expire(FClock.Monotonic(), All)) FOutputs.RepeatsEnded(ended);
+}
+
+void TPollCycle::EndRepeats() {
+  TellEndedRepeats(true);
+  FOutputs.EndCycle();
 }
 
 void TPollCycle::Run() {
@@ -85,6 +102,7 @@ void TPollCycle::Run() {
     std::exception_ptr failure;
     try {
       budgetSpent = ShowWaitingTraps();
+      TellEndedRepeats(false);
     } catch (...) {
       failure = std::current_exception();
     }

@@ -112,3 +112,7 @@ void TRepeatFolder::EndBursts(TTime Now, bool All) {
     FBursts.erase(found);
   }
 }
+
+std::string RepeatNote(uint32_t Repeats, const std::string& LastTime) {
+  return "(repeated " + std::to_string(Repeats) + (Repeats == 1 ? " time" : " times") + ", last at " + LastTime + ")";
+}

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <ctime>
 #include <deque>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -65,3 +66,6 @@ class TRepeatFolder {
   std::deque<std::pair<TTime, uint64_t>> FEnds;  // each burst's end and key, in the order they began
   std::vector<TRepeatEnd> FEnded;                // ended, not yet taken by Expire
 };
+
+// What an entry gains once its trap is repeated: "(repeated 4 times, last at LASTTIME)".
+std::string RepeatNote(uint32_t Repeats, const std::string& LastTime);

@@ -114,6 +114,11 @@ std::string TrapJson(const TTrap& Trap) {
   }
   json += ']';
   if (Trap.BindingsLeft > 0) json += ",\"bindings_not_shown\":" + std::to_string(Trap.BindingsLeft);
+  json += ",\"severity\":";
+  if (Trap.Severity == TSeverity::None)
+    json += "null";
+  else
+    json += "\"" + std::string(SeverityName(Trap.Severity)) + "\"";
   json += '}';
   return json;
 }
