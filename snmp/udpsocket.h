@@ -83,8 +83,9 @@ class TUdpSocket {
   // Datagrams taken from the system and not yet received.
   size_t QueuedCount() const { return FQueue.Count(); }
 
-  // The largest datagram delivered whole.
-  static constexpr size_t MaxDatagramSize = 65536;
+  // The largest datagram delivered whole, read when the first receive starts draining: more than
+  // UDP carries, so that only a test that lowers it sees TooLong.
+  size_t MaxDatagramSize = 65536;
 
   // The receive buffer the system is asked for when the socket is made. Linux caps it for an
   // unprivileged process (net.core.rmem_max), which the draining thread makes up for.

@@ -9,7 +9,9 @@
 #include "app/system/configurationfile.h"
 #include "app/system/executable.h"
 #include "app/system/logplace.h"
+#include "app/system/mibplaces.h"
 #include "app/version/QueryVersion.h"
+#include "mib/mibloader.h"
 #include "snmp/netutil.h"
 #include "snmp/udpsocket.h"
 
@@ -40,7 +42,7 @@ TCommandLine Refused(std::string Error) {
 
 TCommandLine ParseCommandLine(const std::vector<std::string>& Args) {
   TCommandLine result;
-  bool console = false, help = false, version = false;
+  bool console = false, help = false, version = false, listMibs = false;
   for (size_t i = 0; i < Args.size(); ++i) {
     const std::string& arg = Args[i];
     bool missing = false;
@@ -54,6 +56,8 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& Args) {
       help = true;
     } else if (arg == "--version") {
       version = true;
+    } else if (arg == "--list-mibs") {
+      listMibs = true;
     } else if (const auto port = OptionValue(Args, i, "--port", missing)) {
       if (missing) return Refused("--port needs a port number");
       const std::optional<uint16_t> number = ParsePortNumber(*port);
@@ -87,6 +91,8 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& Args) {
     result.Action = TCommandAction::ShowHelp;
   else if (version)
     result.Action = TCommandAction::ShowVersion;
+  else if (listMibs)
+    result.Action = TCommandAction::ListMibs;
   else if (result.Options.Json && !console)
     return Refused("--json works with --console only");
   else if (result.Options.ShowIgnored && !console)
@@ -99,6 +105,7 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& Args) {
 std::string UsageText() {
   return "Usage: dovrane [--console [--json] [--show-ignored]] [--port N] [--listen ADDR]...\n"
          "               [--config FILE] [--log] [--log-file PATH]\n"
+         "       dovrane --list-mibs [--config FILE]\n"
          "       dovrane --help | --version\n"
          "Shows the SNMPv1 traps of Velmora and Castrel devices received on UDP port 162.\n"
          "  --console        no window: print each trap on standard output (Ctrl+C ends)\n"
@@ -112,6 +119,7 @@ std::string UsageText() {
          "  --log            start with \"Log to File\" on\n"
          "  --log-file PATH  log to PATH; by default traps.log beside the program where the\n"
          "                   user may write it, otherwise in the user's state folder\n"
+         "  --list-mibs      list the MIB modules loaded and what could not be loaded\n"
          "  --help           show this text and where the log goes\n"
          "  --version        show the program's version\n";
 }
@@ -132,12 +140,46 @@ std::string VersionText() {
                       version.LegalCopyright() + "\n");
 }
 
+TMibTree LoadMibModules(const std::vector<std::string>& ConfiguredFolders) {
+  std::vector<std::filesystem::path> folders(ConfiguredFolders.begin(), ConfiguredFolders.end());
+  // The usual places are passed over where they are not: most machines have none of them.
+  for (const std::string& place : MibPlaces()) {
+    std::error_code ignored;
+    if (std::filesystem::is_directory(place, ignored)) folders.emplace_back(place);
+  }
+  return LoadMibFolders(folders);
+}
+
+std::vector<std::string> MibProblemLines(const TMibTree& Mibs, size_t MaxLines) {
+  std::vector<std::string> lines;
+  size_t errors = 0;
+  for (const TMibMessage& message : Mibs.Messages()) {
+    if (message.Warning) continue;
+    if (++errors <= MaxLines) lines.push_back(message.Format());
+  }
+  if (errors > MaxLines)
+    lines.push_back(std::to_string(errors - MaxLines) + " more MIB problems; dovrane --list-mibs lists them all");
+  return lines;
+}
+
+TMibList ListMibs(const TRunOptions& Options, const std::function<void(const std::string&)>& Say) {
+  std::vector<std::string> configured;
+  if (const std::optional<std::string> path = ConfigurationPath(Options.ConfigFile, ConfigurationPlaces(), Say))
+    configured = LoadConfiguration(*path).MibFolders;
+  const TMibTree mibs = LoadMibModules(configured);
+  TMibList list{mibs.ListLines(), 0};
+  for (const TMibMessage& message : mibs.Messages())
+    if (!message.Warning) list.Status = 1;
+  return list;
+}
+
 TPollingSettings PollingSettings(const TRunOptions& Options, const std::function<void(const std::string&)>& Say) {
   TPollingSettings settings;
   settings.LogFile = ChooseLogPath(Options.LogFile, ExecutableFolder());
   settings.TrapPort = Options.Port;
   settings.Listen = Options.Listen;
   settings.LogToFile = Options.LogToFile;
+  std::vector<std::string> mibFolders;
   if (const std::optional<std::string> path = ConfigurationPath(Options.ConfigFile, ConfigurationPlaces(), Say)) {
     TConfiguration configuration = LoadConfiguration(*path);
     settings.ConfigurationFile = *path;
@@ -146,7 +188,11 @@ TPollingSettings PollingSettings(const TRunOptions& Options, const std::function
     settings.Answering.AnswerInforms = configuration.AnswerInforms;
     settings.Rules = std::move(configuration.Rules);
     settings.RepeatWindow = configuration.RepeatWindow;
+    settings.Enterprises = std::move(configuration.Enterprises);
+    mibFolders = std::move(configuration.MibFolders);
   }
+  settings.Mibs = std::make_shared<const TMibTree>(LoadMibModules(mibFolders));
+  for (const std::string& line : MibProblemLines(*settings.Mibs)) Say(line);
   const TEngineState engine = StartEngine(EngineStatePath(), Say);
   settings.Answering.EngineId = engine.EngineId;
   settings.Answering.EngineBoots = engine.Boots;

@@ -22,7 +22,7 @@ struct TRunOptions {
 };
 
 // What the command line asks for.
-enum class TCommandAction { RunWindow, RunConsole, ShowHelp, ShowVersion, BadUsage };
+enum class TCommandAction { RunWindow, RunConsole, ShowHelp, ShowVersion, ListMibs, BadUsage };
 
 struct TCommandLine {
   TCommandAction Action = TCommandAction::RunWindow;
@@ -47,12 +47,29 @@ std::string HelpText(const std::string& LogPath, const std::optional<std::string
 // (<date>)" and the copyright line, each ending in LF, in UTF-8.
 std::string VersionText();
 
+// The MIB modules a run loads: ConfiguredFolders ([mibs] folders; one that cannot be read is told
+// as a warning), then those of MibPlaces() that exist, and the modules built into the program.
+TMibTree LoadMibModules(const std::vector<std::string>& ConfiguredFolders);
+
+// What the start tells of loading them: the errors (not the warnings) as lines "FILE:LINE: reason",
+// at most MaxLines, then one line that counts the rest and names --list-mibs.
+std::vector<std::string> MibProblemLines(const TMibTree& Mibs, size_t MaxLines = 10);
+
+// What --list-mibs prints, one line each (TMibTree::ListLines), and its status: 1 when a module
+// could not be loaded, 0 otherwise. Throws TConfigurationError as PollingSettings does.
+struct TMibList {
+  std::vector<std::string> Lines;
+  int Status = 0;
+};
+TMibList ListMibs(const TRunOptions& Options, const std::function<void(const std::string&)>& Say);
+
 // The polling's settings for a run: its port and addresses, the log file (--log-file, or as
-// logplace.h chooses), whether logging starts on, the notification versions, SNMPv3 users and
-// whether informs are answered of the configuration file, and the SNMPv3 engine, started once more
-// (StartEngine). Every front end takes them from here. What could not be used on the way (a default
-// place of the configuration file that cannot be looked at, an engine state that could not be read
-// or written) is told through Say, a line for standard error.
+// logplace.h chooses), whether logging starts on, the notification versions, SNMPv3 users,
+// whether informs are answered, whose traps are shown and the MIB modules loaded (LoadMibModules)
+// of the configuration file, and the SNMPv3 engine, started once more (StartEngine). Every front
+// end takes them from here. What could not be used on the way (a default place of the
+// configuration file that cannot be looked at, an engine state that could not be read or written,
+// MIB modules that could not be loaded) is told through Say, a line for standard error.
 // Throws TConfigurationError when the configuration file cannot be used; the program then ends with
 // status 2.
 TPollingSettings PollingSettings(const TRunOptions& Options, const std::function<void(const std::string&)>& Say);

@@ -83,7 +83,7 @@ int RunConsole(const TRunOptions& Options, const TPollingSettings& Settings) {
   TLossReporter lossReporter;
   const TLocalEngine& engine = polling.Engine().Local();
   Say("SNMPv3 engine ID " + EngineIdText(engine.Id()) + " (boots " + std::to_string(engine.Boots()) + ")");
-  Say(AcceptedVersionsText(Settings.Accepted));
+  Say(AcceptedVersionsText(Settings.Accepted, Settings.Enterprises));
 
   std::string lastError;
   auto runCycle = [&] {
@@ -151,6 +151,15 @@ int ConsoleMain(const TCommandLine& CommandLine) {
     case TCommandAction::ShowVersion:
       std::fputs(VersionText().c_str(), stdout);
       return 0;
+    case TCommandAction::ListMibs:
+      try {
+        const TMibList list = ListMibs(CommandLine.Options, Say);
+        for (const std::string& line : list.Lines) std::printf("%s\n", line.c_str());
+        return list.Status;
+      } catch (const TConfigurationError& e) {
+        Say(e.what());
+        return 2;
+      }
     case TCommandAction::BadUsage:
       // One line that says what is wrong: the usage would bury it.
       Say(CommandLine.Error + "; try dovrane --help");

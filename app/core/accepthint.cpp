@@ -15,7 +15,7 @@ std::string AcceptLine(const TAcceptedVersions& Accepted) {
 
 }  // namespace
 
-std::string AcceptedVersionsText(const TAcceptedVersions& Accepted) {
+std::string AcceptedVersionsText(const TAcceptedVersions& Accepted, const TEnterpriseSelection& Enterprises) {
   std::vector<std::string> notifications;
   if (Accepted.V2c) notifications.emplace_back("SNMPv2c");
   if (Accepted.V3) notifications.emplace_back("SNMPv3");
@@ -25,7 +25,8 @@ std::string AcceptedVersionsText(const TAcceptedVersions& Accepted) {
     if (Accepted.V1) text += " and ";
     text += notifications[0] + (notifications.size() > 1 ? " and " + notifications[1] : "") + " notifications";
   }
-  if (!Accepted.V1 && notifications.empty()) text += "nothing";
+  if (!Accepted.V1 && notifications.empty()) return text + "nothing";
+  if (Enterprises.Any || !Enterprises.Prefixes.empty() || !Enterprises.Maker) text += " of " + Enterprises.Text();
   return text;
 }
 
@@ -33,6 +34,13 @@ TAcceptHints::TAcceptHints(TAcceptedVersions Accepted, std::string Configuration
     : FAccepted(Accepted), FConfigurationFile(std::move(ConfigurationFile)) {}
 
 std::optional<std::string> TAcceptHints::Hint(TIgnoreReason Reason, const std::string& Detail) {
+  const std::string where =
+      FConfigurationFile.empty() ? "a configuration file (dovrane --help tells where)" : FConfigurationFile;
+  if (Reason == TIgnoreReason::OtherEnterprise) {
+    if (std::exchange(FHintedEnterprise, true)) return std::nullopt;
+    return "traps of enterprise " + Detail + " are not shown: \"enterprises = any\" (or maker and " + Detail +
+           ") under [notifications] in " + where + " shows them";
+  }
   if (Reason != TIgnoreReason::NotAccepted) return std::nullopt;
   const bool notification = Detail.ends_with(" SNMPv2-Trap") || Detail.ends_with(" InformRequest");
   TAcceptedVersions wanted = FAccepted;
@@ -46,7 +54,5 @@ std::optional<std::string> TAcceptHints::Hint(TIgnoreReason Reason, const std::s
     hinted = &FHinted.V3, wanted.V3 = true, what = "SNMPv3 notifications are";
   }
   if (!hinted || std::exchange(*hinted, true)) return std::nullopt;
-  const std::string where =
-      FConfigurationFile.empty() ? "a configuration file (dovrane --help tells where)" : FConfigurationFile;
   return what + " not accepted: \"" + AcceptLine(wanted) + "\" under [notifications] in " + where + " shows them";
 }

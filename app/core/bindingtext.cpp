@@ -132,6 +132,8 @@ std::string DescribeBinding(std::string_view ObjectId, std::string_view ValueTex
   return DefaultForm(ObjectId, ValueText, ValueTag);
 }
 
+bool IsMakerObject(std::string_view ObjectId) { return ObjectId.starts_with(MakerObjects); }
+
 int32_t LastArcOf(std::string_view ObjectId) {
   // Walk back to the last dot, never looking at the first character; an arc longer than ten
   // characters keeps its first ten.

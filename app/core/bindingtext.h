@@ -25,6 +25,9 @@ std::string HexPairs(std::string_view Octets);
 // IsBinaryOctets is HexPairs. Octet forms (Serial, Connected) show only the octets the value has.
 std::string DescribeBinding(std::string_view ObjectId, std::string_view ValueText, int32_t ValueTag);
 
+// Whether the identifier is one of the maker's objects, which DescribeBinding gives the maker's labels.
+bool IsMakerObject(std::string_view ObjectId);
+
 // The numeric value of the last arc of a dotted identifier (at most its first ten characters),
 // or -1 when it is not a number. The identifier's first character is never examined.
 int32_t LastArcOf(std::string_view ObjectId);

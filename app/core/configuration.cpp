@@ -1,6 +1,7 @@
 #include "app/core/configuration.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <utility>
@@ -38,7 +39,19 @@ bool IsWord(std::string_view Word, std::string_view Lower) {
 // Control octets never belong in the text; TAB does, CR only before LF (taken off before this).
 bool IsControl(char c) { return (static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == '\x7f'; }
 
-enum class TSection { None, Notifications, User, Rule, Repeats };
+enum class TSection { None, Notifications, Mibs, User, Rule, Repeats };
+
+// An enterprise identifier as enterprises takes it: dotted numbers, with a dot in front or not.
+std::optional<std::string> EnterprisePrefix(std::string_view Word) {
+  if (Word.starts_with('.')) Word.remove_prefix(1);
+  if (Word.empty() || Word.front() == '.' || Word.back() == '.') return std::nullopt;
+  char previous = '.';
+  for (const char c : Word) {
+    if (c == '.' ? previous == '.' : (c < '0' || c > '9')) return std::nullopt;
+    previous = c;
+  }
+  return std::string(Word);
+}
 
 // The words of auth and priv, and what each names.
 template <typename T>
@@ -83,9 +96,11 @@ class TParser {
     if (key.empty()) Fail(Number, "no key before \"=\"");
     switch (FSection) {
       case TSection::None:
-        Fail(Number, "a key before any section; keys go under [notifications], [user NAME], [rule NAME] or [repeats]");
+        Fail(Number, "a key before any section; keys go under [notifications], [mibs], [user NAME], [rule NAME] or [repeats]");
       case TSection::Notifications:
         return NotificationsKey(key, value, Number);
+      case TSection::Mibs:
+        return MibsKey(key, value, Number);
       case TSection::User:
         return UserKey(key, value, Number);
       case TSection::Rule:
@@ -126,6 +141,9 @@ class TParser {
     if (IsWord(kind, "notifications") && name.empty()) {
       Once(FNotificationsLine, "[notifications]", Number);
       FSection = TSection::Notifications;
+    } else if (IsWord(kind, "mibs") && name.empty()) {
+      Once(FMibsLine, "[mibs]", Number);
+      FSection = TSection::Mibs;
     } else if (IsWord(kind, "user")) {
       UserHeader(name, Number);
     } else if (IsWord(kind, "rule")) {
@@ -134,7 +152,7 @@ class TParser {
       Once(FRepeatsLine, "[repeats]", Number);
       FSection = TSection::Repeats;
     } else {
-      Fail(Number, "unknown section; sections are [notifications], [user NAME], [rule NAME] and [repeats]");
+      Fail(Number, "unknown section; sections are [notifications], [mibs], [user NAME], [rule NAME] and [repeats]");
     }
   }
 
@@ -207,7 +225,9 @@ class TParser {
         Fail(Number, "answer-informs takes yes or no");
       return;
     }
-    if (!IsWord(Key, "accept")) Fail(Number, "unknown key in [notifications]; it takes accept and answer-informs");
+    if (IsWord(Key, "enterprises")) return EnterprisesKey(Value, Number);
+    if (!IsWord(Key, "accept"))
+      Fail(Number, "unknown key in [notifications]; it takes accept, answer-informs and enterprises");
     Once(FAcceptLine, "accept", Number);
     FConfiguration.AcceptV1 = FConfiguration.AcceptV2c = FConfiguration.AcceptV3 = false;
     std::string_view words = WordsOf(Value);
@@ -228,6 +248,62 @@ class TParser {
       any = true;
     }
     if (!any) Fail(Number, "accept names no version; it takes v1, v2c or v3");
+  }
+
+  void EnterprisesKey(std::string_view Value, std::size_t Number) {
+    Once(FEnterprisesLine, "enterprises", Number);
+    TEnterpriseSelection& selection = FConfiguration.Enterprises;
+    selection = {.Any = false, .Maker = false, .Prefixes = {}};
+    std::string_view words = WordsOf(Value);
+    size_t count = 0;
+    while (!words.empty()) {
+      const std::size_t end = words.find_first_of(" \t,");
+      const std::string_view word = words.substr(0, end);
+      words.remove_prefix(end == std::string_view::npos ? words.size() : end + 1);
+      if (word.empty()) continue;
+      ++count;
+      if (IsWord(word, "any"))
+        selection.Any = true;
+      else if (IsWord(word, "maker"))
+        selection.Maker = true;
+      else if (const std::optional<std::string> prefix = EnterprisePrefix(word))
+        selection.Prefixes.push_back(*prefix);
+      else
+        Fail(Number, "enterprises takes maker, any, or enterprise identifiers such as 1.3.6.1.4.1.9");
+    }
+    if (count == 0) Fail(Number, "enterprises names none; it takes maker, any, or enterprise identifiers");
+    if (selection.Any && count > 1) Fail(Number, "enterprises = any stands alone");
+  }
+
+  void MibsKey(std::string_view Key, std::string_view Value, std::size_t Number) {
+    if (!IsWord(Key, "folders")) Fail(Number, "unknown key in [mibs]; it takes folders");
+    Once(FFoldersLine, "folders", Number);
+    // Relative to the file, so that the folders stay the ones meant wherever the program starts.
+    const std::filesystem::path base = std::filesystem::path(FFileName).parent_path();
+    for (std::size_t i = 0; i < Value.size();) {
+      if (IsBlank(Value[i])) {
+        ++i;
+        continue;
+      }
+      if (Value[i] == '#') break;
+      std::string_view folder;
+      if (Value[i] == '"') {
+        const std::size_t close = Value.find('"', i + 1);
+        if (close == std::string_view::npos) Fail(Number, "a folder's opening quote has no closing one");
+        folder = Value.substr(i + 1, close - i - 1);
+        i = close + 1;
+        if (i < Value.size() && !IsBlank(Value[i]) && Value[i] != '#') Fail(Number, "text right after a quoted folder");
+      } else {
+        std::size_t end = i;
+        while (end < Value.size() && !IsBlank(Value[end]) && Value[end] != '#' && Value[end] != '"') ++end;
+        folder = Value.substr(i, end - i);
+        i = end;
+        if (i < Value.size() && Value[i] == '"') Fail(Number, "a quote inside a folder's name");
+      }
+      if (folder.empty()) Fail(Number, "an empty folder name");
+      FConfiguration.MibFolders.push_back((base / std::filesystem::path(folder)).string());
+    }
+    if (FConfiguration.MibFolders.empty()) Fail(Number, "folders names no folder");
   }
 
   void UserKey(std::string_view Key, std::string_view Value, std::size_t Number) {
@@ -283,6 +359,9 @@ class TParser {
   std::size_t FNotificationsLine = 0;
   std::size_t FAcceptLine = 0;
   std::size_t FAnswerInformsLine = 0;
+  std::size_t FEnterprisesLine = 0;
+  std::size_t FMibsLine = 0;
+  std::size_t FFoldersLine = 0;
   // Each user's name and the line of its header. A map, so that many users cost no more than
   // their number times its logarithm to check for a repeated name.
   std::map<std::string, std::size_t, std::less<>> FUserLines;

@@ -7,6 +7,11 @@
 //   [notifications]
 //   accept = v1 v2c v3             # the versions accepted; without the key or the file: v1 only
 //   answer-informs = yes           # yes | no: answer accepted InformRequests; yes by default
+//   enterprises = maker            # whose traps are shown: maker (the default), any, or enterprise
+//                                  # identifiers (1.3.6.1.4.1.9: it and every one under it), maker among them
+//
+//   [mibs]
+//   folders = /opt/mibs "C:\My MIBs" # folders of MIB modules read before the usual places
 //
 //   [user dovuser]                 one section a user, as many as wanted
 //   auth = sha1                    md5 | sha1 | sha224 | sha256 | sha384 | sha512
@@ -31,10 +36,13 @@
 // - A line ends with LF or CR LF; a UTF-8 byte order mark may open the text. Blank lines are
 //   passed over. Spaces and TABs around a section name, a key, "=" and a value do not count.
 // - Section kinds, keys and the words of values (v1, sha1, aes, ...) are read without regard to
-//   case; a user name is taken as written. accept's words are separated by blanks or commas.
-// - On the lines of [notifications], auth and priv, and after a section header, a "#" starts a
-//   comment that runs to the end of the line. A password is the whole rest of its line, blanks
-//   around it left out, so it may hold "#" but may neither start nor end with a blank.
+//   case; a user name is taken as written. The words of accept and enterprises are separated by
+//   blanks or commas; an enterprise identifier may start with a dot, as net-snmp writes them.
+// - folders are separated by blanks; one that holds a blank or "#" is written between double
+//   quotes. A folder not given from the root is taken from the configuration file's folder.
+// - On the lines of [notifications] and [mibs], auth and priv, and after a section header, a "#"
+//   outside double quotes starts a comment that runs to the end of the line. A password is the whole rest of its line,
+//   blanks around it left out, so it may hold "#" but may neither start nor end with a blank.
 // - A user name is 1 to 32 octets (RFC 3414's usmUserName) and holds no "]". A user without auth
 //   sends noAuthNoPriv messages; priv needs auth; a password goes with its protocol (auth with
 //   auth-password, a priv other than none with priv-password), and a password shorter than 8
@@ -57,6 +65,7 @@
 #include <vector>
 
 #include "app/core/rule.h"
+#include "app/core/trapcatalogue.h"
 #include "snmp/usmuser.h"
 
 struct TConfiguration {
@@ -64,6 +73,8 @@ struct TConfiguration {
   bool AcceptV2c = false;
   bool AcceptV3 = false;
   bool AnswerInforms = true;
+  TEnterpriseSelection Enterprises;
+  std::vector<std::string> MibFolders;  // as [mibs] folders lists them, each made a full path
   TUsmUsers Users;
   std::vector<TRule> Rules;  // in the file's order
   std::chrono::milliseconds RepeatWindow{10000};

@@ -36,7 +36,7 @@ TDisplayEntry BuildEntry(const TTrap& Trap, const std::string& DateTime) {
   for (size_t i = 0; i < Trap.BindingCount(); ++i) {
     const TTrapBinding binding = Trap.Binding(i);
     entry.NextLine();
-    entry.Append(DescribeBinding(binding.Oid, BindingValueText(binding), binding.Tag));
+    entry.Append(binding.Line);
   }
   if (Trap.BindingsLeft > 0) {
     entry.NextLine();

@@ -45,8 +45,8 @@ struct TIgnoredDatagram {
 // The display entry of a trap: DateTime (DateTimeText of the time it is dated with), what it came
 // in ("Trap! ", or "Inform" for an InformRequest), host, family
 // and name (or the enterprise's identifier and the code where the catalogue lacks them), the
-// uptime when there is one, one line per binding kept, then a line that says how many more there
-// were.
+// uptime when there is one, the line the catalogue gave each binding kept (NameTrap), then a line
+// that says how many more there were.
 TDisplayEntry BuildEntry(const TTrap& Trap, const std::string& DateTime);
 
 // One run of the timer's tick handler: takes every waiting datagram from the receiver, keeps the

@@ -62,6 +62,7 @@ TPolling::TPolling(const TPollingSettings& Settings, TPaneLines& Lines, TCycleTi
       FListeners(MakeListeners(Settings, FUsers)),
       FReceiver(Pointers(FListeners), Settings.Accepted, Settings.Answering),
       FLogFile(Settings.LogFile),
+      FCatalogue(Settings.Enterprises, Settings.Mibs),
       FLog(AddPaneAndLog(FOutputs, Lines, FLogQueue, FLogFile, std::move(LogToFile))),
       FCycle(FReceiver, FCatalogue, FOutputs, Timer, FClock) {
   FCycle.SetRules(&FRules);

@@ -38,6 +38,8 @@ struct TPollingSettings {
   // The SNMPv3 engine (app/core/enginestate.h keeps it between runs) and whether informs are
   // answered ([notifications] answer-informs).
   TAnswering Answering;
+  TEnterpriseSelection Enterprises;      // whose traps are shown ([notifications] enterprises)
+  std::shared_ptr<const TMibTree> Mibs;  // the MIB modules loaded; none: those built into the program
   std::vector<TRule> Rules;                       // [rule NAME] sections, in order
   std::chrono::milliseconds RepeatWindow{10000};  // [repeats] window; 0: nothing folded
 };
@@ -80,6 +82,7 @@ class TPolling {
   // any was (trapreceiver.h); empty while nothing was.
   std::string AnswersText() const;
   const TUsmEngine& Engine() const { return FReceiver.Engine(); }
+  const TTrapCatalogue& Catalogue() const { return FCatalogue; }
 
   // Lines about the rules' programs and syslog destinations since the last call: a program that
   // failed or was killed, actions skipped, a destination that cannot be reached or lost messages.

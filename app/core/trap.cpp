@@ -5,7 +5,9 @@
 TTrapBinding TTrap::Binding(size_t Index) const {
   const TStoredBinding& b = FBindings[Index];
   const std::string_view octets = FOctets;
-  return {octets.substr(b.OidAt, b.OidSize), b.Tag, octets.substr(b.ValueAt, b.ValueSize), b.Whole};
+  return {octets.substr(b.OidAt, b.OidSize),     b.Tag,
+          octets.substr(b.ValueAt, b.ValueSize), b.Whole,
+          octets.substr(b.NameAt, b.NameSize),   octets.substr(b.LineAt, b.LineSize)};
 }
 
 void TTrap::AddBinding(std::string_view Oid, int32_t Tag, std::string_view Octets, bool Whole) {
@@ -16,9 +18,26 @@ void TTrap::AddBinding(std::string_view Oid, int32_t Tag, std::string_view Octet
   FBindings.push_back({oidAt, Oid.size(), valueAt, Octets.size(), Tag, Whole});
 }
 
+void TTrap::NameBinding(size_t Index, std::string_view Name, std::string_view Line) {
+  TStoredBinding& b = FBindings[Index];
+  b.NameAt = FOctets.size();
+  b.NameSize = Name.size();
+  FOctets += Name;
+  b.LineAt = FOctets.size();
+  b.LineSize = Line.size();
+  FOctets += Line;
+}
+
 void TTrap::ClearBindings() {
   FBindings.clear();
-  FOctets.clear();
+  // The storage is kept from one trap to the next, but not what a huge one grew: an ordinary trap
+  // needs a few hundred octets.
+  constexpr size_t KeptOctets = 64 * 1024;
+  if (FOctets.capacity() > KeptOctets) {
+    std::string().swap(FOctets);
+  } else {
+    FOctets.clear();
+  }
   BindingsLeft = 0;
   LeftOctets = 0;
 }

@@ -1,6 +1,7 @@
 // A trap as every output receives it: one owned, structured value, made once the catalogue has
 // named it. Its bindings keep the values as the device sent them (the BER tag and the content
-// octets); each output makes the text it shows from them.
+// octets), with the name and the line the catalogue gave each; each output makes the text it shows
+// from them.
 #pragma once
 
 #include <cstddef>
@@ -28,6 +29,8 @@ struct TTrapBinding {
   int32_t Tag = 5;          // the value's BER identifier octet
   std::string_view Octets;  // the value's content octets
   bool Whole = true;        // the value's content lay within the message; else Octets is empty
+  std::string_view Name;    // its name from the MIB modules loaded ("ifOperStatus.3"); empty where none names it
+  std::string_view Line;    // its line in the entry ("ifOperStatus.3: down(2)", "Serial: 00-A0-C9-14-4E-2F")
 };
 
 class TTrap {
@@ -42,10 +45,13 @@ class TTrap {
   std::string Enterprise;  // dotted text
   int32_t Generic = 0;     // 0 coldStart .. 5 egpNeighborLoss, 6 enterpriseSpecific
   int32_t Specific = 0;
-  uint32_t UpTime = 0;           // hundredths of a second
-  std::string Family;            // the device family the catalogue names; empty where it names none
+  uint32_t UpTime = 0;  // hundredths of a second
+  // The device family the catalogue names, or the module a MIB names the trap in; empty where neither.
+  std::string Family;
   std::string Name;              // the trap's name; empty where none is known
   bool EnterpriseNamed = false;  // the catalogue names the enterprise, so its identifier need not be shown
+  std::string Module;            // the MIB module that defines the notification; empty where none does
+  std::string Notification;      // its name there ("linkDown", "acmeDoorOpened"); empty where none does
   // What the rules make of it (rulematch.h): the first rule that takes it, if any, and its severity.
   const TRule* Rule = nullptr;
   TSeverity Severity = TSeverity::None;
@@ -58,6 +64,8 @@ class TTrap {
   size_t BindingCount() const { return FBindings.size(); }
   TTrapBinding Binding(size_t Index) const;
   void AddBinding(std::string_view Oid, int32_t Tag, std::string_view Octets, bool Whole = true);
+  // The catalogue's name and line of the binding at Index (TTrapCatalogue::NameTrap).
+  void NameBinding(size_t Index, std::string_view Name, std::string_view Line);
   void ClearBindings();
   uint64_t BindingsLeft = 0;  // bindings after those kept, not shown
   uint64_t LeftOctets = 0;    // the octets of their names and value texts
@@ -67,9 +75,10 @@ class TTrap {
     size_t OidAt, OidSize, ValueAt, ValueSize;
     int32_t Tag;
     bool Whole;
+    size_t NameAt = 0, NameSize = 0, LineAt = 0, LineSize = 0;
   };
   std::vector<TStoredBinding> FBindings;
-  std::string FOctets;  // every binding's name and value, one after the other
+  std::string FOctets;  // every binding's identifier and value, then the names and lines given them
 };
 
 // A binding's value as its entry and JSON show it: the decoder's text of the content, but

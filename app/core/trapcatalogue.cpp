@@ -2,8 +2,12 @@
 
 #include <array>
 #include <string_view>
+#include <utility>
 
+#include "app/core/bindingtext.h"
+#include "app/core/mibnaming.h"
 #include "app/core/trap.h"
+#include "mib/mibloader.h"
 
 namespace {
 
@@ -120,6 +124,30 @@ TTrapName CatalogueName(const std::string& enterprise, int32_t code) {
 
 }  // namespace
 
+bool TEnterpriseSelection::Keeps(std::string_view Enterprise) const {
+  if (Any || (Maker && Enterprise.starts_with(TTrapCatalogue::MakerSubtree))) return true;
+  for (const std::string& prefix : Prefixes)
+    if (Enterprise.starts_with(prefix) && (Enterprise.size() == prefix.size() || Enterprise[prefix.size()] == '.'))
+      return true;
+  return false;
+}
+
+std::string TEnterpriseSelection::Text() const {
+  if (Any) return "any enterprise";
+  std::string text;
+  for (const std::string& prefix : Prefixes) text += (text.empty() ? "" : ", ") + prefix;
+  if (Maker) text += text.empty() ? "the maker's enterprise" : " and the maker's enterprise";
+  return text;
+}
+
+std::shared_ptr<const TMibTree> BuiltinMibTree() {
+  static const std::shared_ptr<const TMibTree> tree = std::make_shared<const TMibTree>(LoadMibFolders({}));
+  return tree;
+}
+
+TTrapCatalogue::TTrapCatalogue(TEnterpriseSelection Enterprises, std::shared_ptr<const TMibTree> Mibs)
+    : FEnterprises(std::move(Enterprises)), FMibs(Mibs ? std::move(Mibs) : BuiltinMibTree()) {}
+
 TTrapName TTrapCatalogue::Name(const std::string& Enterprise, int32_t Generic, int32_t Specific) const {
   TTrapName trap = CatalogueName(Enterprise, Specific);
   // A suffix form is known by its suffix alone, so one the table lacks shows its identifier, as
@@ -134,4 +162,30 @@ void TTrapCatalogue::NameTrap(TTrap& Trap) const {
   Trap.Family = name.Family ? name.Family : "";
   Trap.Name = name.Name ? name.Name : "";
   Trap.EnterpriseNamed = name.EnterpriseNamed;
+  const std::optional<TMibTrapName> notification = MibTrapName(*FMibs, Trap.Enterprise, Trap.Generic, Trap.Specific);
+  Trap.Module = notification ? notification->Module : "";
+  Trap.Notification = notification ? notification->Name : "";
+  const bool maker = Trap.Enterprise.starts_with(MakerSubtree);
+  if (!maker && notification) {
+    Trap.Family = notification->Module;
+    Trap.Name = notification->Name;
+    // The generic traps' enterprise is the agent's own identifier, which their name does not tell.
+    Trap.EnterpriseNamed = Trap.Generic < 0 || Trap.Generic > 5;
+  }
+  NameBindings(Trap, maker);
+}
+
+void TTrapCatalogue::NameBindings(TTrap& Trap, bool Maker) const {
+  TMibOid arcs;
+  std::string line;
+  for (size_t i = 0; i < Trap.BindingCount(); ++i) {
+    const TTrapBinding binding = Trap.Binding(i);
+    const std::optional<TMibBindingText> named = MibBindingText(*FMibs, binding, arcs);
+    const std::string name = named ? named->Name : std::string();
+    if (named && !Maker && !IsMakerObject(binding.Oid))
+      line = named->Name + ": " + named->Value;
+    else
+      line = DescribeBinding(binding.Oid, BindingValueText(binding), binding.Tag);
+    Trap.NameBinding(i, name, line);
+  }
 }

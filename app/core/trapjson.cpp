@@ -43,7 +43,7 @@ void AppendString(std::string& out, std::string_view text) {
   out += '"';
 }
 
-void AppendName(std::string& out, const std::string& name) {
+void AppendName(std::string& out, std::string_view name) {
   if (name.empty())
     out += "null";
   else
@@ -86,6 +86,10 @@ std::string TrapJson(const TTrap& Trap) {
   AppendName(json, Trap.Family);
   json += ",\"trap\":";
   AppendName(json, Trap.Name);
+  json += ",\"module\":";
+  AppendName(json, Trap.Module);
+  json += ",\"notification\":";
+  AppendName(json, Trap.Notification);
   json += ",\"enterprise\":";
   AppendString(json, Trap.Enterprise);
   json += ",\"generic\":" + std::to_string(Trap.Generic) + ",\"specific\":" + std::to_string(Trap.Specific) +
@@ -96,6 +100,8 @@ std::string TrapJson(const TTrap& Trap) {
     const std::string value = BindingValueText(binding);
     json += i == 0 ? "{\"oid\":" : ",{\"oid\":";
     AppendString(json, binding.Oid);
+    json += ",\"name\":";
+    AppendName(json, binding.Name);
     json += ",\"tag\":" + std::to_string(binding.Tag) + ",\"type\":\"" + BindingTypeName(binding.Tag) + "\",\"value\":";
     if (IsNumberValue(binding))
       json += value;
@@ -109,7 +115,7 @@ std::string TrapJson(const TTrap& Trap) {
       json += '"';
     }
     json += ",\"line\":";
-    AppendString(json, DescribeBinding(binding.Oid, value, binding.Tag));
+    AppendString(json, binding.Line);
     json += '}';
   }
   json += ']';

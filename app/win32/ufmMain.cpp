@@ -130,7 +130,7 @@ HICON ProgramIcon(int WidthMetric, int HeightMetric) {
 
 }  // namespace
 
-TfmMain::TfmMain(TMainWindowSettings Settings)
+TfmMain::TfmMain(TMainWindowSettings Settings, TUserSettings UserSettings)
     : actAbout{kAboutCommand, L"&About", nullptr, kAboutPicture, &TfmMain::actAboutExecute},
       actExit{kExitCommand, L"E&xit", L"Alt+F4", -1, &TfmMain::actExitExecute},
       actClear{kClearCommand, L"Clear", nullptr, kClearPicture, &TfmMain::actClearExecute},
@@ -141,7 +141,8 @@ TfmMain::TfmMain(TMainWindowSettings Settings)
       actFind{kFindCommand, L"&Find...", L"Ctrl+F", -1, &TfmMain::actFindExecute},
       actFindNext{kFindNextCommand, L"Find &Next", L"F3", -1, &TfmMain::actFindNextExecute},
       actFindPrevious{kFindPreviousCommand, L"Find &Previous", L"Shift+F3", -1, &TfmMain::actFindPreviousExecute},
-      FSettings(std::move(Settings)) {
+      FSettings(std::move(Settings)),
+      FUserSettings(std::move(UserSettings)) {
   FPictures = CreatePictureList(Px(kPictureSize));
   FFont = NewFont(L"MS Sans Serif", Px(kFontHeight));
   static HICON icon = ProgramIcon(SM_CXICON, SM_CYICON);

@@ -33,7 +33,8 @@ struct TAction {
 
 class TfmMain : public TWindow {
  public:
-  explicit TfmMain(TMainWindowSettings Settings);
+  // UserSettings: where the window's place and options are remembered (tests keep theirs apart).
+  explicit TfmMain(TMainWindowSettings Settings, TUserSettings UserSettings = TUserSettings());
   ~TfmMain() override;
 
   // The About box that actAbout shows; created by the program right after this window.

@@ -103,7 +103,8 @@ class PackageTest(unittest.TestCase):
         cls.control = os.path.join(cls.tmp, "control")
         for what, folder in (("-x", cls.root), ("-e", cls.control)):
             result = run(["dpkg-deb", what, cls.deb, folder])
-            assert result.returncode == 0, result.stderr
+            if result.returncode != 0:
+                raise AssertionError(result.stderr)
 
     def field(self, name):
         result = run(["dpkg-deb", "-f", self.deb, name])

@@ -46,37 +46,38 @@ TEST_F(Receiver, QueuedDatagramsAreReadOneAtATimeOldestFirst) {
   EXPECT_FALSE(ReceiveWithNothingExpected());
 }
 
-TEST_F(Receiver, DatagramOf65000BytesIsReceivedWhole) {
+// Whatever a datagram holds, up to the largest UDP carries, the receive gives it whole with its
+// sender, tells whether it decoded, and the trap behind it comes next.
+TEST_F(Receiver, EachDatagramIsGivenWholeWithItsSenderAndHoldsBackNothing) {
   std::string value(65000, 'v');
-  std::string trap = V1Trap(kVelmora, 7, {{"1.3.6.1.4.1.8743.1.1.1.0", value}});
-  value.resize(value.size() - (trap.size() - 65000));
-  trap = V1Trap(kVelmora, 7, {{"1.3.6.1.4.1.8743.1.1.1.0", value}});
-  ASSERT_EQ(trap.size(), 65000u);
-
-  ASSERT_TRUE(FSender.Send(FPort, trap));
-  ASSERT_TRUE(ReceiveTrap());
-  EXPECT_EQ(FSnmp.Datagram().size(), 65000u);
-  EXPECT_TRUE(FSnmp.Datagram() == trap);
-  ASSERT_EQ(FSnmp.Reply().BindingList.size(), 1u);
-  EXPECT_TRUE(FSnmp.Reply().BindingList[0].ValueText == value);
-}
-
-TEST_F(Receiver, DatagramThatIsNotSnmpGivesFalseWithBufferAndSender) {
-  const std::string junk("\x01\x02 not an SNMP message", 22);
-  ASSERT_TRUE(FSender.Send(FPort, junk));
-  EXPECT_FALSE(ReceiveTrap());
-  EXPECT_EQ(FSnmp.Datagram(), junk);
-  EXPECT_EQ(FSnmp.HostIP(), "127.0.0.1");
-}
-
-TEST_F(Receiver, EmptyDatagramGivesFalseAndDoesNotHoldBackTheTrapBehindIt) {
-  ASSERT_TRUE(FSender.Send(FPort, ""));
-  ASSERT_TRUE(FSender.Send(FPort, V1Trap(kVelmora, 4, {})));
-  EXPECT_FALSE(ReceiveTrap());
-  EXPECT_EQ(FSnmp.Datagram(), "");
-  EXPECT_EQ(FSnmp.HostIP(), "127.0.0.1");  // ignored, and told whose it was
-  ASSERT_TRUE(ReceiveTrap());
-  EXPECT_EQ(FSnmp.Reply().OldTrapSpec, 4);
+  std::string large = V1Trap(kVelmora, 7, {{"1.3.6.1.4.1.8743.1.1.1.0", value}});
+  value.resize(value.size() - (large.size() - 65000));
+  large = V1Trap(kVelmora, 7, {{"1.3.6.1.4.1.8743.1.1.1.0", value}});
+  ASSERT_EQ(large.size(), 65000u);
+  const struct {
+    const char* Case;
+    std::string Datagram;
+    TListenResult Result;
+    std::string Value;  // of its one binding, once decoded
+  } cases[] = {
+      {"empty", "", TListenResult::EmptyDatagram, ""},
+      {"not SNMP", std::string("\x01\x02 not an SNMP message", 22), TListenResult::NotDecoded, ""},
+      {"65000 octets", large, TListenResult::Decoded, value},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Case);
+    ASSERT_TRUE(FSender.Send(FPort, c.Datagram));
+    ASSERT_TRUE(FSender.Send(FPort, V1Trap(kVelmora, 4, {})));
+    EXPECT_EQ(FSnmp.Receive(kEventWaitMs), c.Result);
+    EXPECT_TRUE(FSnmp.Datagram() == c.Datagram) << FSnmp.Datagram().size() << " octets";
+    EXPECT_EQ(FSnmp.HostIP(), "127.0.0.1");  // also of one that is ignored
+    if (c.Result == TListenResult::Decoded) {
+      ASSERT_EQ(FSnmp.Reply().BindingList.size(), 1u);
+      EXPECT_TRUE(FSnmp.Reply().BindingList[0].ValueText == c.Value);
+    }
+    ASSERT_TRUE(ReceiveTrap());
+    EXPECT_EQ(FSnmp.Reply().OldTrapSpec, 4);
+  }
 }
 
 TEST(ReceiverPort, HeldByAnotherSocketThenReleasedReceptionBeginsByItself) {

@@ -5,7 +5,6 @@
 
 #include <iterator>
 #include <optional>
-#include <set>
 #include <string>
 
 #include "hexfixture.h"
@@ -405,13 +404,20 @@ TEST(ParseMessage, AUserTableTurnsAwayNamesItDoesNotHold) {
   EXPECT_TRUE(rec.ParseMessage(HexBytes(kV2cTrap)));
 }
 
-TEST(DecodeFailureText, TellsEachFailureApart) {
-  const TDecodeFailure failures[] = {TDecodeFailure::None,        TDecodeFailure::Malformed,
-                                     TDecodeFailure::UnknownUser, TDecodeFailure::SecurityLevel,
-                                     TDecodeFailure::WrongDigest, TDecodeFailure::CannotDecrypt};
-  std::set<std::string> texts;
-  for (const TDecodeFailure failure : failures) texts.insert(DecodeFailureText(failure));
-  EXPECT_EQ(texts.size(), std::size(failures));
+// What users read of a datagram ignored for its security checks, and snmpdecode tells.
+TEST(DecodeFailureText, GivesEachFailureItsText) {
+  const struct {
+    TDecodeFailure Failure;
+    const char* Text;
+  } cases[] = {
+      {TDecodeFailure::None, "decoded"},
+      {TDecodeFailure::Malformed, "not decodable"},
+      {TDecodeFailure::UnknownUser, "unknown SNMPv3 user"},
+      {TDecodeFailure::SecurityLevel, "security level not allowed for the user"},
+      {TDecodeFailure::WrongDigest, "wrong digest"},
+      {TDecodeFailure::CannotDecrypt, "cannot decrypt"},
+  };
+  for (const auto& c : cases) EXPECT_STREQ(DecodeFailureText(c.Failure), c.Text);
 }
 
 TEST(DecryptScopedPdu, WithoutPrivacyGivesTheInputAndNoKey) {

@@ -66,8 +66,9 @@ TEST(ParseCommandLine, PathsAreMadeAbsoluteAndTheOtherOptionsKept) {
       ParseCommandLine({"--json", "--log-file", "logs/traps.csv", "--console", "--config=my.conf", "--show-ignored",
                         "--listen", "0.0.0.0", "--listen=::", "--listen", "fe80::1"});
   ASSERT_EQ(line.Action, TCommandAction::RunConsole) << line.Error;
-  EXPECT_EQ(line.Options.LogFile, (fs::current_path() / "logs/traps.csv").string());
-  EXPECT_EQ(line.Options.ConfigFile, (fs::current_path() / "my.conf").string());
+  // Compared as paths: Windows may write either separator.
+  EXPECT_EQ(fs::path(line.Options.LogFile), fs::current_path() / "logs/traps.csv");
+  EXPECT_EQ(fs::path(line.Options.ConfigFile), fs::current_path() / "my.conf");
   EXPECT_TRUE(line.Options.Json);
   EXPECT_TRUE(line.Options.ShowIgnored);
   EXPECT_EQ(line.Options.Listen, (std::vector<std::string>{"0.0.0.0", "::", "fe80::1"}));

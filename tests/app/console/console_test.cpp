@@ -274,16 +274,18 @@ TEST_F(ConsoleProgram, JsonLinesReadBackFieldByField) {
       R"(True
 {"agent": "10.0.0.5", "bindings": [{"hex": "22:5C:01:1B:7F:80:E9:81:09", )"
       R"("line": "Message: \"\\\u0001\u001b\u007f\u20ac\u00e9\u0081\t", )"
-      R"("oid": "1.3.6.1.4.1.8743.1.3.2.3", "tag": 4, "type": "OCTET STRING", "value": "22:5C:01:1B:7F:80:E9:81:09"}, )"
-      R"({"line": "Memory: 4000000000%", "oid": "1.3.6.1.4.1.8743.1.3.2.6", "tag": 65, "type": "Counter32", )"
+      R"("name": null, "oid": "1.3.6.1.4.1.8743.1.3.2.3", "tag": 4, "type": "OCTET STRING", "value": "22:5C:01:1B:7F:80:E9:81:09"}, )"
+      R"({"line": "Memory: 4000000000%", "name": null, "oid": "1.3.6.1.4.1.8743.1.3.2.6", "tag": 65, )"
+      R"("type": "Counter32", )"
       R"("value": 4000000000}], )"
-      R"("enterprise": "1.3.6.1.4.1.8743.1.3", "family": "Velmora", "generic": 6, "pdu": "trap", "sender": "127.0.0.1", )"
-      R"("specific": 9, "trap": "User message", "uptime": "347-05:20:00", "uptime_ticks": 3000000000, )"
+      R"("enterprise": "1.3.6.1.4.1.8743.1.3", "family": "Velmora", "generic": 6, "module": null, )"
+      R"("notification": null, "pdu": "trap", "sender": "127.0.0.1", "specific": 9, "trap": "User message", "uptime": "347-05:20:00", "uptime_ticks": 3000000000, )"
       R"("version": "1"}
 True
 {"agent": "10.0.0.6", "bindings": [{"hex": "00:A0:C9:14:4E:2F", "line": "1.3.6.1.2.1.2.2.1.6.1: 00:A0:C9:14:4E:2F", )"
-      R"("oid": "1.3.6.1.2.1.2.2.1.6.1", "tag": 4, "type": "OCTET STRING", "value": "00:A0:C9:14:4E:2F"}], )"
-      R"("enterprise": "1.3.6.1.4.1.8743.1.2", "family": "Castrel", "generic": 2, "pdu": "trap", "sender": "127.0.0.1", )"
+      R"("name": "ifPhysAddress.1", "oid": "1.3.6.1.2.1.2.2.1.6.1", "tag": 4, "type": "OCTET STRING", )"
+      R"("value": "00:A0:C9:14:4E:2F"}], "enterprise": "1.3.6.1.4.1.8743.1.2", "family": "Castrel", "generic": 2, )"
+      R"("module": "IF-MIB", "notification": "linkDown", "pdu": "trap", "sender": "127.0.0.1", )"
       R"("specific": 0, "trap": "linkDown", "uptime": "00:00:00", "uptime_ticks": 0, "version": "1"}
 )") << ReadFile(Out);
 }
@@ -422,31 +424,56 @@ TEST_F(ConsoleProgram, LogFileWithoutLogOptionIsToldAndLogsNothing) {
   ASSERT_EQ(Peer.Send(Port, "1", {"1.3.6.1.4.1.8743.1.1.6.1", "127.0.0.1", "6", "0", "0"}), "");
   ASSERT_TRUE(WaitUntil([&] { return ReadFile(Out).find("\tPowerfail\n\n") != std::string::npos; }));
   ASSERT_TRUE(Stop());
-  EXPECT_TRUE(ReadFile(Err).starts_with(
-      "dovrane: --log-file without --log: nothing is logged (the console logs only with --log)\n"))
+  EXPECT_NE(
+      ReadFile(Err).find("dovrane: --log-file without --log: nothing is logged (the console logs only with --log)\n"),
+      std::string::npos)
       << ReadFile(Err);
   EXPECT_FALSE(fs::exists(named));
   EXPECT_FALSE(fs::exists(Log));
 }
 
-// The last write-out, at the end, also mends a torn end: here one that a run killed while writing
-// left where the blocked log was.
-TEST_F(ConsoleProgram, RecordsKeptFromAFailedWriteOutAreWrittenBeforeTheEnd) {
-  StartWithTheLogBlocked();
-  Child->Signal(SIGSTOP);  // no write-out between the blocking folder's going and the file's coming
-  fs::remove(Log);
-  std::ofstream(Log, std::ios::binary) << "\"torn";
-  fs::permissions(Log, fs::perms::all);
-  Child->Signal(SIGTERM);
-  Child->Signal(SIGCONT);
-  const auto status = Child->Wait(kEventWait);
-  ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << ReadFile(Err);
-  const std::string log = ReadFile(Log);
-  EXPECT_TRUE(log.starts_with("\"") && log.ends_with("\"Velmora\",\"Powerfail\"\r\n") && Occurrences(log, "\r\n") == 1)
-      << log;
-  EXPECT_EQ(Occurrences(ReadFile(Err), "dovrane: " + Log + " ended in a torn record: its last 5 octets were removed\n"),
-            1u)
-      << ReadFile(Err);
+// Records a failed write-out kept get one last write-out at the end. Where it works, it also mends
+// a torn end (here one that a run killed while writing left where the blocked log was) and the
+// program ends with status 0; where the log still cannot be written, the last lines say how many
+// records were not written, before the totals, and the status is 1.
+TEST_F(ConsoleProgram, RecordsKeptFromAFailedWriteOutGetALastWriteOutAtTheEnd) {
+  const std::string totals = "dovrane: 1 trap shown, 0 lost, 0 ignored\n";
+  const struct {
+    const char* Case;
+    bool Mend;
+    int Status;
+    std::string LastLines;  // of standard error
+  } cases[] = {
+      {"mended", true, 0, "dovrane: " + Log + " ended in a torn record: its last 5 octets were removed\n" + totals},
+      {"still blocked", false, 1,
+       "dovrane: Cannot open " + Log + " for appending: Is a directory\ndovrane: 1 record could not be written to " +
+           Log + "\n" + totals},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Case);
+    fs::remove_all(Log);
+    StartWithTheLogBlocked();
+    Child->Signal(SIGSTOP);  // no write-out between the blocking folder's going and the file's coming
+    if (c.Mend) {
+      fs::remove(Log);
+      std::ofstream(Log, std::ios::binary) << "\"torn";
+      fs::permissions(Log, fs::perms::all);
+    }
+    Child->Signal(SIGTERM);
+    Child->Signal(SIGCONT);
+    const auto status = Child->Wait(kEventWait);
+    const std::string err = ReadFile(Err);
+    ASSERT_TRUE(status && WIFEXITED(*status)) << err;
+    EXPECT_EQ(WEXITSTATUS(*status), c.Status) << err;
+    EXPECT_TRUE(err.ends_with(c.LastLines)) << err;
+    EXPECT_LE(Occurrences(err, " torn record"), 1u) << err;
+    if (c.Mend) {
+      const std::string log = ReadFile(Log);
+      EXPECT_TRUE(log.starts_with("\"") && log.ends_with("\"Velmora\",\"Powerfail\"\r\n") &&
+                  Occurrences(log, "\r\n") == 1)
+          << log;
+    }
+  }
 }
 
 TEST_F(ConsoleProgram, LogWrittenAgainAfterAFailureIsToldOnce) {
@@ -694,17 +721,6 @@ TEST_F(ConsoleProgram, LossIsToldWhenItHappensAndInTheTotals) {
   EXPECT_GT(lost, 0u);
 }
 
-// The most memory the process has held, from the system's own count.
-size_t PeakResidentKiB(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.starts_with("VmHWM:")) return std::stoul(line.substr(6));
-  return 0;
-}
-
-// A datagram whose nested bindings once cost seconds of work and gigabytes of text stalls nothing:
-// a trap sent right behind it is shown within a cycle or two, the entry says what it left out, and
-// memory stays low.
 // Writes Text as a configuration file the program's user alone may read.
 std::string WriteConfiguration(const fs::path& Path, const std::string& Text) {
   std::ofstream(Path, std::ios::binary) << Text;
@@ -927,7 +943,8 @@ priv-password = aes-password
   for (int value = 1; value <= 6; ++value)
     EXPECT_EQ(Occurrences(out, "\t1.3.6.1.4.1.8743.1.3.1.0: " + std::to_string(value) + "\n"), 1u) << value << out;
   EXPECT_EQ(Occurrences(out, "\tTrap! "), 0u) << out;
-  EXPECT_TRUE(std::regex_search(err, std::regex("^dovrane: SNMPv3 engine ID 0x80002227[0-9A-F]{18} \\(boots 1\\)\n")))
+  EXPECT_TRUE(
+      std::regex_search(err, std::regex("(^|\n)dovrane: SNMPv3 engine ID 0x80002227[0-9A-F]{18} \\(boots 1\\)\n")))
       << err;
   EXPECT_NE(err.find("dovrane: 6 traps shown, 0 lost, "), std::string::npos) << err;
   for (const char* secret : {"md5-password", "sha-password", "aes-password", "des-password"})
@@ -1024,7 +1041,7 @@ priv-password = aes-password
 // The engine's id is made once and kept in the state folder, only for its user; its boots grow by
 // one at each start.
 TEST_F(ConsoleProgram, TheEngineIdSurvivesARestartAndItsBootsGrowByOne) {
-  const std::regex first("^dovrane: SNMPv3 engine ID (0x80002227[0-9A-F]{18}) \\(boots ([0-9]+)\\)\n");
+  const std::regex first("(^|\n)dovrane: SNMPv3 engine ID (0x80002227[0-9A-F]{18}) \\(boots ([0-9]+)\\)\n");
   std::vector<std::string> ids;
   for (const char* boots : {"1", "2"}) {
     Start({});
@@ -1032,8 +1049,8 @@ TEST_F(ConsoleProgram, TheEngineIdSurvivesARestartAndItsBootsGrowByOne) {
     const std::string err = ReadFile(Err);
     std::smatch match;
     ASSERT_TRUE(std::regex_search(err, match, first)) << err;
-    EXPECT_EQ(match[2], boots) << err;
-    ids.push_back(match[1]);
+    EXPECT_EQ(match[3], boots) << err;
+    ids.push_back(match[2]);
   }
   EXPECT_EQ(ids[0], ids[1]);
   const fs::path state = Folder.Path() / "state/dovrane/snmp-engine";
@@ -1131,17 +1148,18 @@ TEST(ConsoleConfiguration, AFileThatCannotBeUsedEndsTheProgramWithStatusTwo) {
   }
 }
 
+// A datagram whose nested bindings once cost seconds of work and gigabytes of text stalls nothing:
+// the trap sent right behind it is shown and logged, and the entry says what it left out. How
+// little time and memory it costs is bounded in the core's own test of linear cost.
 TEST_F(ConsoleProgram, NestedBindingsDoNotStallTheTrapsBehindThem) {
   Start({"--log"});
   const TLoopbackSender sender;
   ASSERT_TRUE(sender.Send(
       Port, trap_builder::V1TrapWithBindingContent("1.3.6.1.4.1.8743.1.3", 1, trap_builder::NestedSequences(16400))));
   ASSERT_EQ(Peer.Send(Port, "1", {"1.3.6.1.4.1.8743.1.2", "127.0.0.1", "6", "6", "0"}), "");
-  // Generous for a loaded machine: a cycle runs at most a second after a trap arrives.
-  EXPECT_TRUE(WaitUntil([&] { return ReadFile(Out).find("\tCastrel\tRunning\n") != std::string::npos; },
-                        std::chrono::seconds(3)));
+  EXPECT_TRUE(WaitUntil([&] { return ReadFile(Out).find("\tCastrel\tRunning\n") != std::string::npos; }))
+      << ReadFile(Err);
   EXPECT_NE(ReadFile(Out).find(" more bindings not shown: "), std::string::npos);
-  EXPECT_LT(PeakResidentKiB(Child->Pid()), 100u * 1024);
   ASSERT_TRUE(Stop()) << ReadFile(Err);
   EXPECT_EQ(Occurrences(ReadFile(Log), "\"Trap!\""), 2u);
   EXPECT_LT(ReadFile(Log).size(), 4u << 20);
@@ -1162,6 +1180,8 @@ TEST(ConsoleCommandLine, BadOptionExitsWithStatusTwoAndOneLine) {
       {{"--console", "--listen", "localhost"},
        "invalid address 'localhost' (expected an IPv4 or IPv6 address such as 0.0.0.0 or ::)"},
       {{"--log-file=/"}, "--log-file names a folder: /"},
+      {{"--console", "--log-file", ""}, "--log-file needs a file name"},
+      {{"--log-file="}, "--log-file needs a file name"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> argv = {DOVRANE_PROGRAM};

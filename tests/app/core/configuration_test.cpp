@@ -230,7 +230,7 @@ TEST(ConfigurationText, EachFaultIsOneLineNamingFileAndLineAndNoSecret) {
       {"a password holding = on a line of its own", user + "auth = md5\nHq7Tz2=Wm9Kd4Xr\n", 3, "unknown key in [user]"},
       {"= without a key", "[notifications]\n = v1\n", 2, "no key before \"=\""},
       {"an unknown key in [notifications]", "[notifications]\nversions = v1\n", 2,
-       "unknown key in [notifications]; it takes accept and answer-informs"},
+       "unknown key in [notifications]; it takes accept, answer-informs and enterprises"},
       {"a key that is no key", user + kSecret + " = x\n", 2, "unknown key in [user]"},
       {"accept twice", "[notifications]\naccept = v1\naccept = v3\n", 3, "accept is given twice (first on line 2)"},
       {"accept empty", "[notifications]\naccept =\n", 2, "names no version"},

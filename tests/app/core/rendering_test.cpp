@@ -151,8 +151,10 @@ TEST(BindingValueText, DecoderTextsWithTheUnsignedTypesUnsigned) {
       {0x05, ""s, true, ""},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(BindingValueText({"1.3.6", c.Tag, c.Octets, c.Whole}), c.Shown) << c.Tag << " " << c.Octets.size();
-  EXPECT_EQ(DescribeBinding("1.3.6.1.4.1.8743.1.3.2.6", BindingValueText({"", 0x42, "\xEE\x6B\x28\x00"s, true}), 0x42),
+    EXPECT_EQ(BindingValueText({"1.3.6", c.Tag, c.Octets, c.Whole, {}, {}}), c.Shown)
+        << c.Tag << " " << c.Octets.size();
+  EXPECT_EQ(DescribeBinding("1.3.6.1.4.1.8743.1.3.2.6", BindingValueText({"", 0x42, "\xEE\x6B\x28\x00"s, true, {}, {}}),
+                            0x42),
             "Memory: 4000000000%");
 }
 

@@ -16,6 +16,7 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "common"))
+import snmptrap  # noqa: E402
 import unittestmain  # noqa: E402
 from xsession import start_on_free_port, stop, wait_until  # noqa: E402
 
@@ -50,8 +51,7 @@ class UnreachableDisplay(unittest.TestCase):
         self.addCleanup(shutil.rmtree, self.work, ignore_errors=True)
         self.program = os.path.join(self.work, "dovrane")
         shutil.copy2(DOVRANE, self.program)
-        self.env = {"PATH": "/usr/bin:/bin", "HOME": self.work, "LC_ALL": "C", "MIBS": "", "MIBDIRS": "/dev/null",
-                    "SNMPCONFPATH": self.work, "SNMP_PERSISTENT_DIR": self.work, "XDG_RUNTIME_DIR": self.work}
+        self.env = {"PATH": "/usr/bin:/bin", "HOME": self.work, "LC_ALL": "C", "XDG_RUNTIME_DIR": self.work}
 
     def run_console(self, display_env, said):
         out_path, err_path = os.path.join(self.work, "out"), os.path.join(self.work, "err")
@@ -64,9 +64,7 @@ class UnreachableDisplay(unittest.TestCase):
 
         program, port = start_on_free_port(start, "the console's trap port")
         self.addCleanup(stop, program)
-        subprocess.run(["snmptrap", "-M", "/dev/null", "-m", "", "-r", "0", "-v", "1", "-c", "public",
-                        f"127.0.0.1:{port}", "1.3.6.1.4.1.8743.1.3", "127.0.0.1", "6", "2", "12345"],
-                       env=self.env, stdin=subprocess.DEVNULL, capture_output=True, timeout=DEADLINE, check=True)
+        snmptrap.send(port, ["1.3.6.1.4.1.8743.1.3", "127.0.0.1", "6", "2", "12345"])
         wait_until("the console entry", lambda: b"\tVelmora\tPowerfail\n" in open(out_path, "rb").read(), DEADLINE)
         program.send_signal(signal.SIGTERM)
         program.wait(timeout=DEADLINE)

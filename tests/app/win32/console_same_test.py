@@ -14,13 +14,15 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "common"))
+import snmptrap  # noqa: E402
 from xsession import start_on_free_port, stop, wait_until  # noqa: E402
 
 MARKER = "last-of-the-run"
 MARKER6 = "over-ipv6"
 TOTALS = b"dovrane: 5 traps shown, 0 lost, 4 ignored (2 not decodable, 1 not accepted, 1 of another enterprise)"
 
-# snmptrap arguments after the address. Uptimes are given, so that both programs see the same.
+# snmptrap's version and community, then its arguments after the address. Uptimes are given, so
+# that both programs see the same.
 TRAPS = [
     ["-v", "1", "-c", "public", "1.3.6.1.4.1.8743.1.3", "127.0.0.1", "6", "2", "12345",
      "1.3.6.1.4.1.8743.1.3.1.1", "s", "Velmora VX-200 \"quoted\""],
@@ -37,13 +39,6 @@ TRAPS = [
     ["-v", "1", "-c", "public", "1.3.6.1.4.1.8743.9", "127.0.0.1", "6", "77", "0"],
     ["-v", "1", "-c", "public", "1.3.6.1.4.1.8743.1.3", "127.0.0.1", "6", "1", "1", "1.3.6.1.2.1.1.1.0", "s", MARKER],
 ]
-
-
-def snmptrap(program, home, port, pdu, address="127.0.0.1"):
-    env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "MIBS": "", "MIBDIRS": "/dev/null", "HOME": home,
-           "SNMPCONFPATH": home, "SNMP_PERSISTENT_DIR": home}
-    subprocess.run([program, "-M", "/dev/null", "-m", "", "-r", "0", *pdu[:4], f"{address}:{port}", *pdu[4:]],
-                   env=env, check=True, timeout=60, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
 
 
 def start(command, work, name):
@@ -106,13 +101,13 @@ def main():
                         junk.sendto(b"\x30\x03\x02\x01", ("127.0.0.1", port))
                 for pdu in TRAPS:
                     for port in (linux_port, windows_port):
-                        snmptrap(args.snmptrap, work, port, pdu)
+                        snmptrap.send(port, pdu[4:], pdu[:4], program=args.snmptrap)
                 for name in ("linux", "windows"):
                     wait_until(f"the last trap in the {name} console's output",
                                lambda: MARKER.encode() in read(work, name))
                 # Then one over IPv6, once the others are shown, so that it comes last in both.
                 for port in (linux_port, windows_port):
-                    snmptrap(args.snmptrap, work, port, TRAPS[-1][:-1] + [MARKER6], "udp6:[::1]")
+                    snmptrap.send(port, TRAPS[-1][4:-1] + [MARKER6], TRAPS[-1][:4], "udp6:[::1]", args.snmptrap)
                 for name in ("linux", "windows"):
                     wait_until(f"the IPv6 trap in the {name} console's output",
                                lambda: MARKER6.encode() in read(work, name))

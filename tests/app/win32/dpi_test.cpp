@@ -13,11 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "app/core/scopeexit.h"
 #include "app/win32/application.h"
 #include "app/win32/panememo.h"
 #include "app/win32/resources.h"
 #include "app/win32/ufmAbout.h"
 #include "app/win32/ufmMain.h"
+#include "app/win32/usersettings.h"
 #include "support/tempfolder.h"
 
 namespace {
@@ -89,7 +91,12 @@ TEST(MainWindowDpi, EverySizeFollowsTheMonitorsScale) {
   settings.LogFile = folder / "traps.log";
   settings.TrapPort = 0;
   settings.Listen = {"127.0.0.1"};
-  TfmMain window(settings);
+  // The window remembers its place when it closes: under a key of its own, not the one the whole
+  // program's test reads in the same Wine prefix meanwhile.
+  static constexpr wchar_t kKey[] = L"Software\\Dovrane dpi_test";
+  RegDeleteTreeW(HKEY_CURRENT_USER, kKey);
+  const TScopeExit forget([] { RegDeleteTreeW(HKEY_CURRENT_USER, kKey); });
+  TfmMain window(settings, TUserSettings(kKey));
 
   // Sizes at 96 dpi, then at 144 (150 %) and 192 (200 %): tool bar band, filter box, fonts of the
   // status bar and the pane, the tool bar's pictures.

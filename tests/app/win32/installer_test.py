@@ -22,6 +22,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "common"))
+import snmptrap  # noqa: E402
 from xsession import start_on_free_port, stop, wait_until  # noqa: E402
 
 DEADLINE = 180.0
@@ -63,7 +64,8 @@ class Prefix:
 
     def unix_path(self, windows_path):
         drive, rest = windows_path.split(":", 1)
-        assert drive.upper() == "C", windows_path
+        if drive.upper() != "C":
+            raise AssertionError(windows_path)
         return os.path.join(self.root, "drive_c", *rest.strip("\\").split("\\"))
 
     def run(self, argv, trace=False):
@@ -124,17 +126,21 @@ def netsh_commands(created):
 
 def check_installed(prefix, version, program):
     folder = prefix.unix_path(INSTALL_DIR)
-    assert sorted(os.listdir(folder)) == INSTALLED_FILES, os.listdir(folder)
+    if sorted(os.listdir(folder)) != INSTALLED_FILES:
+        raise AssertionError(os.listdir(folder))
     with open(os.path.join(folder, "dovrane.exe"), "rb") as installed, open(program, "rb") as built:
-        assert installed.read() == built.read(), "the installed dovrane.exe is not the one given"
+        if installed.read() != built.read():
+            raise AssertionError("the installed dovrane.exe is not the one given")
 
     shortcut = prefix.unix_path(r"C:\ProgramData\Microsoft\Windows\Start Menu\Programs\Dovrane.lnk")
     with open(shortcut, "rb") as link:
         target = link.read()
-    assert PROGRAM.encode("utf-16-le") in target or PROGRAM.encode() in target, "the shortcut names another program"
+    if not (PROGRAM.encode("utf-16-le") in target or PROGRAM.encode() in target):
+        raise AssertionError("the shortcut names another program")
 
     values = prefix.registry_values(UNINSTALL_KEY)
-    assert values is not None, "no Add/Remove Programs entry"
+    if values is None:
+        raise AssertionError("no Add/Remove Programs entry")
     expected = {
         "DisplayName": "Dovrane",
         "DisplayVersion": version,
@@ -145,10 +151,12 @@ def check_installed(prefix, version, program):
         "QuietUninstallString": f'"{INSTALL_DIR}\\uninstall.exe" /S',
     }
     for name, value in expected.items():
-        assert values.get(name) == value, f"{name}: {values.get(name)!r}, not {value!r}"
+        if values.get(name) != value:
+            raise AssertionError(f"{name}: {values.get(name)!r}, not {value!r}")
     size_kib = int(values["EstimatedSize"], 16)
     files_kib = sum(os.path.getsize(os.path.join(folder, f)) for f in INSTALLED_FILES) // 1024
-    assert abs(size_kib - files_kib) <= len(INSTALLED_FILES), f"EstimatedSize {size_kib} KiB for {files_kib} KiB"
+    if abs(size_kib - files_kib) > len(INSTALLED_FILES):
+        raise AssertionError(f"EstimatedSize {size_kib} KiB for {files_kib} KiB")
 
 
 def check_console(prefix, args):
@@ -163,12 +171,8 @@ def check_console(prefix, args):
 
         dovrane, port = start_on_free_port(on_port, "the installed dovrane.exe")
         try:
-            env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "MIBS": "", "MIBDIRS": "/dev/null",
-                   "HOME": prefix.work, "SNMPCONFPATH": prefix.work, "SNMP_PERSISTENT_DIR": prefix.work}
-            subprocess.run([args.snmptrap, "-M", "/dev/null", "-m", "", "-r", "0", "-v", "1", "-c", "public",
-                            f"127.0.0.1:{port}", "1.3.6.1.4.1.8743.1.3", "127.0.0.1", "6", "2", "12345",
-                            "1.3.6.1.4.1.8743.1.3.1.3", "s", "installed"],
-                           env=env, check=True, timeout=60, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
+            snmptrap.send(port, ["1.3.6.1.4.1.8743.1.3", "127.0.0.1", "6", "2", "12345", "1.3.6.1.4.1.8743.1.3.1.3",
+                                 "s", "installed"], program=args.snmptrap)
 
             def shown():
                 with open(out_path, "rb") as output:
@@ -186,15 +190,19 @@ def check_console(prefix, args):
             wait_until("the trap in the installed program's log", logged, DEADLINE)
 
             ran = uninstall_in_place(prefix)
-            assert ran.status == 2, f"the uninstaller beside the console: status {ran.status}"
-            assert f"{PROGRAM} is in use" in ran.errors, ran.errors[-2000:]
+            if ran.status != 2:
+                raise AssertionError(f"the uninstaller beside the console: status {ran.status}")
+            if f"{PROGRAM} is in use" not in ran.errors:
+                raise AssertionError(ran.errors[-2000:])
             check_installed(prefix, args.version, args.program)
-            assert netsh_commands(ran.created) == [], netsh_commands(ran.created)
+            if netsh_commands(ran.created) != []:
+                raise AssertionError(netsh_commands(ran.created))
         finally:
             stop(dovrane)
     with open(out_path, "rb") as output:
         text = output.read()
-    assert re.search(rb"\tTrap! \t127\.0\.0\.1\tVelmora\tPowerfail\n", text), text
+    if not re.search(rb"\tTrap! \t127\.0\.0\.1\tVelmora\tPowerfail\n", text):
+        raise AssertionError(text)
 
 
 def x_run(*argv):
@@ -225,12 +233,14 @@ def check_high_dpi(prefix, screenshots):
     large again, and its About box, opened by key presses; screenshots of both into screenshots."""
     ran = prefix.wine("reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t", "REG_DWORD", "/d", "144",
                       "/f")
-    assert ran.status == 0, f"LogPixels: {ran.status}"
+    if ran.status != 0:
+        raise AssertionError(f"LogPixels: {ran.status}")
     dovrane, _, main_window = start_window(prefix)
     try:
         geometry = x_run("xdotool", "getwindowgeometry", "--shell", main_window)
         width = int(re.search(r"WIDTH=(\d+)", geometry).group(1))
-        assert width >= 657 * 144 // 96 - 16, f"not laid out for 144 dpi: {geometry}"
+        if width < 657 * 144 // 96 - 16:
+            raise AssertionError(f"not laid out for 144 dpi: {geometry}")
         os.makedirs(screenshots, exist_ok=True)
         x_run("import", "-window", main_window, os.path.join(screenshots, "main-window-144dpi.png"))
         x_run("xdotool", "windowfocus", "--sync", main_window)
@@ -281,11 +291,15 @@ def check_program_that_stays(prefix, args, version):
                 "the upgrade": lambda: prefix.wine(args.installer, "/S", trace=True)}
         for what, run in runs.items():
             ran = run()
-            assert ran.status == 2, f"{what}: status {ran.status}"
-            assert f"{PROGRAM} is still running and did not close" in ran.errors, f"{what}: {ran.errors[-2000:]}"
+            if ran.status != 2:
+                raise AssertionError(f"{what}: status {ran.status}")
+            if f"{PROGRAM} is still running and did not close" not in ran.errors:
+                raise AssertionError(f"{what}: {ran.errors[-2000:]}")
             check_installed(prefix, version, args.older_program)
-            assert netsh_commands(ran.created) == [], f"{what}: {netsh_commands(ran.created)}"
-            assert stays.poll() is None, f"{what} ended the program"
+            if netsh_commands(ran.created) != []:
+                raise AssertionError(f"{what}: {netsh_commands(ran.created)}")
+            if stays.poll() is not None:
+                raise AssertionError(f"{what} ended the program")
     finally:
         stop(stays)
     print("a running program that does not close: passed")
@@ -296,16 +310,21 @@ def check_uninstall(prefix):
     program ends as File > Exit ends it, keeping its settings (the window's place, written as it
     closes); everything the installer made goes, the user's log and settings stay."""
     logs_before = prefix.logs()
-    assert logs_before, "the installed program wrote no traps.log"
-    assert prefix.wine("reg", "add", r"HKCU\Software\Dovrane", "/v", "Notify", "/t", "REG_DWORD", "/d", "1",
-                       "/f").status == 0
-    assert "WindowPlacement" not in prefix.registry_values(r"HKCU\Software\Dovrane")
+    if not logs_before:
+        raise AssertionError("the installed program wrote no traps.log")
+    ran = prefix.wine("reg", "add", r"HKCU\Software\Dovrane", "/v", "Notify", "/t", "REG_DWORD", "/d", "1", "/f")
+    if ran.status != 0:
+        raise AssertionError(f"the user's setting: {ran.status}")
+    if "WindowPlacement" in prefix.registry_values(r"HKCU\Software\Dovrane"):
+        raise AssertionError("the window's place is remembered before the window ever opened")
     dovrane, _, _ = start_window(prefix)
     try:
         ran = prefix.wine(prefix.unix_path(INSTALL_DIR + r"\uninstall.exe"), "/S", trace=True)
-        assert ran.status == 0, f"the uninstaller: {ran.status}"
+        if ran.status != 0:
+            raise AssertionError(f"the uninstaller: {ran.status}")
         try:
-            assert dovrane.wait(timeout=DEADLINE) == 0, f"the program's exit status: {dovrane.returncode}"
+            if dovrane.wait(timeout=DEADLINE) != 0:
+                raise AssertionError(f"the program's exit status: {dovrane.returncode}")
         except subprocess.TimeoutExpired:
             raise AssertionError("the uninstaller did not close the program")
     finally:
@@ -316,32 +335,42 @@ def check_uninstall(prefix):
     wait_until("the uninstall to end", lambda: prefix.registry_values(UNINSTALL_KEY) is None and
                not any(os.path.exists(os.path.join(folder, f)) for f in INSTALLED_FILES), DEADLINE)
     shortcut = prefix.unix_path(r"C:\ProgramData\Microsoft\Windows\Start Menu\Programs\Dovrane.lnk")
-    assert not os.path.exists(shortcut), "the shortcut is still there"
-    assert netsh_commands(ran.created) == [DELETE_RULE], netsh_commands(ran.created)
+    if os.path.exists(shortcut):
+        raise AssertionError("the shortcut is still there")
+    if netsh_commands(ran.created) != [DELETE_RULE]:
+        raise AssertionError(netsh_commands(ran.created))
     logs_after = prefix.logs()
-    assert logs_after == logs_before, f"the user's log: {logs_before} before, {logs_after} after"
+    if logs_after != logs_before:
+        raise AssertionError(f"the user's log: {logs_before} before, {logs_after} after")
     # The folder goes unless the user's log is in it.
-    assert not os.path.exists(folder) or os.listdir(folder) == ["traps.log"], os.listdir(folder)
+    if os.path.exists(folder) and os.listdir(folder) != ["traps.log"]:
+        raise AssertionError(os.listdir(folder))
     settings = prefix.registry_values(r"HKCU\Software\Dovrane")
-    assert settings.keys() == {"Notify", "WindowPlacement"} and settings["Notify"] == "0x1", settings
+    if not (settings.keys() == {"Notify", "WindowPlacement"} and settings["Notify"] == "0x1"):
+        raise AssertionError(settings)
     print("silent uninstall with the window open: passed")
 
 
 def check_installer(args, prefix):
-    assert prefix.wine("wineboot", "-u").status == 0, "wineboot"
+    if prefix.wine("wineboot", "-u").status != 0:
+        raise AssertionError("wineboot")
     older = older_version(args.version)
 
     ran = prefix.wine(make_older_installer(args, prefix.work, older), "/S", trace=True)
-    assert ran.status == 0, f"the older installer: {ran.status}"
+    if ran.status != 0:
+        raise AssertionError(f"the older installer: {ran.status}")
     check_installed(prefix, older, args.older_program)
-    assert netsh_commands(ran.created) == [ADD_RULE], netsh_commands(ran.created)
+    if netsh_commands(ran.created) != [ADD_RULE]:
+        raise AssertionError(netsh_commands(ran.created))
     check_program_that_stays(prefix, args, older)
 
     ran = prefix.wine(args.installer, "/S", trace=True)
-    assert ran.status == 0, f"the installer: {ran.status}"
+    if ran.status != 0:
+        raise AssertionError(f"the installer: {ran.status}")
     check_installed(prefix, args.version, args.program)
     # The older version's uninstaller took its rule away before this one's was added.
-    assert netsh_commands(ran.created) == [DELETE_RULE, ADD_RULE], netsh_commands(ran.created)
+    if netsh_commands(ran.created) != [DELETE_RULE, ADD_RULE]:
+        raise AssertionError(netsh_commands(ran.created))
     print(f"upgrade from {older} to {args.version}: passed")
 
     check_console(prefix, args)

@@ -71,7 +71,8 @@ def main():
         sys.exit(f"the Linux snmpdecode is missing: {args.linux} (build the default preset first)")
 
     files = sorted(glob.glob(os.path.join(args.data, "*.hex")))
-    assert files, f"no captured datagrams in {args.data}"
+    if not files:
+        raise AssertionError(f"no captured datagrams in {args.data}")
     # No passwords; the senders' passwords and modes of the captured SNMPv3 traps (see the headers of
     # the .hex files); a wrong privacy mode and password.
     settings = [
@@ -91,7 +92,8 @@ def main():
             raw_files.append(os.path.join(work.name, f"{len(raw_files):05d}.bin"))
             with open(raw_files[-1], "wb") as f:
                 f.write(data)
-    assert raw_files, f"no seeds in {args.corpus}"
+    if not raw_files:
+        raise AssertionError(f"no seeds in {args.corpus}")
 
     failures = 0
     for options, env in settings:

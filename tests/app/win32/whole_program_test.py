@@ -3,8 +3,9 @@
 on loopback, the menus, the shortcut keys, the Find and Save dialogs used with real key presses,
 the window read back (and its filter box typed into, and its frame moved) through windowprobe.exe,
 traps.log checked beside a copy of the program, what the window remembers checked across a
-restart, the filter box's cue banner. Saves screenshots of the main window and the About box into --screenshots. Only loopback
-traffic; every wait is bounded; only the processes started here are stopped, by PID."""
+restart, the filter box's cue banner. Saves screenshots of the main window and the About box into
+--screenshots. Only loopback traffic; every wait is bounded; only the processes started here are
+stopped, by PID."""
 
 import argparse
 import os
@@ -13,11 +14,15 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "common"))
+import snmptrap  # noqa: E402
+import unittestmain  # noqa: E402
 from xsession import free_udp_port, start_xvfb, stop, wait_until  # noqa: E402
 
 DEADLINE = 30.0
+ARGS = None
 VELMORA = "1.3.6.1.4.1.8743.1.3"
 SERIAL = VELMORA + ".1.1"   # shown as "Serial: " and hex pairs
 MESSAGE = VELMORA + ".1.3"  # shown as "Message: " and the text
@@ -58,8 +63,6 @@ class WineSession:
         self.children = []
         # WINEPREFIX, WINEDEBUG and WINEDLLOVERRIDES come from the caller (ctest's environment).
         self.env = dict(os.environ)
-        self.snmp_env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "MIBS": "", "MIBDIRS": "/dev/null",
-                         "HOME": work, "SNMPCONFPATH": work, "SNMP_PERSISTENT_DIR": work}
 
     def start_xvfb(self):
         self.children.append(start_xvfb(self.env))
@@ -124,9 +127,7 @@ class WineSession:
         self.run(["wine", "reg", "delete", "HKCU\\Software\\Dovrane", "/f"], check=False)
 
     def snmptrap(self, port, object_id, kind, value):
-        self.run([self.args.snmptrap, "-M", "/dev/null", "-m", "", "-r", "0", "-v", "1", "-c", "public",
-                  f"127.0.0.1:{port}", VELMORA, "127.0.0.1", "6", "2", "", object_id, kind, value],
-                 env=self.snmp_env)
+        snmptrap.send(port, [VELMORA, "127.0.0.1", "6", "2", "", object_id, kind, value], program=self.args.snmptrap)
 
     def screenshot(self, window, name):
         os.makedirs(self.args.screenshots, exist_ok=True)
@@ -135,6 +136,11 @@ class WineSession:
     def stop_all(self):
         for child in reversed(self.children):
             stop(child)
+
+
+def read(path):
+    with open(path, "rb") as file:
+        return file.read()
 
 
 def start_listening(session, program, tries=5):
@@ -150,220 +156,303 @@ def start_listening(session, program, tries=5):
 
         state = wait_until("the port state", port_state)
         if state.startswith("Listening"):
-            assert state == f"Listening on UDP 0.0.0.0:{port}", state
+            if state != f"Listening on UDP 0.0.0.0:{port}":
+                raise AssertionError(state)
             return dovrane, port
         stop(dovrane)
     raise AssertionError(f"no free port in {tries} tries")
 
 
-def check_whole_program(session, args):
-    program = os.path.join(session.work, "dovrane.exe")
-    shutil.copy2(args.program, program)
-    log_path = os.path.join(session.work, "traps.log")
-    # The folder of the copy as the program sees it: Wine's drive Z: is the Unix root.
-    windows_log_path = "Z:" + log_path.replace("/", "\\")
-    session.forget_settings()
-    session.start_xvfb()
-    dovrane, port = start_listening(session, program)
-    # The title names the port; traps the window had in front are not counted in it.
-    title = f"Dovrane - UDP {port}"
-    main_window = wait_until("the main window", lambda: session.window(title))
-    listening = f"Listening on UDP 0.0.0.0:{port}"
-    logging_to = f"{listening}; logging to {windows_log_path}"
+class WholeProgram(unittest.TestCase):
+    """One window program for every test, as Wine starts a program slowly; each test begins with
+    an empty pane, no filter and logging off, and leaves them so."""
 
-    def status_is(expected):
-        wait_until(f"the status {expected!r}", lambda: session.probe("status") == expected)
+    @classmethod
+    def setUpClass(cls):
+        cls.work = tempfile.mkdtemp(prefix="dovrane-win32-")
+        cls.addClassCleanup(shutil.rmtree, cls.work, ignore_errors=True)
+        cls.session = WineSession(ARGS, cls.work)
+        cls.addClassCleanup(cls.session.stop_all)
+        cls.program = os.path.join(cls.work, "dovrane.exe")
+        shutil.copy2(ARGS.program, cls.program)
+        cls.log_path = os.path.join(cls.work, "traps.log")
+        # The folder of the copy as the program sees it: Wine's drive Z: is the Unix root.
+        cls.windows_log_path = "Z:" + cls.log_path.replace("/", "\\")
+        cls.session.forget_settings()
+        cls.session.start_xvfb()
+        cls.start_program()
 
-    def pane_shows(*bindings):
-        return wait_until(f"the pane to show {bindings}", lambda: pane_match(session.probe("pane") or "", bindings))
+    @classmethod
+    def start_program(cls):
+        cls.dovrane, cls.port = start_listening(cls.session, cls.program)
+        # The title names the port; traps the window had in front are not counted in it.
+        cls.title = f"Dovrane - UDP {cls.port}"
+        cls.main_window = wait_until("the main window", lambda: cls.session.window(cls.title))
+        cls.listening = f"Listening on UDP 0.0.0.0:{cls.port}"
+        cls.logging_to = f"{cls.listening}; logging to {cls.windows_log_path}"
 
-    # Newest on top; the escape sequence is shown as pictures, never acted on.
-    serial = "Serial: 66-69-72-73-74"
-    third = "Message: third\u241b[2J"
-    session.snmptrap(port, SERIAL, "s", "first")
-    pane_shows(serial)
-    session.snmptrap(port, MESSAGE, "s", "second")
-    pane_shows("Message: second", serial)
-    session.snmptrap(port, MESSAGE, "x", "74 68 69 72 64 1B 5B 32 4A")
-    pane_shows(third, "Message: second", serial)
-    status_is(f"{listening}\t3 traps shown")
+    def setUp(self):
+        session = self.session
+        if session.probe("about") is not None:
+            session.keys(self.session.window("About"), "Return")
+            wait_until("the About box to close", lambda: session.probe("about") is None)
+        if session.window("Find"):
+            session.keys(session.window("Find"), "Escape")
+            wait_until("the Find dialog to close", lambda: session.window("Find") is None)
+        session.probe("filter")
+        # Cleared only when there is something to clear: a Clear still on its way when a test sends
+        # its first trap would take that trap away too.
+        if session.probe("pane") != "":
+            self.keys("alt+l", "Down", "Return")  # List > Clear
+            wait_until("the pane to be empty", lambda: session.probe("pane") == "")
+        if session.probe("checked", "log") == "1":  # left on by a test that failed
+            self.switch_logging(False)
 
-    # File > Log to File: the traps shown before are not written, the next one is.
-    assert (tick := session.probe("checked", "log")) == "0", f"logging is on from the start: {tick!r}"
-    assert not os.path.exists(log_path), "logging is off, yet traps.log exists"
-    session.keys(main_window, "alt+f", "Return")
-    wait_until("the tick of Log to File", lambda: session.probe("checked", "log") == "1")
-    status_is(f"{logging_to}\t3 traps shown")
-    session.snmptrap(port, MESSAGE, "s", "logged")
-    logged_entry = pane_shows("Message: logged", third, "Message: second", serial)
-    logged = ["logged"]
+    def run(self, result=None):
+        """Runs the test, then tells the window's state when it failed."""
+        told = len(result.failures) + len(result.errors) if result else 0
+        outcome = super().run(result)
+        if result and len(result.failures) + len(result.errors) > told:
+            report_state(self.session)
+        return outcome
 
-    def log():
-        with open(log_path, "rb") as file:
-            return file.read()
+    def keys(self, *keys):
+        self.session.keys(self.main_window, *keys)
 
-    def log_holds(messages):
+    def send(self, *messages, object_id=MESSAGE, kind="s"):
+        for message in messages:
+            self.session.snmptrap(self.port, object_id, kind, message)
+
+    def status_is(self, expected):
+        wait_until(f"the status {expected!r}", lambda: self.session.probe("status") == expected)
+
+    def shown_count(self):
+        """The count of traps shown since the start, from the status bar."""
+        status = self.session.probe("status") or ""
+        return int(re.search(r"(\d+) traps? shown", status).group(1))
+
+    def status_with_count(self, *fields, count, heard=None):
+        """The status bar's text: where traps are heard (and logged), the fields, and the count of
+        traps shown."""
+        return "\t".join([heard or self.listening, *fields, f"{count} trap{'' if count == 1 else 's'} shown"])
+
+    def pane_shows(self, *bindings):
+        return wait_until(f"the pane to show {bindings}",
+                          lambda: pane_match(self.session.probe("pane") or "", bindings))
+
+    def log(self):
+        return read(self.log_path) if os.path.exists(self.log_path) else b""
+
+    def log_holds(self, before, messages):
+        """Whether the log is what it was, then a record for each message."""
         records = b"".join(RECORD.replace(b"{}", re.escape(m.encode())) for m in messages)
-        return os.path.exists(log_path) and re.fullmatch(records, log())
+        log = self.log()
+        return log.startswith(before) and re.fullmatch(records, log[len(before):])
 
-    record = wait_until("the record in traps.log", lambda: log_holds(logged))
-    assert record.group(1).decode("cp1252") == logged_entry.group(1), "the record's time is not the entry's"
-    assert session.window(title) == main_window, "the title counts traps the user had in front"
+    def switch_logging(self, on):
+        self.keys("alt+f", "Return")  # File > Log to File
+        wait_until("the tick of Log to File", lambda: self.session.probe("checked", "log") == ("1" if on else "0"))
+
+    def exit_program(self):
+        self.keys("alt+f", "x")
+        try:
+            self.dovrane.wait(timeout=DEADLINE)
+        except subprocess.TimeoutExpired:
+            raise AssertionError("the program did not end after File > Exit")
+        self.assertEqual(self.dovrane.returncode, 0)
+
+    def test_traps_are_shown_newest_first_with_controls_as_pictures(self):
+        count = self.shown_count()
+        self.send("first", object_id=SERIAL)
+        self.pane_shows("Serial: 66-69-72-73-74")
+        self.send("second")
+        self.pane_shows("Message: second", "Serial: 66-69-72-73-74")
+        # An escape sequence is shown as pictures, never acted on.
+        self.send("74 68 69 72 64 1B 5B 32 4A", kind="x")
+        self.pane_shows("Message: third\u241b[2J", "Message: second", "Serial: 66-69-72-73-74")
+        self.status_is(self.status_with_count(count=count + 3))
+
+    def test_log_to_file_writes_the_traps_shown_from_then_on(self):
+        before = self.log()
+        self.send("not logged")
+        self.pane_shows("Message: not logged")
+        self.assertEqual(self.log(), before, "logging is off, yet traps.log was written")
+        self.switch_logging(True)
+        self.addCleanup(self.switch_logging, False)
+        count = self.shown_count()
+        self.status_is(self.status_with_count(count=count, heard=self.logging_to))
+        self.send("logged")
+        logged_entry = self.pane_shows("Message: logged", "Message: not logged")
+        record = wait_until("the record in traps.log", lambda: self.log_holds(before, ["logged"]))
+        self.assertEqual(record.group(1).decode("cp1252"), logged_entry.group(1), "the record's time is not the entry's")
+        self.assertEqual(self.session.window(self.title), self.main_window, "the title counts traps the user had in front")
 
     # List > Copy: the text as the pane holds it, every line followed by CR LF. windowprobe reads
     # CF_TEXT inside Wine, so no conversion to or from the X clipboard is involved.
-    session.keys(main_window, "alt+l", "Return")
-    pane = session.probe("pane")
-    expected = held_octets(pane.replace("\n", "\r\n") + "\r\n")
-    assert b"third\x1b[2J\r\n" in expected, pane
-    wait_until("the pane on the clipboard", lambda: session.clipboard() == expected)
-    session.screenshot(main_window, "main-window.png")
+    def test_copy_puts_the_pane_on_the_clipboard_with_crlf_line_ends(self):
+        self.send("first")
+        self.send("74 68 69 72 64 1B 5B 32 4A", kind="x")
+        self.pane_shows("Message: third\u241b[2J", "Message: first")
+        self.keys("alt+l", "Return")  # List > Copy
+        pane = self.session.probe("pane")
+        expected = held_octets(pane.replace("\n", "\r\n") + "\r\n")
+        self.assertIn(b"third\x1b[2J\r\n", expected)
+        wait_until("the pane on the clipboard", lambda: self.session.clipboard() == expected)
+        self.session.screenshot(self.main_window, "main-window.png")
 
-    # Ctrl+S, Save Pane As: the octets Copy put as CF_TEXT, without its NUL. The name offered,
+    # Ctrl+S, Save Pane As: the octets Copy puts as CF_TEXT, without its NUL. The name offered,
     # traps.txt, is replaced by a path in the work folder.
-    saved = os.path.join(session.work, "pane.txt")
-    session.keys(main_window, "ctrl+s")
-    save_dialog = wait_until("the Save Pane As dialog", lambda: session.window("Save Pane As"))
-    session.keys(save_dialog, "End", *["BackSpace"] * len("traps.txt"))
-    session.type(save_dialog, "Z:" + saved.replace("/", "\\"))
-    session.keys(save_dialog, "Return")
-    wait_until("the saved pane", lambda: os.path.exists(saved) and open(saved, "rb").read() == expected)
+    def test_save_pane_as_writes_the_octets_copy_copies(self):
+        self.send("saved")
+        self.send("74 68 69 72 64 1B 5B 32 4A", kind="x")
+        self.pane_shows("Message: third\u241b[2J", "Message: saved")
+        pane = held_octets(self.session.probe("pane").replace("\n", "\r\n") + "\r\n")
+        saved = os.path.join(self.work, "pane.txt")
+        self.keys("ctrl+s")
+        save_dialog = wait_until("the Save Pane As dialog", lambda: self.session.window("Save Pane As"))
+        self.session.keys(save_dialog, "End", *["BackSpace"] * len("traps.txt"))
+        self.session.type(save_dialog, "Z:" + saved.replace("/", "\\"))
+        self.session.keys(save_dialog, "Return")
+        wait_until("the saved pane", lambda: os.path.exists(saved) and read(saved) == pane)
 
     # Help > About: the lines of the real version resource. Traps are still received and shown
     # behind the modal box.
-    session.keys(main_window, "alt+h", "a")
-    about_lines = f"Dovrane\n{args.version}\n2014-01-24\n\n\u00a9 2014 Velmora Castrel Networks"
-    wait_until("the About box's version lines", lambda: session.probe("about") == about_lines)
-    about = wait_until("the About box", lambda: session.window("About"))
-    session.snmptrap(port, MESSAGE, "s", "behind About")
-    logged.append("behind About")
-    pane_shows("Message: behind About", "Message: logged", third, "Message: second", serial)
-    assert session.probe("about") == about_lines, "the About box closed by itself"
-    session.screenshot("root", "about-box.png")
-    session.keys(about, "Return")  # OK is the default button
-    wait_until("the About box to close", lambda: session.probe("about") is None)
+    def test_the_about_box_gives_the_version_while_traps_arrive_behind_it(self):
+        self.keys("alt+h", "a")
+        about_lines = f"Dovrane\n{ARGS.version}\n2014-01-24\n\n\u00a9 2014 Velmora Castrel Networks"
+        wait_until("the About box's version lines", lambda: self.session.probe("about") == about_lines)
+        about = wait_until("the About box", lambda: self.session.window("About"))
+        self.send("behind About")
+        self.pane_shows("Message: behind About")
+        self.assertEqual(self.session.probe("about"), about_lines, "the About box closed by itself")
+        self.session.screenshot("root", "about-box.png")
+        self.session.keys(about, "Return")  # OK is the default button
+        wait_until("the About box to close", lambda: self.session.probe("about") is None)
 
-    # List > Clear: the pane is emptied; the count is of traps shown since the start.
-    status_is(f"{logging_to}\t5 traps shown")
-    session.keys(main_window, "alt+l", "Down", "Return")
-    wait_until("the pane to be empty", lambda: session.probe("pane") == "")
-    status_is(f"{logging_to}\t5 traps shown")
-    wait_until("the records in traps.log", lambda: log_holds(logged))
+    # List > Clear empties the pane; the count is of traps shown since the start.
+    def test_clear_empties_the_pane_and_keeps_the_count(self):
+        self.send("cleared")
+        self.pane_shows("Message: cleared")
+        count = self.shown_count()
+        self.keys("alt+l", "Down", "Return")
+        wait_until("the pane to be empty", lambda: self.session.probe("pane") == "")
+        self.status_is(self.status_with_count(count=count))
 
-    def send(*messages):
-        for message in messages:
-            session.snmptrap(port, MESSAGE, "s", message)
-            logged.append(message)
-
-    # The filter box, while empty, tells what it filters by, as the Qt window's does.
-    assert session.probe("cue") == "sender, family, trap or value", session.probe("cue")
     # The filter shows the entries holding its text, whatever the case, also those that come while
-    # it is set; the status counts them among all.
-    send("alpha one", "beta", "alpha two")
-    pane_shows("Message: alpha two", "Message: beta", "Message: alpha one")
-    session.probe("filter", "ALPHA")
-    pane_shows("Message: alpha two", "Message: alpha one")
-    status_is(f"{logging_to}\tshowing 2 of 3\t8 traps shown")
-    send("beta again", "alpha three")
-    pane_shows("Message: alpha three", "Message: alpha two", "Message: alpha one")
-    status_is(f"{logging_to}\tshowing 3 of 5\t10 traps shown")
-    session.probe("filter")
-    all_five = ("Message: alpha three", "Message: beta again", "Message: alpha two", "Message: beta",
-                "Message: alpha one")
-    pane_shows(*all_five)
-    status_is(f"{logging_to}\t10 traps shown")
-    # Tab goes from the pane to the filter box, where typing filters, and back (Ctrl+C below copies
-    # the pane's selection, not the box's text).
-    session.keys(main_window, "Tab")
-    session.type(main_window, "again")
-    status_is(f"{logging_to}\tshowing 1 of 5\t10 traps shown")
-    session.probe("filter")
-    status_is(f"{logging_to}\t10 traps shown")
-    session.keys(main_window, "Tab")
+    # it is set; the status counts them among all. While empty, the box tells what it filters by, as
+    # the Qt window's does.
+    def test_the_filter_shows_the_entries_holding_its_text_whatever_the_case(self):
+        self.assertEqual(self.session.probe("cue"), "sender, family, trap or value")
+        self.send("alpha one", "beta", "alpha two")
+        self.pane_shows("Message: alpha two", "Message: beta", "Message: alpha one")
+        count = self.shown_count()
+        self.session.probe("filter", "ALPHA")
+        self.pane_shows("Message: alpha two", "Message: alpha one")
+        self.status_is(self.status_with_count("showing 2 of 3", count=count))
+        self.send("beta again", "alpha three")
+        self.pane_shows("Message: alpha three", "Message: alpha two", "Message: alpha one")
+        self.status_is(self.status_with_count("showing 3 of 5", count=count + 2))
+        self.session.probe("filter")
+        self.pane_shows(*ALL_FIVE)
+        self.status_is(self.status_with_count(count=count + 2))
+        # Tab goes from the pane to the filter box, where typing filters, and back.
+        self.keys("Tab")
+        self.session.type(self.main_window, "again")
+        self.status_is(self.status_with_count("showing 1 of 5", count=count + 2))
+        self.session.probe("filter")
+        self.status_is(self.status_with_count(count=count + 2))
+        self.keys("Tab")
 
     # Ctrl+F opens the Find dialog; Find Next selects the first match from the top, again the next
-    # one, with Up the one before, and traps that arrive while the dialog is open move the
-    # selection with its text. A text that is nowhere is reported. (Without a window manager the
-    # keys go to the window that is active, so the dialog gets them until it is closed.)
-    def selection_is(line, selected):
-        wait_until(f"the selection of {selected!r} in {line!r}",
-                   lambda: session.probe("selection") == f"{line}\t{selected}")
+    # one, with Up the one before, and traps that arrive while the dialog is open move the selection
+    # with its text. A text that is nowhere is reported. (Without a window manager the keys go to
+    # the window that is active, so the dialog gets them until it is closed.)
+    def test_find_steps_through_the_matches_and_copy_takes_the_selection(self):
+        def selection_is(line, selected):
+            wait_until(f"the selection of {selected!r} in {line!r}",
+                       lambda: self.session.probe("selection") == f"{line}\t{selected}")
 
-    session.keys(main_window, "ctrl+f")
-    find = wait_until("the Find dialog", lambda: session.window("Find"))
-    session.type(find, "zzz")
-    session.keys(find, "Return")
-    status_is('"zzz" not found')
-    session.keys(find, *["BackSpace"] * 3)
-    session.type(find, "ALPHA")
-    session.keys(find, "Return")
-    selection_is("\tMessage: alpha three", "alpha")
-    session.keys(find, "Return")
-    selection_is("\tMessage: alpha two", "alpha")
-    send("alpha four")
-    pane_shows("Message: alpha four", *all_five)
-    selection_is("\tMessage: alpha two", "alpha")
-    session.keys(find, "alt+u", "Return")
-    selection_is("\tMessage: alpha three", "alpha")
-    # Esc closes the dialog; F3 and Shift+F3 go on with its text, either way.
-    session.keys(find, "Escape")
-    wait_until("the Find dialog to close", lambda: session.window("Find") is None)
-    session.keys(main_window, "F3")
-    selection_is("\tMessage: alpha two", "alpha")
-    session.keys(main_window, "shift+F3", "shift+F3")
-    selection_is("\tMessage: alpha four", "alpha")
-    # Ctrl+C copies the selection only.
-    session.keys(main_window, "ctrl+c")
-    wait_until("the selection on the clipboard", lambda: session.clipboard() == b"alpha")
+        self.send("alpha one", "beta", "alpha two", "beta again", "alpha three")
+        self.pane_shows(*ALL_FIVE)
+        self.keys("ctrl+f")
+        find = wait_until("the Find dialog", lambda: self.session.window("Find"))
+        self.session.type(find, "zzz")
+        self.session.keys(find, "Return")
+        self.status_is('"zzz" not found')
+        self.session.keys(find, *["BackSpace"] * 3)
+        self.session.type(find, "ALPHA")
+        self.session.keys(find, "Return")
+        selection_is("\tMessage: alpha three", "alpha")
+        self.session.keys(find, "Return")
+        selection_is("\tMessage: alpha two", "alpha")
+        self.send("alpha four")
+        self.pane_shows("Message: alpha four", *ALL_FIVE)
+        selection_is("\tMessage: alpha two", "alpha")
+        self.session.keys(find, "alt+u", "Return")
+        selection_is("\tMessage: alpha three", "alpha")
+        # Esc closes the dialog; F3 and Shift+F3 go on with its text, either way.
+        self.session.keys(find, "Escape")
+        wait_until("the Find dialog to close", lambda: self.session.window("Find") is None)
+        self.keys("F3")
+        selection_is("\tMessage: alpha two", "alpha")
+        self.keys("shift+F3", "shift+F3")
+        selection_is("\tMessage: alpha four", "alpha")
+        # Ctrl+C copies the selection only.
+        self.keys("ctrl+c")
+        wait_until("the selection on the clipboard", lambda: self.session.clipboard() == b"alpha")
 
-    # Scrolled away from the top, the window tells of the traps that came above the view, until
-    # the view is back at the top.
-    place = "60 50 480 300"
-    session.probe("place", *place.split())
-    session.keys(main_window, "ctrl+End")
-    send("alpha five")
-    status_is(f"{logging_to}\t1 new trap above\t12 traps shown")
-    session.keys(main_window, "ctrl+Home")
-    status_is(f"{logging_to}\t12 traps shown")
+    # Scrolled away from the top, the window tells of the traps that came above the view, until the
+    # view is back at the top. The window is made small, and the pane longer than it.
+    def test_scrolled_away_from_the_top_the_status_counts_the_traps_above(self):
+        self.session.probe("place", "60", "50", "480", "300")
+        self.send(*(f"filler {n}" for n in range(6)))
+        self.pane_shows(*(f"Message: filler {n}" for n in reversed(range(6))))
+        count = self.shown_count()
+        self.keys("ctrl+End")
+        self.send("above")
+        self.status_is(self.status_with_count("1 new trap above", count=count + 1))
+        self.keys("ctrl+Home")
+        self.status_is(self.status_with_count(count=count + 1))
 
     # While another program is in front, the title counts the traps that came; back in front (the
     # other program closed with Alt+F4), the window's title drops the count.
-    notepad = session.start(["wine", "notepad"], "notepad")
-    notepad_window = wait_until("Notepad in front", lambda: session.window(".*Notepad"))
-    send("while away")
-    wait_until("the count in the title", lambda: session.window(f"\\(1\\) {title}") == main_window)
-    session.keys(notepad_window, "alt+F4")
-    wait_until("the title without the count", lambda: session.window(title) == main_window)
-    notepad.wait(timeout=DEADLINE)
+    def test_while_another_program_is_in_front_the_title_counts_the_traps(self):
+        notepad = self.session.start(["wine", "notepad"], "notepad")
+        notepad_window = wait_until("Notepad in front", lambda: self.session.window(".*Notepad"))
+        self.send("while away")
+        wait_until("the count in the title", lambda: self.session.window(f"\\(1\\) {self.title}") == self.main_window)
+        self.session.keys(notepad_window, "alt+F4")
+        wait_until("the title without the count", lambda: self.session.window(self.title) == self.main_window)
+        notepad.wait(timeout=DEADLINE)
 
-    # File > Notify on New Traps and the window's place (where it was put above) are remembered;
-    # logging is not.
-    session.keys(main_window, "alt+f", "Down", "Return")
-    wait_until("the tick of Notify on New Traps", lambda: session.probe("checked", "notify") == "1")
+    # File > Notify on New Traps and the window's place are remembered, logging is not; File > Exit
+    # ends the program normally, every record logged written.
+    def test_the_place_and_notify_are_remembered_across_a_restart_and_logging_is_not(self):
+        place = "60 50 480 300"
+        self.session.probe("place", *place.split())
+        self.keys("alt+f", "Down", "Return")  # File > Notify on New Traps
+        wait_until("the tick of Notify on New Traps", lambda: self.session.probe("checked", "notify") == "1")
+        before = self.log()
+        self.switch_logging(True)
+        self.send("before the exit")
+        self.pane_shows("Message: before the exit")
+        self.exit_program()
+        self.assertTrue(self.log_holds(before, ["before the exit"]), self.log())
 
-    # File > Exit ends the program normally, every record logged since the tick written.
-    exit_program(session, dovrane, main_window)
-    assert log_holds(logged), f"traps.log: {log()!r}"
-
-    dovrane, port = start_listening(session, program)
-    main_window = wait_until("the main window again", lambda: session.window(f"Dovrane - UDP {port}"))
-    assert session.probe("place") == place, session.probe("place")
-    assert session.probe("checked", "notify") == "1", "Notify on New Traps was not remembered"
-    assert session.probe("checked", "log") == "0", "logging is on at the start"
-    exit_program(session, dovrane, main_window)
+        type(self).start_program()
+        self.assertEqual(self.session.probe("place"), place)
+        self.assertEqual(self.session.probe("checked", "notify"), "1", "Notify on New Traps was not remembered")
+        self.assertEqual(self.session.probe("checked", "log"), "0", "logging is on at the start")
+        self.keys("alt+f", "Down", "Return")
+        wait_until("Notify on New Traps off again", lambda: self.session.probe("checked", "notify") == "0")
 
 
-def exit_program(session, dovrane, main_window):
-    session.keys(main_window, "alt+f", "x")
-    try:
-        dovrane.wait(timeout=DEADLINE)
-    except subprocess.TimeoutExpired:
-        raise AssertionError("the program did not end after File > Exit")
-    assert dovrane.returncode == 0, f"exit status {dovrane.returncode}"
+ALL_FIVE = ("Message: alpha three", "Message: beta again", "Message: alpha two", "Message: beta",
+            "Message: alpha one")
 
 
 def report_state(session):
-    """What the window and the program showed, for a failed run."""
+    """What the window and the program showed, for a failed test."""
     for what in ("status", "pane", "selection", "checked log", "checked notify", "place", "about"):
         try:
             print(f"{what}: {ascii(session.probe(*what.split()))}")
@@ -379,28 +468,12 @@ def report_state(session):
                 print(f"dovrane standard {stream}: {file.read()!r}")
 
 
-def main():
+if __name__ == "__main__":
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True, help="dovrane.exe")
     parser.add_argument("--probe", required=True, help="windowprobe.exe")
     parser.add_argument("--snmptrap", required=True)
     parser.add_argument("--version", required=True, help="the project's version, as the About box gives it")
     parser.add_argument("--screenshots", required=True, help="folder for the screenshots")
-    args = parser.parse_args()
-
-    work = tempfile.mkdtemp(prefix="dovrane-win32-")
-    session = WineSession(args, work)
-    try:
-        check_whole_program(session, args)
-        print("whole Windows program: passed")
-        return 0
-    except Exception:
-        report_state(session)
-        raise
-    finally:
-        session.stop_all()
-        shutil.rmtree(work, ignore_errors=True)
-
-
-if __name__ == "__main__":
-    sys.exit(main())
+    ARGS, rest = parser.parse_known_args()
+    unittestmain.run([sys.argv[0], *rest])
