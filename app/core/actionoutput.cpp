@@ -7,5 +7,6 @@ void TActionOutput::Write(const TShownTrap& Shown) {
   // A repeat is the same event again: its burst's first trap ran the program.
   if (!trap.Rule || trap.Rule->Run.empty() || trap.Repeat > 0) return;
   const auto rule = static_cast<size_t>(trap.Rule - FRules.Rules().data());
-  FRunner.Run(rule, trap.Rule->Name, ActionStart(trap.Rule->Run, trap, trap.Severity, TrapJson(trap)));
+  FRunner.Run(rule, trap.Rule->Name, ActionStart(trap.Rule->Run, trap, trap.Severity, TrapJson(trap)),
+              trap.Rule->TimeLimit);
 }

@@ -63,7 +63,8 @@ TActionRunner::~TActionRunner() {
   FSupervisor.join();
 }
 
-bool TActionRunner::Run(size_t Rule, const std::string& RuleName, TProgramStart Start) {
+bool TActionRunner::Run(size_t Rule, const std::string& RuleName, TProgramStart Start,
+                        std::chrono::milliseconds TimeLimit) {
   {
     const std::lock_guard lock(FLock);
     if (FWaiting.size() >= FLimits.MaxWaiting || !FRate.Allow(Rule, std::chrono::steady_clock::now())) {
@@ -71,7 +72,7 @@ bool TActionRunner::Run(size_t Rule, const std::string& RuleName, TProgramStart 
       ++FSkippedByRule[RuleName];
       return false;
     }
-    FWaiting.push_back({RuleName, std::move(Start)});
+    FWaiting.push_back({RuleName, std::move(Start), TimeLimit});
   }
   FWake.notify_all();
   return true;
@@ -122,7 +123,7 @@ void TActionRunner::Watch(bool KillAll) {
     }
     const std::string who = "rule " + running.RuleName + ": " + running.Program;
     if (running.Killed) {
-      Notice(who + (KillAll ? " killed: the program ends" : " killed after " + Seconds(FLimits.TimeLimit)));
+      Notice(who + (KillAll ? " killed: the program ends" : " killed after " + Seconds(running.TimeLimit)));
     } else if (end->Signaled || end->Code != 0) {
       const std::string line = running.Child->LastErrorLine();
       Notice(who + (end->Signaled ? " ended by signal " : " ended with status ") + std::to_string(end->Code) +
@@ -165,8 +166,8 @@ void TActionRunner::Supervise() {
     for (TRequest& request : starts) {
       try {
         auto child = std::make_unique<TChildProgram>(request.Start);
-        FRunning.push_back({request.RuleName, request.Start.Argv.front(), std::move(child),
-                            std::chrono::steady_clock::now() + FLimits.TimeLimit});
+        FRunning.push_back({request.RuleName, request.Start.Argv.front(), std::move(child), request.TimeLimit,
+                            std::chrono::steady_clock::now() + request.TimeLimit});
         const std::lock_guard lock(FLock);
         ++FStarted;
       } catch (const std::exception& e) {

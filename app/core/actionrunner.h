@@ -1,7 +1,7 @@
 // The programs rules run (run = PROGRAM [ARGS]), started and watched by a thread of their own so
 // that the cycle never waits for one: at most MaxRunning at once, the others waiting in a bounded
 // queue; at most StartsPerSecond asked for a second by each rule, the rest skipped and counted;
-// each one killed with its children when it runs past the time limit. A program that cannot
+// each one killed with its children when it runs past its time limit. A program that cannot
 // start, ends with a status other than 0 (told with the last line it wrote to standard error) or
 // is killed is told through TakeNotices.
 #pragma once
@@ -25,7 +25,6 @@ struct TActionLimits {
   size_t MaxRunning = 4;
   size_t StartsPerSecond = 10;  // for each rule
   size_t MaxWaiting = 64;       // asked for while MaxRunning run
-  std::chrono::milliseconds TimeLimit{30000};
   // How long running programs are given to end when the runner goes, before they are killed.
   std::chrono::milliseconds EndGrace{2000};
 };
@@ -61,10 +60,10 @@ class TActionRunner {
   TActionRunner(const TActionRunner&) = delete;
   TActionRunner& operator=(const TActionRunner&) = delete;
 
-  // Asks for Start to run for rule number Rule, named RuleName in notices; never waits. False
-  // when it is skipped: the rule asked for more than StartsPerSecond in the last second, or
-  // MaxWaiting already wait.
-  bool Run(size_t Rule, const std::string& RuleName, TProgramStart Start);
+  // Asks for Start to run for rule number Rule, named RuleName in notices, and be killed once it
+  // has run for TimeLimit; never waits. False when it is skipped: the rule asked for more than
+  // StartsPerSecond in the last second, or MaxWaiting already wait.
+  bool Run(size_t Rule, const std::string& RuleName, TProgramStart Start, std::chrono::milliseconds TimeLimit);
 
   uint64_t Skipped() const;
   // Programs started, and those that ended (or could not start), since construction.
@@ -77,11 +76,13 @@ class TActionRunner {
   struct TRequest {
     std::string RuleName;
     TProgramStart Start;
+    std::chrono::milliseconds TimeLimit;
   };
   struct TRunning {
     std::string RuleName;
     std::string Program;
     std::unique_ptr<TChildProgram> Child;
+    std::chrono::milliseconds TimeLimit;
     std::chrono::steady_clock::time_point Deadline;
     bool Killed = false;
   };

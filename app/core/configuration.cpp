@@ -96,7 +96,8 @@ class TParser {
     if (key.empty()) Fail(Number, "no key before \"=\"");
     switch (FSection) {
       case TSection::None:
-        Fail(Number, "a key before any section; keys go under [notifications], [mibs], [user NAME], [rule NAME] or [repeats]");
+        Fail(Number,
+             "a key before any section; keys go under [notifications], [mibs], [user NAME], [rule NAME] or [repeats]");
       case TSection::Notifications:
         return NotificationsKey(key, value, Number);
       case TSection::Mibs:
@@ -187,7 +188,8 @@ class TParser {
     std::string reason = SetRuleKey(FConfiguration.Rules.back(), Key, Value);
     if (reason == "unknown key")
       Fail(Number,
-           "unknown key in [rule]; it takes match, enterprise, specific, sender, severity, run, forward and facility");
+           "unknown key in [rule]; it takes match, enterprise, specific, sender, severity, run, timeout, forward and "
+           "facility");
     if (!reason.empty()) Fail(Number, reason);
     std::string key(Key);
     for (char& c : key) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
@@ -197,20 +199,9 @@ class TParser {
   void RepeatsKey(std::string_view Key, std::string_view Value, std::size_t Number) {
     if (!IsWord(Key, "window")) Fail(Number, "unknown key in [repeats]; it takes window");
     Once(FWindowLine, "window", Number);
-    // A number and its unit: s (also without one), ms or m.
-    const std::string_view text = WordsOf(Value);
-    std::size_t digits = 0;
-    while (digits < text.size() && digits < 7 && text[digits] >= '0' && text[digits] <= '9') ++digits;
-    const std::string_view unit = Trim(text.substr(digits));
-    long long count = digits == 0 ? -1 : std::stoll(std::string(text.substr(0, digits)));
-    if (unit.empty() || IsWord(unit, "s"))
-      count *= 1000;
-    else if (IsWord(unit, "m"))
-      count *= 60000;
-    else if (!IsWord(unit, "ms"))
-      count = -1;
-    if (count < 0 || count > 3600000) Fail(Number, "window takes a time up to an hour (10s, 500ms, 2m), or 0 for none");
-    FConfiguration.RepeatWindow = std::chrono::milliseconds(count);
+    const auto window = ConfigurationTime(WordsOf(Value));
+    if (!window) Fail(Number, "window takes a time up to an hour (10s, 500ms, 2m), or 0 for none");
+    FConfiguration.RepeatWindow = *window;
   }
 
   void NotificationsKey(std::string_view Key, std::string_view Value, std::size_t Number) {
@@ -365,7 +356,7 @@ class TParser {
   // Each user's name and the line of its header. A map, so that many users cost no more than
   // their number times its logarithm to check for a repeated name.
   std::map<std::string, std::size_t, std::less<>> FUserLines;
-  TUsmUser FUser;  // the user of the section being read
+  TUsmUser FUser;                                                 // the user of the section being read
   std::map<std::string, std::size_t, std::less<>> FRuleLines;     // each rule's name and header line
   std::map<std::string, std::size_t, std::less<>> FRuleKeyLines;  // the keys of the rule being read
   std::size_t FRepeatsLine = 0;

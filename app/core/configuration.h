@@ -23,6 +23,7 @@
 //   match = Powerfail              the first that takes a trap gives it its severity, program and
 //   severity = critical            syslog destination; its keys are those of app/core/rule.h
 //   run = /usr/local/bin/page-oncall
+//   timeout = 30s
 //   forward = syslog://192.0.2.10:514
 //
 //   [repeats]
@@ -49,12 +50,13 @@
 //   octets is refused (the least RFC 3414 asks for). At most MaxConfigurationUsers users.
 // - Refused, each at its line: a NUL or another control octet but TAB (not a text file); a
 //   section header without "]" or with text after it; an unknown or repeated section; a user
-//   or rule named twice (a rule name is 1 to 64 octets, at most MaxConfigurationRules rules); a line without "=" or without a key; a key outside a section, unknown in its
-//   section or given twice; an empty value or an unknown word.
+//   or rule named twice (a rule name is 1 to 64 octets, at most MaxConfigurationRules rules); a
+//   line without "=" or without a key; a key outside a section, unknown in its section or given
+//   twice; an empty value or an unknown word.
 //
 // Every error is one line, "FILE:LINE: reason", or "FILE: reason" where no line applies. It shows
-// none of the line's text but a user or rule name, so it never holds a password or any part of one, even
-// one put by mistake where a key, a section or a word belongs.
+// none of the line's text but a user or rule name, so it never holds a password or any part of
+// one, even one put by mistake where a key, a section or a word belongs.
 #pragma once
 
 #include <chrono>

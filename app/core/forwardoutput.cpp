@@ -1,8 +1,8 @@
 #include "app/core/forwardoutput.h"
 
 #include <map>
-#include <tuple>
 #include <stdexcept>
+#include <tuple>
 #include <utility>
 
 #include "app/core/syslogmessage.h"
@@ -34,8 +34,8 @@ void TForwardOutput::Write(const TShownTrap& Shown) {
   TSyslogForwarder* forwarder = FByRule[static_cast<size_t>(trap.Rule - FRules.Rules().data())];
   if (!forwarder) return;
   const std::string& entry = Shown.Entry.Text();
-  forwarder->Send(SyslogMessage(trap, trap.Severity, std::string_view(entry).substr(0, entry.find("\r\n")),
-                                trap.Rule->Facility));
+  forwarder->Send(
+      SyslogMessage(trap, trap.Severity, std::string_view(entry).substr(0, entry.find("\r\n")), trap.Rule->Facility));
 }
 
 std::vector<std::string> TForwardOutput::TakeNotices() {

@@ -16,9 +16,9 @@
 // whose text was replaced; anything else (a clear, an insert below the top, a delete above the
 // bottom) marks the whole text as changed.
 struct TPaneChange {
-  int32_t InsertedAtTop = 0;    // the first InsertedAtTop lines are new
-  int32_t DeletedAtBottom = 0;  // lines of the old text lost from its end
-  bool Whole = false;           // the counts mean nothing: show the whole text anew
+  int32_t InsertedAtTop = 0;        // the first InsertedAtTop lines are new
+  int32_t DeletedAtBottom = 0;      // lines of the old text lost from its end
+  bool Whole = false;               // the counts mean nothing: show the whole text anew
   std::vector<int32_t> Replaced{};  // lines of the old text, by their index now, whose text is new; ascending
 
   bool operator==(const TPaneChange&) const = default;
@@ -106,7 +106,7 @@ class TPaneLines {
   TPaneChange FChange;
   size_t FTextLength = 0;
   int32_t FUpdateCount = 0;
-  uint64_t FTopSerial = 0;             // lines put in at the top so far
-  uint64_t FFloorSerial = 0;           // numbers up to this one are ended
+  uint64_t FTopSerial = 0;                 // lines put in at the top so far
+  uint64_t FFloorSerial = 0;               // numbers up to this one are ended
   std::vector<uint64_t> FReplacedSerials;  // lines replaced since the last TakeChange
 };

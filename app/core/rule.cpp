@@ -143,6 +143,13 @@ std::string SetForward(TRule& Rule, std::string_view Value) {
   return "";
 }
 
+std::string SetTimeout(TRule& Rule, std::string_view Value) {
+  const auto time = ConfigurationTime(BeforeComment(Value));
+  if (!time || time->count() == 0) return "timeout takes a time from 1ms up to an hour (30s, 500ms, 2m)";
+  Rule.TimeLimit = *time;
+  return "";
+}
+
 struct TFacility {
   std::string_view Name;
   int Code;
@@ -159,6 +166,24 @@ constexpr std::array<TFacility, 10> Facilities{{{"user", 1},
                                                 {"local7", 23}}};
 
 }  // namespace
+
+std::optional<std::chrono::milliseconds> ConfigurationTime(std::string_view Text) {
+  size_t digits = 0;
+  while (digits < Text.size() && Text[digits] >= '0' && Text[digits] <= '9') ++digits;
+  const std::string_view unit = Trim(Text.substr(digits));
+  // Seven digits hold an hour in milliseconds and cannot overflow.
+  const auto count = Number(Text.substr(0, digits), 9999999);
+  if (!count) return std::nullopt;
+  int64_t scale = 0;
+  if (unit.empty() || IsWord(unit, "s"))
+    scale = 1000;
+  else if (IsWord(unit, "m"))
+    scale = 60000;
+  else if (IsWord(unit, "ms"))
+    scale = 1;
+  if (scale == 0 || *count * scale > 3600000) return std::nullopt;
+  return std::chrono::milliseconds(*count * scale);
+}
 
 std::string SetRuleKey(TRule& Rule, std::string_view Key, std::string_view Value) {
   if (IsWord(Key, "match")) return SetMatch(Rule, Value);
@@ -183,6 +208,7 @@ std::string SetRuleKey(TRule& Rule, std::string_view Key, std::string_view Value
     return Rule.Severity ? "" : "severity takes critical, major, minor, warning, info or clear";
   }
   if (IsWord(Key, "run")) return SetRun(Rule, Value);
+  if (IsWord(Key, "timeout")) return SetTimeout(Rule, Value);
   if (IsWord(Key, "forward")) return SetForward(Rule, Value);
   if (IsWord(Key, "facility")) {
     for (const TFacility& facility : Facilities)

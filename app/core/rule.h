@@ -11,6 +11,9 @@
 //   severity = critical                    critical | major | minor | warning | info | clear
 //   run = /usr/local/bin/page-oncall -q    an absolute program path and its arguments, split at
 //                                          blanks; "double quotes" keep blanks in one argument
+//   timeout = 30s                          how long the program may run before it is killed: a
+//                                          number and s (or no unit), ms or m, up to an hour; 30s
+//                                          by default
 //   forward = syslog://192.0.2.10:514      or syslog+tcp://HOST[:PORT]; HOST a numeric address,
 //                                          [IPv6] in brackets, or a name; PORT 514 by default
 //   facility = local0                      the forwarded messages' facility: local0..local7,
@@ -20,6 +23,7 @@
 // trap. A "#" outside double quotes starts a comment.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -46,9 +50,14 @@ struct TRule {
   std::optional<TAddressPrefix> Sender;
   std::optional<TSeverity> Severity;
   std::vector<std::string> Run;  // the program and its arguments; empty: none
+  std::chrono::milliseconds TimeLimit{30000};
   std::optional<TForwardTarget> Forward;
   int Facility = 16;  // local0
 };
+
+// A time as the configuration writes it (Text without blanks around it): a number and its unit, s
+// (also without one), ms or m, up to an hour; 0 included.
+std::optional<std::chrono::milliseconds> ConfigurationTime(std::string_view Text);
 
 // Sets Key of Rule from Value (blanks around it taken off already), in any case of Key. Returns
 // empty, or the reason it cannot, in a few words that hold none of Value: "unknown key" when the

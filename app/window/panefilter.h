@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
-#include <vector>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/core/panelines.h"
 #include "app/window/textmatch.h"

@@ -10,12 +10,7 @@
 #include "app/core/trapcatalogue.h"
 #include "support/eventwait.h"
 #include "support/tempfolder.h"
-
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <signal.h>
-#endif
+#include "tests/common/processgone.h"
 
 namespace {
 
@@ -27,21 +22,6 @@ std::string Probe() {
   return std::filesystem::absolute("app_actionprobe.exe").string();
 #else
   return DOVRANE_ACTION_PROBE;
-#endif
-}
-
-// Whether the process is gone (a zombie that nobody has reaped yet counts as gone).
-bool Gone(long Pid) {
-#if defined(_WIN32)
-  HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(Pid));
-  if (process == nullptr) return true;
-  const bool ended = WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
-  CloseHandle(process);
-  return ended;
-#else
-  std::ifstream stat("/proc/" + std::to_string(Pid) + "/stat");
-  std::string pid, name, state;
-  return !(stat >> pid >> name >> state) || state == "Z";
 #endif
 }
 
@@ -70,7 +50,8 @@ TEST(ActionRunner, TheTrapOnStandardInputAndInTheEnvironmentAsValuesOnly) {
   TTrapCatalogue().NameTrap(trap);
   trap.Family = std::string("Vel\0mora;$(touch x)\n\x1b\xE9", 22);  // what a device might send
   const std::string out = folder / "out.txt";
-  ASSERT_TRUE(runner.Run(0, "powerfail", ActionStart({Probe(), "copy", out}, trap, TSeverity::Critical, R"({"a":1})")));
+  ASSERT_TRUE(
+      runner.Run(0, "powerfail", ActionStart({Probe(), "copy", out}, trap, TSeverity::Critical, R"({"a":1})"), 30s));
   ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(out); }));
   EXPECT_EQ(ReadFile(out),
             "{\"a\":1}\n"
@@ -88,12 +69,12 @@ TEST(ActionRunner, TheTrapOnStandardInputAndInTheEnvironmentAsValuesOnly) {
 TEST(ActionRunner, AFailureIsToldWithItsStatusAndLastLineAndAMissingProgramWithItsReason) {
   TActionRunner runner;
   std::vector<std::string> notices;
-  ASSERT_TRUE(runner.Run(0, "r", {{Probe(), "fail"}, {}, ""}));
+  ASSERT_TRUE(runner.Run(0, "r", {{Probe(), "fail"}, {}, ""}, 30s));
   EXPECT_TRUE(WaitForNotice(runner, notices, "rule r: " + Probe() + " ended with status 3: the last line"))
       << testing::PrintToString(notices);
   TTempFolder folder;
   const std::string missing = folder / "no-such-program";
-  ASSERT_TRUE(runner.Run(1, "s", {{missing}, {}, ""}));
+  ASSERT_TRUE(runner.Run(1, "s", {{missing}, {}, ""}, 30s));
   ASSERT_TRUE(WaitUntil([&] { return runner.Ended() == 2; }));
   for (std::string& notice : runner.TakeNotices()) notices.push_back(notice);
   ASSERT_EQ(notices.size(), 2u);
@@ -102,11 +83,9 @@ TEST(ActionRunner, AFailureIsToldWithItsStatusAndLastLineAndAMissingProgramWithI
 
 TEST(ActionRunner, AProgramPastTheTimeLimitIsKilledWithItsChild) {
   TTempFolder folder;
-  TActionLimits limits;
-  limits.TimeLimit = 500ms;
-  TActionRunner runner(limits);
+  TActionRunner runner;
   const std::string pids = folder / "pids.txt";
-  ASSERT_TRUE(runner.Run(0, "slow", {{Probe(), "hang", pids}, {}, ""}));
+  ASSERT_TRUE(runner.Run(0, "slow", {{Probe(), "hang", pids}, {}, ""}, 500ms));
   std::vector<std::string> notices;
   ASSERT_TRUE(WaitForNotice(runner, notices, "rule slow: " + Probe() + " killed after 500 ms"))
       << testing::PrintToString(notices);
@@ -114,7 +93,7 @@ TEST(ActionRunner, AProgramPastTheTimeLimitIsKilledWithItsChild) {
   long pid = 0, child = 0;
   ASSERT_TRUE(in >> pid >> child);
   ASSERT_GT(child, 0);
-  EXPECT_TRUE(WaitUntil([&] { return Gone(pid) && Gone(child); }));
+  EXPECT_TRUE(WaitUntil([&] { return ProcessGone(pid) && ProcessGone(child); }));
 }
 
 // One program at once: the second starts only once the first, which hangs, is killed.
@@ -122,11 +101,10 @@ TEST(ActionRunner, ProgramsBeyondTheLimitWaitTheirTurn) {
   TTempFolder folder;
   TActionLimits limits;
   limits.MaxRunning = 1;
-  limits.TimeLimit = 500ms;
   TActionRunner runner(limits);
   const std::string pids = folder / "pids.txt", out = folder / "out.txt";
-  ASSERT_TRUE(runner.Run(0, "first", {{Probe(), "hang", pids}, {}, ""}));
-  ASSERT_TRUE(runner.Run(1, "second", {{Probe(), "copy", out}, {}, "input"}));
+  ASSERT_TRUE(runner.Run(0, "first", {{Probe(), "hang", pids}, {}, ""}, 500ms));
+  ASSERT_TRUE(runner.Run(1, "second", {{Probe(), "copy", out}, {}, "input"}, 30s));
   ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(out); }));
   EXPECT_TRUE(HasNotice(runner.TakeNotices(), "rule first: " + Probe() + " killed after 500 ms"))
       << "the second ran before the first ended";
@@ -137,8 +115,8 @@ TEST(ActionRunner, StartsBeyondTheRateOfARuleAreSkippedAndCounted) {
   limits.StartsPerSecond = 3;
   TActionRunner runner(limits);
   int accepted = 0;
-  for (int i = 0; i < 5; ++i) accepted += runner.Run(0, "busy", {{Probe(), "fail"}, {}, ""}) ? 1 : 0;
-  EXPECT_TRUE(runner.Run(1, "other", {{Probe(), "fail"}, {}, ""})) << "another rule has its own count";
+  for (int i = 0; i < 5; ++i) accepted += runner.Run(0, "busy", {{Probe(), "fail"}, {}, ""}, 30s) ? 1 : 0;
+  EXPECT_TRUE(runner.Run(1, "other", {{Probe(), "fail"}, {}, ""}, 30s)) << "another rule has its own count";
   // Five asked for well within a second on any machine; if not, fewer are skipped.
   EXPECT_GE(accepted, 3);
   EXPECT_EQ(runner.Skipped(), static_cast<uint64_t>(5 - accepted));

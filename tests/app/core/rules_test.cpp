@@ -130,6 +130,12 @@ TEST(RuleKey, EachKeyReadOrRefusedWithoutShowingTheValue) {
       {"run", "relative/page-oncall", "run takes the program's absolute path first"},
       {"run", "/bin/page \"unclosed", "run has a double quote without its closing one"},
       {"run", "   # nothing", "run names no program"},
+      {"timeout", "3600s", ""},
+      {"timeout", "90 ms # a comment", ""},
+      {"timeout", "61m", "timeout takes a time from 1ms up to an hour (30s, 500ms, 2m)"},
+      {"timeout", "0", "timeout takes a time from 1ms up to an hour (30s, 500ms, 2m)"},
+      {"timeout", "5h", "timeout takes a time from 1ms up to an hour (30s, 500ms, 2m)"},
+      {"timeout", "s", "timeout takes a time from 1ms up to an hour (30s, 500ms, 2m)"},
       {"forward", "syslog://192.0.2.10", ""},
       {"forward", "syslog+tcp://[2001:db8::1]:6514", ""},
       {"forward", "syslog://192.0.2.10:0", "forward's port is a number from 1 to 65535"},
@@ -160,6 +166,11 @@ TEST(RuleKey, ValuesAsTheRuleKeepsThem) {
   EXPECT_EQ(rule.Forward, (TForwardTarget{false, "::1", 514}));
   ASSERT_EQ(SetRuleKey(rule, "facility", "Daemon"), "");
   EXPECT_EQ(rule.Facility, 3);
+  EXPECT_EQ(rule.TimeLimit, 30s) << "the default";
+  for (const auto& [text, time] : {std::pair{"2m", 120000ms}, {"2", 2000ms}, {"750 MS", 750ms}}) {
+    ASSERT_EQ(SetRuleKey(rule, "timeout", text), "") << text;
+    EXPECT_EQ(rule.TimeLimit, time) << text;
+  }
 }
 
 TRule Rule(const std::string& Name, const std::vector<std::pair<std::string, std::string>>& Keys) {
