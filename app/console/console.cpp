@@ -130,6 +130,7 @@ int RunConsole(const TRunOptions& Options, const TPollingSettings& Settings) {
   }
   if (polling.Log().RecordsDropped() > 0)
     Say(CountText(polling.Log().RecordsDropped(), "record") + " not kept for " + logFile.Path());
+  polling.EndActions();
   for (const std::string& notice : polling.TakeRuleNotices()) Say(ForTerminal(notice));
   if (const std::string rules = polling.RulesText(); !rules.empty()) Say(rules);
   if (const std::string answers = polling.AnswersText(); !answers.empty()) Say(answers);

@@ -54,20 +54,22 @@ TProgramStart ActionStart(const std::vector<std::string>& Run, const TTrap& Trap
 TActionRunner::TActionRunner(TActionLimits Limits)
     : FLimits(Limits), FRate(Limits.StartsPerSecond), FSupervisor([this] { Supervise(); }) {}
 
-TActionRunner::~TActionRunner() {
+TActionRunner::~TActionRunner() { Stop(); }
+
+void TActionRunner::Stop() {
   {
     const std::lock_guard lock(FLock);
     FStopping = true;
   }
   FWake.notify_all();
-  FSupervisor.join();
+  if (FSupervisor.joinable()) FSupervisor.join();
 }
 
 bool TActionRunner::Run(size_t Rule, const std::string& RuleName, TProgramStart Start,
                         std::chrono::milliseconds TimeLimit) {
   {
     const std::lock_guard lock(FLock);
-    if (FWaiting.size() >= FLimits.MaxWaiting || !FRate.Allow(Rule, std::chrono::steady_clock::now())) {
+    if (FStopping || FWaiting.size() >= FLimits.MaxWaiting || !FRate.Allow(Rule, std::chrono::steady_clock::now())) {
       ++FSkipped;
       ++FSkippedByRule[RuleName];
       return false;
@@ -154,7 +156,12 @@ void TActionRunner::Supervise() {
         FWake.wait_for(lock, 10ms,
                        [&] { return FStopping || (!FWaiting.empty() && FRunning.size() < FLimits.MaxRunning); });
       stopping = FStopping;
-      if (stopping) {
+      if (stopping && !FWaiting.empty()) {
+        std::map<std::string, uint64_t> dropped;
+        for (const TRequest& request : FWaiting) ++dropped[request.RuleName];
+        for (const auto& [rule, count] : dropped)
+          FNotices.push_back("rule " + rule + ": " + std::to_string(count) + (count == 1 ? " action" : " actions") +
+                             " not started: the program ends");
         FSkipped += FWaiting.size();
         FWaiting.clear();
       }

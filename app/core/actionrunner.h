@@ -55,7 +55,7 @@ TProgramStart ActionStart(const std::vector<std::string>& Run, const TTrap& Trap
 class TActionRunner {
  public:
   explicit TActionRunner(TActionLimits Limits = {});
-  // Drops what waits, gives the running programs EndGrace to end, then kills them.
+  // Stop().
   ~TActionRunner();
   TActionRunner(const TActionRunner&) = delete;
   TActionRunner& operator=(const TActionRunner&) = delete;
@@ -64,6 +64,9 @@ class TActionRunner {
   // has run for TimeLimit; never waits. False when it is skipped: the rule asked for more than
   // StartsPerSecond in the last second, or MaxWaiting already wait.
   bool Run(size_t Rule, const std::string& RuleName, TProgramStart Start, std::chrono::milliseconds TimeLimit);
+  // Drops what waits (skipped, and told a rule at a time), gives the running programs EndGrace to
+  // end, then kills them; returns once none runs. Runs asked for later are skipped.
+  void Stop();
 
   uint64_t Skipped() const;
   // Programs started, and those that ended (or could not start), since construction.

@@ -28,7 +28,8 @@
 //
 //   [repeats]
 //   window = 10s                   the same trap again within it is folded (repeatfolder.h): a
-//                                  number and s (or no unit), ms or m, up to an hour; 0: none
+//                                  number and s (or no unit), ms or m, up to an hour; 0 (and
+//                                  without the key): none, every trap its own entry
 //
 // aes192 and aes256 make the localised key long enough for the cipher as net-snmp's AES-192 and
 // AES-256 do, aes192c and aes256c as Cisco's devices (net-snmp's AES192C and AES256C) do
@@ -79,7 +80,7 @@ struct TConfiguration {
   std::vector<std::string> MibFolders;  // as [mibs] folders lists them, each made a full path
   TUsmUsers Users;
   std::vector<TRule> Rules;  // in the file's order
-  std::chrono::milliseconds RepeatWindow{10000};
+  std::chrono::milliseconds RepeatWindow{0};  // none folded without [repeats]
 };
 
 class TConfigurationError : public std::runtime_error {

@@ -83,14 +83,17 @@ bool TPollCycle::ShowWaitingTraps() {
   return false;
 }
 
-void TPollCycle::TellEndedRepeats(bool All) {
-  if (!FRepeats) return;
-  for (const TRepeatEnd& ended : FRepeats->Expire(FClock.Monotonic(), All)) FOutputs.RepeatsEnded(ended);
+bool TPollCycle::TellEndedRepeats(bool All) {
+  if (!FRepeats) return false;
+  const std::vector<TRepeatEnd> ended = FRepeats->Expire(FClock.Monotonic(), All);
+  for (const TRepeatEnd& burst : ended) FOutputs.RepeatsEnded(burst);
+  return !ended.empty();
 }
 
 void TPollCycle::EndRepeats() {
-  TellEndedRepeats(true);
-  FOutputs.EndCycle();
+  // Only what was told needs the outputs' end of a cycle (their flush); without it, the log's
+  // write-out is left to the end it always had.
+  if (TellEndedRepeats(true)) FOutputs.EndCycle();
 }
 
 void TPollCycle::Run() {

@@ -67,7 +67,8 @@ class TPollCycle {
   // repeats (without, none are folded); both outlive the cycle.
   void SetRules(TRuleSet* Rules) { FRules = Rules; }
   void SetRepeats(TRepeatFolder* Repeats) { FRepeats = Repeats; }
-  // Ends every burst of repeats now, telling the outputs (the console's end).
+  // Ends every burst of repeats now, telling the outputs and ending their cycle when any had
+  // repeats (the console's end).
   void EndRepeats();
 
   // How long one cycle keeps taking datagrams before it ends and asks for the next cycle at once.
@@ -85,7 +86,8 @@ class TPollCycle {
   // The receive loop; true when it ended for the budget.
   bool ShowWaitingTraps();
   void CountIgnored(TIgnoreReason Reason, const std::string& Detail);
-  void TellEndedRepeats(bool All);
+  // Tells the outputs of the bursts that ended (or all, All); true when there were any.
+  bool TellEndedRepeats(bool All);
 
   TTrapReceiver& FReceiver;
   const TTrapCatalogue& FCatalogue;

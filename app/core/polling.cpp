@@ -84,6 +84,10 @@ std::vector<std::string> TPolling::TakeRuleNotices() {
   return notices;
 }
 
+void TPolling::EndActions() {
+  if (FRunner) FRunner->Stop();
+}
+
 std::string TPolling::RulesText() const {
   std::string text;
   if (FRunner && FRunner->Started() + FRunner->Skipped() > 0)

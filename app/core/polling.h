@@ -41,7 +41,7 @@ struct TPollingSettings {
   TEnterpriseSelection Enterprises;               // whose traps are shown ([notifications] enterprises)
   std::shared_ptr<const TMibTree> Mibs;           // the MIB modules loaded; none: those built into the program
   std::vector<TRule> Rules;                       // [rule NAME] sections, in order
-  std::chrono::milliseconds RepeatWindow{10000};  // [repeats] window; 0: nothing folded
+  std::chrono::milliseconds RepeatWindow{0};  // [repeats] window; 0: nothing folded
 };
 
 class TPolling {
@@ -89,6 +89,8 @@ class TPolling {
   std::vector<std::string> TakeRuleNotices();
   // "3 actions run, 90 skipped; 2 syslog messages lost": empty while none of these happened.
   std::string RulesText() const;
+  // Ends the rules' programs as TActionRunner::Stop does, so that RulesText counts every action.
+  void EndActions();
 
   // Datagrams lost by all listeners together.
   TDatagramLoss Loss() const;

@@ -169,9 +169,10 @@ TEST_F(ConsoleProgram, PrintsEachEntryEscapedAndLogsIt) {
                       {"1.3.6.1.4.1.8743.1.2", "10.0.0.5", "6", "6", "100", "1.3.6.1.4.1.8743.1.3.2.3", "x",
                        "1B5B33316D00410A7F5CE9"}),
             "");
-  const std::string first = "\tTrap! \t127.0.0.1\tVelmora\tRunning\n\n";
+  // After the date, each tagged with its severity, the default of the maker's trap.
+  const std::string first = " [info]\tTrap! \t127.0.0.1\tVelmora\tRunning\n\n";
   const std::string second =
-      "\tTrap! \t10.0.0.5/127.0.0.1\tCastrel\tRunning\n\tUpTime: 00:00:01\n"
+      " [info]\tTrap! \t10.0.0.5/127.0.0.1\tCastrel\tRunning\n\tUpTime: 00:00:01\n"
       "\tMessage: \\x1B[31m\\x00A\\x0A\\x7F\\\xc3\xa9\n\n";
   ASSERT_TRUE(WaitUntil([&] { return ReadFile(Out).find(second) != std::string::npos; })) << ReadFile(Out);
   ASSERT_TRUE(Stop()) << ReadFile(Err);
@@ -280,13 +281,13 @@ TEST_F(ConsoleProgram, JsonLinesReadBackFieldByField) {
       R"("type": "Counter32", )"
       R"("value": 4000000000}], )"
       R"("enterprise": "1.3.6.1.4.1.8743.1.3", "family": "Velmora", "generic": 6, "module": null, )"
-      R"("notification": null, "pdu": "trap", "sender": "127.0.0.1", "specific": 9, "trap": "User message", "uptime": "347-05:20:00", "uptime_ticks": 3000000000, )"
+      R"("notification": null, "pdu": "trap", "sender": "127.0.0.1", "severity": "info", "specific": 9, "trap": "User message", "uptime": "347-05:20:00", "uptime_ticks": 3000000000, )"
       R"("version": "1"}
 True
 {"agent": "10.0.0.6", "bindings": [{"hex": "00:A0:C9:14:4E:2F", "line": "1.3.6.1.2.1.2.2.1.6.1: 00:A0:C9:14:4E:2F", )"
       R"("name": "ifPhysAddress.1", "oid": "1.3.6.1.2.1.2.2.1.6.1", "tag": 4, "type": "OCTET STRING", )"
       R"("value": "00:A0:C9:14:4E:2F"}], "enterprise": "1.3.6.1.4.1.8743.1.2", "family": "Castrel", "generic": 2, )"
-      R"("module": "IF-MIB", "notification": "linkDown", "pdu": "trap", "sender": "127.0.0.1", )"
+      R"("module": "IF-MIB", "notification": "linkDown", "pdu": "trap", "sender": "127.0.0.1", "severity": "major", )"
       R"("specific": 0, "trap": "linkDown", "uptime": "00:00:00", "uptime_ticks": 0, "version": "1"}
 )") << ReadFile(Out);
 }
@@ -650,8 +651,9 @@ TEST_F(ConsoleProgram, StandardOutputPastAFileSizeLimitWaitsAndTheTrapsAreStillL
   EXPECT_EQ(Occurrences(ReadFile(Err), tooLarge), 1u) << ReadFile(Err);
   const std::string out = ReadFile(Out);
   ASSERT_TRUE(out.starts_with(filled));
-  EXPECT_TRUE(std::regex_match(out.substr(filled.size()),
-                               std::regex("(?:[0-9/: ]+\tTrap! \t127\\.0\\.0\\.1\tVelmora\tRunning\n\n){2}")))
+  EXPECT_TRUE(
+      std::regex_match(out.substr(filled.size()),
+                       std::regex("(?:[0-9/: ]+ \\[info\\]\tTrap! \t127\\.0\\.0\\.1\tVelmora\tRunning\n\n){2}")))
       << out.substr(filled.size());
   EXPECT_TRUE(RunningRecords(ReadFile(Log), 2)) << ReadFile(Log);
 }
@@ -1260,7 +1262,7 @@ TEST_F(ConsoleProgram, RulesRunProgramsKillOneThatHangsTagEntriesAndFoldRepeats)
                                                     "\"\n\n"
                                                     "[rule battery]\nenterprise = 1.3.6.1.4.1.8743\nspecific = 5\n"
                                                     "severity = warning\nrun = " +
-                                                    hang + " " + pids + "\ntimeout = 1s\n");
+                                                    hang + " " + pids + "\ntimeout = 1s\n[repeats]\nwindow = 10s\n");
   Start({"--config", config, "--log"});
   const std::vector<std::string> powerfail = {
       "1.3.6.1.4.1.8743.1.3",           "127.0.0.1", "6", "2", "0", "1.3.6.1.4.1.8743.1.3.2.3", "s",
@@ -1305,23 +1307,27 @@ TEST_F(ConsoleProgram, RulesRunProgramsKillOneThatHangsTagEntriesAndFoldRepeats)
 }
 
 // A storm of distinct traps, each taken by a rule with a program: at most 10 starts a second, the
-// rest skipped, told and counted in the closing counts.
+// rest skipped, told and counted in the closing counts, which count every program that started.
 TEST_F(ConsoleProgram, AStormStartsAtMostTenActionsASecondAndCountsTheRest) {
-  const std::string config = WriteConfiguration(Folder / "dovrane.conf", "[rule all]\nrun = /bin/true\n");
+  const std::string started = Folder / "started.txt";
+  const std::string script = WriteScript(Folder / "start.sh", "echo started >> \"$1\"\n");
+  const std::string config =
+      WriteConfiguration(Folder / "dovrane.conf", "[rule all]\nrun = " + script + " " + started + "\n");
   Start({"--config", config});
   const TLoopbackSender sender;
   for (int i = 0; i < 100; ++i)
     ASSERT_TRUE(sender.Send(Port, trap_builder::V1Trap("1.3.6.1.4.1.8743.1.3", 1,
                                                        {{"1.3.6.1.4.1.8743.1.3.2.3", "storm " + std::to_string(i)}})));
   ASSERT_TRUE(WaitUntil([&] { return Occurrences(ReadFile(Out), "storm ") == 100; })) << ReadFile(Err);
+  ASSERT_TRUE(WaitUntil([&] { return Occurrences(ReadFile(started), "\n") >= 10; })) << ReadFile(Err);
   ASSERT_TRUE(Stop()) << ReadFile(Err);
   const std::string err = ReadFile(Err);
   const auto counts = ActionCounts(err);
   ASSERT_TRUE(counts) << err;
   EXPECT_EQ(counts->first + counts->second, 100) << err;
+  EXPECT_EQ(static_cast<size_t>(counts->first), Occurrences(ReadFile(started), "\n")) << err;
   // The hundred are judged within milliseconds of each other; even a second's stall of a loaded
   // machine in between could let only ten more start.
-  EXPECT_GE(counts->first, 10) << err;
   EXPECT_LE(counts->first, 20) << err;
   EXPECT_NE(err.find("dovrane: rule all: "), std::string::npos) << err;
   EXPECT_NE(err.find(" actions skipped (at most 10 a second, 4 running at once)\n"), std::string::npos) << err;
@@ -1384,8 +1390,10 @@ class SyslogReceiver {
           std::vector<std::string>{}, log, log);
       // Another test may take a port between its being found free and rsyslogd binding it: then
       // rsyslogd fails that input, and it starts again on others.
-      if (!WaitUntil([&] { return (UdpTaken(UdpPort) && TcpListening(TcpPort)) || FChild->Wait(0ms); }) ||
-          FChild->Wait(0ms) || ReadFile(log).find("error") != std::string::npos)
+      if (!WaitUntil([&] {
+            return (UdpTaken(UdpPort) && TcpListening(TcpPort)) || FChild->Wait(std::chrono::milliseconds(0));
+          }) ||
+          FChild->Wait(std::chrono::milliseconds(0)) || ReadFile(log).find("error") != std::string::npos)
         FChild.reset();
     }
   }
@@ -1466,7 +1474,7 @@ TEST_F(ConsoleProgram, JsonGivesTheSeverityAndOneLineABurstOfRepeats) {
     }
     ASSERT_TRUE(Stop()) << ReadFile(Err);
     const std::string out = ReadFile(Out);
-    EXPECT_EQ(Occurrences(out, "\"name\":\"Running\""), 1u) << out;
+    EXPECT_EQ(Occurrences(out, "\"trap\":\"Running\""), 1u) << out;
     EXPECT_EQ(Occurrences(out, "\"severity\":\"clear\"}\n"), 1u) << out;
     EXPECT_EQ(Occurrences(out, "\"severity\":\"critical\"}\n"), window == "0" ? 5u : 1u) << out;
     EXPECT_EQ(Occurrences(out, "\"severity\":\"critical\",\"repeated\":4}\n"), window == "0" ? 0u : 1u) << out;

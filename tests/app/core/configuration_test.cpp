@@ -158,7 +158,7 @@ TEST(ConfigurationText, RulesInTheirOrderAndTheRepeatWindow) {
   using namespace std::chrono_literals;
   const TConfiguration none = ParseConfiguration("[notifications]\n", kFile);
   EXPECT_TRUE(none.Rules.empty());
-  EXPECT_EQ(none.RepeatWindow, 10s) << "the default";
+  EXPECT_EQ(none.RepeatWindow, 0s) << "every trap its own entry, as without the file";
   const TConfiguration configuration = ParseConfiguration(
       "[rule power]\nmatch = Powerfail  # the maker's\nseverity = Critical\nrun = /usr/bin/logger -t \"dovrane "
       "power\"\ntimeout = 5s\n\n"
@@ -179,6 +179,7 @@ TEST(ConfigurationText, RulesInTheirOrderAndTheRepeatWindow) {
   EXPECT_TRUE(configuration.Rules[2].Terms.empty());
   EXPECT_EQ(configuration.RepeatWindow, 500ms);
   EXPECT_EQ(ParseConfiguration("[repeats]\nwindow = 0\n", kFile).RepeatWindow, 0ms);
+  EXPECT_EQ(ParseConfiguration("[repeats]\nwindow = 10\n", kFile).RepeatWindow, 10s);
   EXPECT_EQ(ParseConfiguration("[repeats]\nWINDOW = 2 M\n", kFile).RepeatWindow, 120s);
 }
 

@@ -192,12 +192,14 @@ TEST_F(PaneMemo, FirstLinesInTheirSeveritysColourAndRepeatsCountedInPlace) {
     SCOPED_TRACE(whole ? "shown anew" : "changed in place");
     if (whole) memo.Lines().Insert(memo.Lines().Count(), "below\r\n");  // not at the top: the whole text again
     QTextDocument& document = *memo.document();
-    ASSERT_EQ(document.findBlockByNumber(0).text(),
-              QStringLiteral("01/24/14 10:15:30\tTrap! \t127.0.0.1\tVelmora\tRunning"));
+    ASSERT_EQ(document.findBlockByNumber(0).text().toStdString(),
+              "01/24/14 10:15:30\tTrap! \t127.0.0.1\tVelmora\tRunning")
+        << ShownText(memo).toStdString();
     EXPECT_EQ(Colours(document.findBlockByNumber(0)), std::set<std::optional<QRgb>>{std::nullopt});
-    const QTextBlock first = document.findBlockByNumber(2);
-    EXPECT_EQ(first.text(), QStringLiteral("01/24/14 10:15:30\tTrap! \t127.0.0.1\tVelmora\tPowerfail\t"
-                                           "(repeated 4 times, last at 01/24/14 10:15:34)"));
+    const QTextBlock first = document.findBlockByNumber(3);  // after the first entry and its empty line
+    EXPECT_EQ(first.text().toStdString(),
+              "01/24/14 10:15:30\tTrap! \t127.0.0.1\tVelmora\tPowerfail\t(repeated 4 times, last at 01/24/14 10:15:34)")
+        << ShownText(memo).toStdString();
     EXPECT_EQ(Colours(first), std::set<std::optional<QRgb>>{red});
     EXPECT_EQ(Colours(first.next()), std::set<std::optional<QRgb>>{std::nullopt});
     EXPECT_EQ(ShownText(memo), ExpectedText(memo.Lines()));
