@@ -79,7 +79,7 @@ struct TConfiguration {
   TEnterpriseSelection Enterprises;
   std::vector<std::string> MibFolders;  // as [mibs] folders lists them, each made a full path
   TUsmUsers Users;
-  std::vector<TRule> Rules;  // in the file's order
+  std::vector<TRule> Rules;                   // in the file's order
   std::chrono::milliseconds RepeatWindow{0};  // none folded without [repeats]
 };
 

@@ -38,9 +38,9 @@ struct TPollingSettings {
   // The SNMPv3 engine (app/core/enginestate.h keeps it between runs) and whether informs are
   // answered ([notifications] answer-informs).
   TAnswering Answering;
-  TEnterpriseSelection Enterprises;               // whose traps are shown ([notifications] enterprises)
-  std::shared_ptr<const TMibTree> Mibs;           // the MIB modules loaded; none: those built into the program
-  std::vector<TRule> Rules;                       // [rule NAME] sections, in order
+  TEnterpriseSelection Enterprises;           // whose traps are shown ([notifications] enterprises)
+  std::shared_ptr<const TMibTree> Mibs;       // the MIB modules loaded; none: those built into the program
+  std::vector<TRule> Rules;                   // [rule NAME] sections, in order
   std::chrono::milliseconds RepeatWindow{0};  // [repeats] window; 0: nothing folded
 };
 
