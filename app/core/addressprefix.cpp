@@ -100,13 +100,17 @@ std::optional<TAddressPrefix> TAddressPrefix::Parse(std::string_view Text) {
 
 bool TAddressPrefix::Contains(std::string_view Address) const {
   const auto address = ParseAddress(Address);
-  if (!address || address->V6 != FAddress.V6) return false;
+  return address && Contains(*address);
+}
+
+bool TAddressPrefix::Contains(const TAddressOctets& Address) const {
+  if (Address.V6 != FAddress.V6) return false;
   const int whole = FBits / 8;
   for (int i = 0; i < whole; ++i)
-    if (address->Octets[i] != FAddress.Octets[i]) return false;
+    if (Address.Octets[i] != FAddress.Octets[i]) return false;
   if (const int rest = FBits % 8; rest != 0) {
     const auto mask = static_cast<uint8_t>(0xFF << (8 - rest));
-    if ((address->Octets[whole] & mask) != (FAddress.Octets[whole] & mask)) return false;
+    if ((Address.Octets[whole] & mask) != (FAddress.Octets[whole] & mask)) return false;
   }
   return true;
 }

@@ -27,6 +27,8 @@ class TAddressPrefix {
   // Whether Address, numeric text as the receiver gives a sender, is in the prefix. An address of
   // the other family is not, nor is text that is no address.
   bool Contains(std::string_view Address) const;
+  // The same for an address already parsed, as a rule set does once for the many rules it tries.
+  bool Contains(const TAddressOctets& Address) const;
 
  private:
   TAddressOctets FAddress;

@@ -129,7 +129,8 @@ bool TRuleSet::TermAt(const TTerm& Term, size_t Token) const {
   return true;
 }
 
-bool TRuleSet::TakesBeyondWords(const TRule& Rule, const TTrap& Trap) const {
+bool TRuleSet::TakesBeyondWords(const TRule& Rule, const TTrap& Trap,
+                                std::optional<std::optional<TAddressOctets>>& Sender) const {
   if (Rule.Specific && *Rule.Specific != Trap.Specific) return false;
   if (!Rule.Enterprise.empty()) {
     const std::string& enterprise = Trap.Enterprise;
@@ -137,7 +138,9 @@ bool TRuleSet::TakesBeyondWords(const TRule& Rule, const TTrap& Trap) const {
         (enterprise.size() != Rule.Enterprise.size() && enterprise[Rule.Enterprise.size()] != '.'))
       return false;
   }
-  return !Rule.Sender || Rule.Sender->Contains(Trap.Sender);
+  if (!Rule.Sender) return true;
+  if (!Sender) Sender = ParseAddress(Trap.Sender);
+  return *Sender && Rule.Sender->Contains(**Sender);
 }
 
 TRuleVerdict TRuleSet::Judge(const TTrap& Trap, const TDisplayEntry& Entry) {
@@ -159,9 +162,10 @@ TRuleVerdict TRuleSet::Judge(const TTrap& Trap, const TDisplayEntry& Entry) {
       }
     }
   }
+  std::optional<std::optional<TAddressOctets>> sender;
   for (size_t r = 0; r < FRules.size(); ++r) {
     if (FHasTerms[r] && !FWordsFound[r]) continue;
-    if (!TakesBeyondWords(FRules[r], Trap)) continue;
+    if (!TakesBeyondWords(FRules[r], Trap, sender)) continue;
     return {&FRules[r], FRules[r].Severity.value_or(DefaultSeverity(Trap))};
   }
   return {nullptr, DefaultSeverity(Trap)};

@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,7 +69,9 @@ class TRuleSet {
   void AddBindingLines(const TTrap& Trap, const TDisplayEntry& Entry);
   const TSlot* Find(uint64_t Hash) const;
   bool TermAt(const TTerm& Term, size_t Token) const;
-  bool TakesBeyondWords(const TRule& Rule, const TTrap& Trap) const;
+  // Sender: the trap's sender parsed, once a rule needs it (none: not yet).
+  bool TakesBeyondWords(const TRule& Rule, const TTrap& Trap,
+                        std::optional<std::optional<TAddressOctets>>& Sender) const;
 
   std::vector<TRule> FRules;
   std::vector<uint8_t> FHasTerms;  // by rule
