@@ -2,7 +2,9 @@
 # Installs the Debian packages Dovrane needs, by purpose; only what is missing is installed, and it
 # is safe to run again. Purposes (several may be given; none means build):
 #   build    building and running the Linux program, its tests and benchmarks compiled (but not run)
-#   test     running the Linux suite: the peers and tools its tests drive, the package's checks
+#   test     running the Linux suite: the peers and tools its tests drive, the package's checks; and
+#            rsyslog, whose rsyslogd the forwarding tests start themselves on loopback, so it is
+#            installed without starting or enabling its system service
 #   windows  the Windows build and its tests under Wine: mingw-w64, Wine, NSIS, librsvg's rsvg-convert
 #            (which draws the icon from its SVG), and the Linux peers its tests use
 #   package  the Debian package (cpack's DEB generator)
@@ -21,13 +23,14 @@ windows=("${peers[@]}" g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 fo
 package=(dpkg-dev)
 bench=(libsnmp-dev)
 bench_daemons=(snmptrapd)
+test_daemons=(rsyslog)
 
 packages=("${build[@]}")
 daemons=()
 for purpose in "${@:-build}"; do
   case "$purpose" in
     build) ;;
-    test) packages+=("${test[@]}") ;;
+    test) packages+=("${test[@]}"); daemons+=("${test_daemons[@]}") ;;
     windows) packages+=("${windows[@]}") ;;
     package) packages+=("${package[@]}") ;;
     bench) packages+=("${bench[@]}"); daemons+=("${bench_daemons[@]}") ;;
@@ -41,14 +44,14 @@ missing=()
 for p in $(printf '%s\n' "${packages[@]}" | sort -u); do
   installed "$p" || missing+=("$p")
 done
-bench_missing=()
+daemons_missing=()
 for p in "${daemons[@]}"; do
-  installed "$p" || bench_missing+=("$p")
+  installed "$p" || daemons_missing+=("$p")
 done
 
-if ((${#missing[@]} + ${#bench_missing[@]})); then
+if ((${#missing[@]} + ${#daemons_missing[@]})); then
   if [ "$(id -u)" -ne 0 ]; then
-    echo "setup: these packages are missing and need root to install: ${missing[*]} ${bench_missing[*]}" >&2
+    echo "setup: these packages are missing and need root to install: ${missing[*]} ${daemons_missing[*]}" >&2
     exit 1
   fi
   export DEBIAN_FRONTEND=noninteractive
@@ -58,7 +61,7 @@ if ((${#missing[@]})); then
   apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-if ((${#bench_missing[@]})); then
+if ((${#daemons_missing[@]})); then
   # A policy that refuses every service start keeps the package's daemon from running during the
   # install; whatever policy was there before is put back afterwards.
   policy=/usr/sbin/policy-rc.d
@@ -75,8 +78,8 @@ if ((${#bench_missing[@]})); then
   chmod 755 "$policy"
   installed_now() { dpkg-query -W -f='${db:Status-Status} ${Package}\n' | awk '$1 == "installed" { print $2 }' | sort; }
   before=$(installed_now)
-  apt-get install -y -qq --no-install-recommends "${bench_missing[@]}"
-  # Nor may any daemon that came with it (snmptrapd pulls in snmpd) start at the next boot.
+  apt-get install -y -qq --no-install-recommends "${daemons_missing[@]}"
+  # Nor may any daemon that came with them (snmptrapd pulls in snmpd) start at the next boot.
   for p in $(comm -13 <(echo "$before") <(installed_now)); do
     for unit in $(dpkg -L "$p" | grep -E '^(/usr)?/lib/systemd/system/[^/@]+\.(service|socket|timer)$' || true); do
       if command -v systemctl >/dev/null; then systemctl disable --no-reload --quiet "${unit##*/}" || true; fi

@@ -186,6 +186,8 @@ TPollingSettings PollingSettings(const TRunOptions& Options, const std::function
     settings.Accepted = {configuration.AcceptV1, configuration.AcceptV2c, configuration.AcceptV3};
     settings.Users = std::move(configuration.Users);
     settings.Answering.AnswerInforms = configuration.AnswerInforms;
+    settings.Rules = std::move(configuration.Rules);
+    settings.RepeatWindow = configuration.RepeatWindow;
     settings.Enterprises = std::move(configuration.Enterprises);
     mibFolders = std::move(configuration.MibFolders);
   }

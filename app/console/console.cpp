@@ -19,6 +19,7 @@
 #include "app/system/configurationfile.h"
 #include "app/system/executable.h"
 #include "app/system/logplace.h"
+#include "app/system/standardoutput.h"
 #include "app/system/stoprequest.h"
 
 namespace {
@@ -68,7 +69,7 @@ int RunConsole(const TRunOptions& Options, const TPollingSettings& Settings) {
   if (Options.Json)
     polling.Outputs().Add<TJsonOutput>(output);
   else
-    polling.Outputs().Add<TTextOutput>(output);
+    polling.Outputs().Add<TTextOutput>(output, ColourOnStandardOutput());
   polling.Log().OnNotice = [](const std::string& text) { Say(text); };
   TAcceptHints acceptHints(Settings.Accepted, Settings.ConfigurationFile);
   TIgnoredReporter ignoredReporter;
@@ -98,6 +99,7 @@ int RunConsole(const TRunOptions& Options, const TPollingSettings& Settings) {
   // Output that nobody reads any more ends the console as a stop request does.
   while (!output.NobodyReads() && !stopRequest.WaitUntil(timer.Due())) {
     runCycle();
+    for (const std::string& notice : polling.TakeRuleNotices()) Say(ForTerminal(notice));
     bindReporter.Report(polling);
     const auto now = std::chrono::steady_clock::now();
     if (const auto line = lossReporter.Report(polling.Loss(), now)) Say(*line);
@@ -107,6 +109,12 @@ int RunConsole(const TRunOptions& Options, const TPollingSettings& Settings) {
   // Traps that had arrived when the signal came are still shown and logged.
   polling.StopReceiving();
   while (polling.QueuedCount() > 0) runCycle();
+  // The bursts of repeats under way are told now, not lost.
+  try {
+    cycle.EndRepeats();
+  } catch (const std::exception& e) {
+    Say(e.what());
+  }
   if (const auto line = ignoredReporter.Flush(std::chrono::steady_clock::now(), true)) Say(*line);
   output.Finish();
   int status = output.NobodyReads() ? 3 : 0;
@@ -122,6 +130,9 @@ int RunConsole(const TRunOptions& Options, const TPollingSettings& Settings) {
   }
   if (polling.Log().RecordsDropped() > 0)
     Say(CountText(polling.Log().RecordsDropped(), "record") + " not kept for " + logFile.Path());
+  polling.EndActions();
+  for (const std::string& notice : polling.TakeRuleNotices()) Say(ForTerminal(notice));
+  if (const std::string rules = polling.RulesText(); !rules.empty()) Say(rules);
   if (const std::string answers = polling.AnswersText(); !answers.empty()) Say(answers);
   if (const std::string usm = polling.Engine().Stats().Text(); !usm.empty()) Say("SNMPv3: " + usm);
   const TIgnoredCounts& ignored = cycle.Ignored();

@@ -13,6 +13,7 @@ namespace {
 
 constexpr std::size_t kMaxUserNameOctets = 32;
 constexpr std::size_t kMinPasswordOctets = 8;
+constexpr std::size_t kMaxRuleNameOctets = 64;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -38,7 +39,7 @@ bool IsWord(std::string_view Word, std::string_view Lower) {
 // Control octets never belong in the text; TAB does, CR only before LF (taken off before this).
 bool IsControl(char c) { return (static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == '\x7f'; }
 
-enum class TSection { None, Notifications, Mibs, User };
+enum class TSection { None, Notifications, Mibs, User, Rule, Repeats };
 
 // An enterprise identifier as enterprises takes it: dotted numbers, with a dot in front or not.
 std::optional<std::string> EnterprisePrefix(std::string_view Word) {
@@ -95,13 +96,18 @@ class TParser {
     if (key.empty()) Fail(Number, "no key before \"=\"");
     switch (FSection) {
       case TSection::None:
-        Fail(Number, "a key before any section; keys go under [notifications], [mibs] or [user NAME]");
+        Fail(Number,
+             "a key before any section; keys go under [notifications], [mibs], [user NAME], [rule NAME] or [repeats]");
       case TSection::Notifications:
         return NotificationsKey(key, value, Number);
       case TSection::Mibs:
         return MibsKey(key, value, Number);
       case TSection::User:
         return UserKey(key, value, Number);
+      case TSection::Rule:
+        return RuleKey(key, value, Number);
+      case TSection::Repeats:
+        return RepeatsKey(key, value, Number);
     }
   }
 
@@ -141,8 +147,13 @@ class TParser {
       FSection = TSection::Mibs;
     } else if (IsWord(kind, "user")) {
       UserHeader(name, Number);
+    } else if (IsWord(kind, "rule")) {
+      RuleHeader(name, Number);
+    } else if (IsWord(kind, "repeats") && name.empty()) {
+      Once(FRepeatsLine, "[repeats]", Number);
+      FSection = TSection::Repeats;
     } else {
-      Fail(Number, "unknown section; sections are [notifications], [mibs] and [user NAME]");
+      Fail(Number, "unknown section; sections are [notifications], [mibs], [user NAME], [rule NAME] and [repeats]");
     }
   }
 
@@ -157,6 +168,40 @@ class TParser {
       Fail(Number, "more than " + std::to_string(MaxConfigurationUsers) + " users");
     FSection = TSection::User;
     FUser.Name = Name;
+  }
+
+  void RuleHeader(std::string_view Name, std::size_t Number) {
+    if (Name.empty()) Fail(Number, "a rule section needs a name: [rule NAME]");
+    if (Name.size() > kMaxRuleNameOctets) Fail(Number, "a rule name is at most 64 octets long");
+    const auto [first, added] = FRuleLines.try_emplace(std::string(Name), Number);
+    if (!added)
+      Fail(Number,
+           "rule \"" + first->first + "\" is defined twice (first on line " + std::to_string(first->second) + ")");
+    if (FRuleLines.size() > MaxConfigurationRules)
+      Fail(Number, "more than " + std::to_string(MaxConfigurationRules) + " rules");
+    FSection = TSection::Rule;
+    FConfiguration.Rules.emplace_back().Name = Name;
+    FRuleKeyLines.clear();
+  }
+
+  void RuleKey(std::string_view Key, std::string_view Value, std::size_t Number) {
+    std::string reason = SetRuleKey(FConfiguration.Rules.back(), Key, Value);
+    if (reason == "unknown key")
+      Fail(Number,
+           "unknown key in [rule]; it takes match, enterprise, specific, sender, severity, run, timeout, forward and "
+           "facility");
+    if (!reason.empty()) Fail(Number, reason);
+    std::string key(Key);
+    for (char& c : key) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    Once(FRuleKeyLines[key], key, Number);
+  }
+
+  void RepeatsKey(std::string_view Key, std::string_view Value, std::size_t Number) {
+    if (!IsWord(Key, "window")) Fail(Number, "unknown key in [repeats]; it takes window");
+    Once(FWindowLine, "window", Number);
+    const auto window = ConfigurationTime(WordsOf(Value));
+    if (!window) Fail(Number, "window takes a time up to an hour (10s, 500ms, 2m), or 0 for none");
+    FConfiguration.RepeatWindow = *window;
   }
 
   void NotificationsKey(std::string_view Key, std::string_view Value, std::size_t Number) {
@@ -311,7 +356,11 @@ class TParser {
   // Each user's name and the line of its header. A map, so that many users cost no more than
   // their number times its logarithm to check for a repeated name.
   std::map<std::string, std::size_t, std::less<>> FUserLines;
-  TUsmUser FUser;  // the user of the section being read
+  TUsmUser FUser;                                                 // the user of the section being read
+  std::map<std::string, std::size_t, std::less<>> FRuleLines;     // each rule's name and header line
+  std::map<std::string, std::size_t, std::less<>> FRuleKeyLines;  // the keys of the rule being read
+  std::size_t FRepeatsLine = 0;
+  std::size_t FWindowLine = 0;
   std::size_t FAuthLine = 0;
   std::size_t FAuthPasswordLine = 0;
   std::size_t FPrivLine = 0;

@@ -19,6 +19,18 @@
 //   priv = aes                     des | 3des | aes | aes192 | aes256 | aes192c | aes256c | none
 //   priv-password = ...            at least 8 octets
 //
+//   [rule powerfail]               one section a rule, as many as wanted, tried in the file's order:
+//   match = Powerfail              the first that takes a trap gives it its severity, program and
+//   severity = critical            syslog destination; its keys are those of app/core/rule.h
+//   run = /usr/local/bin/page-oncall
+//   timeout = 30s
+//   forward = syslog://192.0.2.10:514
+//
+//   [repeats]
+//   window = 10s                   the same trap again within it is folded (repeatfolder.h): a
+//                                  number and s (or no unit), ms or m, up to an hour; 0 (and
+//                                  without the key): none, every trap its own entry
+//
 // aes192 and aes256 make the localised key long enough for the cipher as net-snmp's AES-192 and
 // AES-256 do, aes192c and aes256c as Cisco's devices (net-snmp's AES192C and AES256C) do
 // (snmp/v3modes.h).
@@ -39,20 +51,23 @@
 //   octets is refused (the least RFC 3414 asks for). At most MaxConfigurationUsers users.
 // - Refused, each at its line: a NUL or another control octet but TAB (not a text file); a
 //   section header without "]" or with text after it; an unknown or repeated section; a user
-//   named twice; a line without "=" or without a key; a key outside a section, unknown in its
-//   section or given twice; an empty value or an unknown word.
+//   or rule named twice (a rule name is 1 to 64 octets, at most MaxConfigurationRules rules); a
+//   line without "=" or without a key; a key outside a section, unknown in its section or given
+//   twice; an empty value or an unknown word.
 //
 // Every error is one line, "FILE:LINE: reason", or "FILE: reason" where no line applies. It shows
-// none of the line's text but a user name, so it never holds a password or any part of one, even
-// one put by mistake where a key, a section or a word belongs.
+// none of the line's text but a user or rule name, so it never holds a password or any part of
+// one, even one put by mistake where a key, a section or a word belongs.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/core/rule.h"
 #include "app/core/trapcatalogue.h"
 #include "snmp/usmuser.h"
 
@@ -64,6 +79,8 @@ struct TConfiguration {
   TEnterpriseSelection Enterprises;
   std::vector<std::string> MibFolders;  // as [mibs] folders lists them, each made a full path
   TUsmUsers Users;
+  std::vector<TRule> Rules;                   // in the file's order
+  std::chrono::milliseconds RepeatWindow{0};  // none folded without [repeats]
 };
 
 class TConfigurationError : public std::runtime_error {
@@ -72,6 +89,7 @@ class TConfigurationError : public std::runtime_error {
 };
 
 inline constexpr std::size_t MaxConfigurationUsers = 1024;
+inline constexpr std::size_t MaxConfigurationRules = 1024;
 
 // The configuration Text describes; FileName names it in errors. Passwords go from Text straight
 // into the users' TSecretBytes; no other copy of them is made. Time and memory grow in proportion

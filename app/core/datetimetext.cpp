@@ -1,5 +1,8 @@
 #include "app/core/datetimetext.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "app/system/localtime.h"
 
 std::string DateTimeText(const std::tm& LocalTime) { return ShortDateText(LocalTime) + " " + LongTimeText(LocalTime); }
@@ -15,4 +18,13 @@ const std::string& TDateTimeTexts::TextOf(const std::tm& LocalTime) {
     FKept = true;
   }
   return FText;
+}
+
+std::string IsoTime(const std::tm& LocalTime) {
+  char text[40];
+  const long offset = UtcOffsetSeconds(LocalTime) / 60;
+  const size_t n = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &LocalTime);
+  std::snprintf(text + n, sizeof text - n, "%c%02ld:%02ld", offset < 0 ? '-' : '+', std::labs(offset) / 60,
+                std::labs(offset) % 60);
+  return text;
 }

@@ -78,6 +78,13 @@ bool TPollCycle::ShowWaitingTraps() {
       FCatalogue.NameTrap(FTrap);
       const TDisplayEntry entry = BuildEntry(FTrap, FDateTimes.TextOf(FTrap.Time));
       ++FShownCount;
+      const TRuleVerdict verdict = FRules ? FRules->Judge(FTrap, entry) : TRuleVerdict{nullptr, DefaultSeverity(FTrap)};
+      FTrap.Rule = verdict.Rule;
+      FTrap.Severity = verdict.Severity;
+      const TRepeatMark mark =
+          FRepeats ? FRepeats->Offer(FTrap, FShownCount, FClock.Monotonic()) : TRepeatMark{FShownCount, 0};
+      FTrap.Burst = mark.Burst;
+      FTrap.Repeat = mark.Repeat;
       FOutputs.Write({FTrap, entry});
     }
     // A trap storm must not hold the caller for long: the rest waits for the next cycle, which is
@@ -85,6 +92,19 @@ bool TPollCycle::ShowWaitingTraps() {
     if (FClock.Monotonic() >= deadline) return true;
   }
   return false;
+}
+
+bool TPollCycle::TellEndedRepeats(bool All) {
+  if (!FRepeats) return false;
+  const std::vector<TRepeatEnd> ended = FRepeats->Expire(FClock.Monotonic(), All);
+  for (const TRepeatEnd& burst : ended) FOutputs.RepeatsEnded(burst);
+  return !ended.empty();
+}
+
+void TPollCycle::EndRepeats() {
+  // Only what was told needs the outputs' end of a cycle (their flush); without it, the log's
+  // write-out is left to the end it always had.
+  if (TellEndedRepeats(true)) FOutputs.EndCycle();
 }
 
 void TPollCycle::Run() {
@@ -96,6 +116,7 @@ void TPollCycle::Run() {
     std::exception_ptr failure;
     try {
       budgetSpent = ShowWaitingTraps();
+      TellEndedRepeats(false);
     } catch (...) {
       failure = std::current_exception();
     }

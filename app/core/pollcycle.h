@@ -11,6 +11,8 @@
 #include "app/core/datetimetext.h"
 #include "app/core/displayentry.h"
 #include "app/core/ignoredcounts.h"
+#include "app/core/repeatfolder.h"
+#include "app/core/rulematch.h"
 #include "app/core/trap.h"
 #include "app/core/trapcatalogue.h"
 #include "app/core/trapoutput.h"
@@ -49,7 +51,8 @@ TDisplayEntry BuildEntry(const TTrap& Trap, const std::string& DateTime);
 
 // One run of the timer's tick handler: takes every waiting datagram from the receiver, keeps the
 // traps of the enterprises the catalogue keeps (counting every other datagram as ignored), makes
-// each one's record and display entry and hands them to the outputs, then ends the outputs' cycle,
+// each one's record and display entry, judges it by the rules and folds its repeats, and hands them
+// to the outputs, then tells them of the bursts of repeats that ended and ends the outputs' cycle,
 // and always restarts the timer. Exceptions from the receiver or the outputs pass through after
 // the timer restart.
 class TPollCycle {
@@ -59,6 +62,14 @@ class TPollCycle {
 
   // The tick handler (Timer1Timer).
   void Run();
+
+  // The rules each trap is judged by (without, each has its default severity), and what folds
+  // repeats (without, none are folded); both outlive the cycle.
+  void SetRules(TRuleSet* Rules) { FRules = Rules; }
+  void SetRepeats(TRepeatFolder* Repeats) { FRepeats = Repeats; }
+  // Ends every burst of repeats now, telling the outputs and ending their cycle when any had
+  // repeats (the console's end).
+  void EndRepeats();
 
   // How long one cycle keeps taking datagrams before it ends and asks for the next cycle at once.
   void SetReceiveBudget(std::chrono::milliseconds Budget) { FReceiveBudget = Budget; }
@@ -75,12 +86,16 @@ class TPollCycle {
   // The receive loop; true when it ended for the budget.
   bool ShowWaitingTraps();
   void CountIgnored(TIgnoreReason Reason, const std::string& Detail);
+  // Tells the outputs of the bursts that ended (or all, All); true when there were any.
+  bool TellEndedRepeats(bool All);
 
   TTrapReceiver& FReceiver;
   const TTrapCatalogue& FCatalogue;
   TTrapOutputs& FOutputs;
   TCycleTimer& FTimer;
   TClock& FClock;
+  TRuleSet* FRules = nullptr;
+  TRepeatFolder* FRepeats = nullptr;
   std::chrono::milliseconds FReceiveBudget{100};
   uint64_t FShownCount = 0;
   TIgnoredCounts FIgnored;

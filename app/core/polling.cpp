@@ -1,7 +1,9 @@
 #include "app/core/polling.h"
 
+#include <algorithm>
 #include <utility>
 
+#include "app/core/actionoutput.h"
 #include "app/core/bindfailure.h"
 #include "app/core/counttext.h"
 #include "app/core/lossreport.h"
@@ -54,13 +56,46 @@ std::string Enumeration(const std::vector<std::string>& Items) {
 TPolling::TPolling(const TPollingSettings& Settings, TPaneLines& Lines, TCycleTimer& Timer,
                    std::function<bool()> LogToFile)
     : FUsers(Settings.Users),
+      FRules(Settings.Rules),
+      FRepeats(Settings.RepeatWindow),
       FAddressesNamed(!Settings.Listen.empty()),
       FListeners(MakeListeners(Settings, FUsers)),
       FReceiver(Pointers(FListeners), Settings.Accepted, Settings.Answering),
       FLogFile(Settings.LogFile),
       FCatalogue(Settings.Enterprises, Settings.Mibs),
       FLog(AddPaneAndLog(FOutputs, Lines, FLogQueue, FLogFile, std::move(LogToFile))),
-      FCycle(FReceiver, FCatalogue, FOutputs, Timer, FClock) {}
+      FCycle(FReceiver, FCatalogue, FOutputs, Timer, FClock) {
+  FCycle.SetRules(&FRules);
+  FCycle.SetRepeats(&FRepeats);
+  const auto& rules = FRules.Rules();
+  if (std::any_of(rules.begin(), rules.end(), [](const TRule& rule) { return !rule.Run.empty(); })) {
+    FRunner = std::make_unique<TActionRunner>();
+    FOutputs.Add<TActionOutput>(FRules, *FRunner);
+  }
+  if (std::any_of(rules.begin(), rules.end(), [](const TRule& rule) { return rule.Forward.has_value(); }))
+    FForward = &FOutputs.Add<TForwardOutput>(FRules);
+}
+
+std::vector<std::string> TPolling::TakeRuleNotices() {
+  std::vector<std::string> notices;
+  if (FRunner) notices = FRunner->TakeNotices();
+  if (FForward)
+    for (std::string& notice : FForward->TakeNotices()) notices.push_back(std::move(notice));
+  return notices;
+}
+
+void TPolling::EndActions() {
+  if (FRunner) FRunner->Stop();
+}
+
+std::string TPolling::RulesText() const {
+  std::string text;
+  if (FRunner && FRunner->Started() + FRunner->Skipped() > 0)
+    text = CountText(FRunner->Started(), "action") + " run, " + std::to_string(FRunner->Skipped()) + " skipped";
+  if (FForward && FForward->Lost() > 0)
+    text += (text.empty() ? "" : "; ") + CountText(FForward->Lost(), "syslog message") + " lost";
+  return text;
+}
 
 std::string TPolling::PortState() const {
   std::vector<std::string> bound, opening, failed;

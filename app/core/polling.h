@@ -1,6 +1,7 @@
 // The polling behind every front end (the console, the Qt window, the Win32 window): the listeners
-// on the trap port, the receiver over them, the catalogue, the outputs (the front end's pane and
-// the log, then what the front end adds), the clock, and the cycle. A new front end, or a new
+// on the trap port, the receiver over them, the catalogue, the rules and the repeats folded, the
+// outputs (the front end's pane and the log, the rules' programs and syslog destinations, then
+// what the front end adds), the clock, and the cycle. A new front end, or a new
 // setting, is made here once.
 #pragma once
 
@@ -9,10 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "app/core/actionrunner.h"
 #include "app/core/clock.h"
+#include "app/core/forwardoutput.h"
 #include "app/core/logoutput.h"
 #include "app/core/panelines.h"
 #include "app/core/pollcycle.h"
+#include "app/core/repeatfolder.h"
+#include "app/core/rulematch.h"
 #include "app/core/trapcatalogue.h"
 #include "app/core/traplog.h"
 #include "app/core/trapoutput.h"
@@ -33,8 +38,10 @@ struct TPollingSettings {
   // The SNMPv3 engine (app/core/enginestate.h keeps it between runs) and whether informs are
   // answered ([notifications] answer-informs).
   TAnswering Answering;
-  TEnterpriseSelection Enterprises;      // whose traps are shown ([notifications] enterprises)
-  std::shared_ptr<const TMibTree> Mibs;  // the MIB modules loaded; none: those built into the program
+  TEnterpriseSelection Enterprises;           // whose traps are shown ([notifications] enterprises)
+  std::shared_ptr<const TMibTree> Mibs;       // the MIB modules loaded; none: those built into the program
+  std::vector<TRule> Rules;                   // [rule NAME] sections, in order
+  std::chrono::milliseconds RepeatWindow{0};  // [repeats] window; 0: nothing folded
 };
 
 class TPolling {
@@ -77,6 +84,14 @@ class TPolling {
   const TUsmEngine& Engine() const { return FReceiver.Engine(); }
   const TTrapCatalogue& Catalogue() const { return FCatalogue; }
 
+  // Lines about the rules' programs and syslog destinations since the last call: a program that
+  // failed or was killed, actions skipped, a destination that cannot be reached or lost messages.
+  std::vector<std::string> TakeRuleNotices();
+  // "3 actions run, 90 skipped; 2 syslog messages lost": empty while none of these happened.
+  std::string RulesText() const;
+  // Ends the rules' programs as TActionRunner::Stop does, so that RulesText counts every action.
+  void EndActions();
+
   // Datagrams lost by all listeners together.
   TDatagramLoss Loss() const;
   // Stops every listener draining its socket (what was taken is still delivered).
@@ -88,6 +103,9 @@ class TPolling {
   // Made in this order, and gone in the reverse: the cycle first, the queue last.
   TLogQueue FLogQueue;
   TUsmUsers FUsers;
+  TRuleSet FRules;
+  TRepeatFolder FRepeats;
+  std::unique_ptr<TActionRunner> FRunner;  // only when a rule runs a program
   bool FAddressesNamed;
   std::vector<std::unique_ptr<TTrapListener>> FListeners;
   TSnmpTrapReceiver FReceiver;
@@ -95,6 +113,7 @@ class TPolling {
   TTrapCatalogue FCatalogue;
   TTrapOutputs FOutputs;
   TLogOutput& FLog;
+  TForwardOutput* FForward = nullptr;  // only when a rule forwards
   TSystemClock FClock;
   TPollCycle FCycle;
 };

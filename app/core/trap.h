@@ -11,7 +11,10 @@
 #include <string_view>
 #include <vector>
 
+#include "app/core/severity.h"
 #include "snmp/v3modes.h"
+
+struct TRule;
 
 // The PDU a trap arrived in.
 enum class TPduKind : uint8_t {
@@ -49,6 +52,13 @@ class TTrap {
   bool EnterpriseNamed = false;  // the catalogue names the enterprise, so its identifier need not be shown
   std::string Module;            // the MIB module that defines the notification; empty where none does
   std::string Notification;      // its name there ("linkDown", "acmeDoorOpened"); empty where none does
+  // What the rules make of it (rulematch.h): the first rule that takes it, if any, and its severity.
+  const TRule* Rule = nullptr;
+  TSeverity Severity = TSeverity::None;
+  // Its place among repeats (repeatfolder.h): the number of its burst's first trap, and 0 for that
+  // first trap, 1 for the first repeat, ...
+  uint64_t Burst = 0;
+  uint32_t Repeat = 0;
 
   // The bindings its entry shows, in message order; bindings left out for their size are counted.
   size_t BindingCount() const { return FBindings.size(); }

@@ -1,11 +1,8 @@
 #include "app/core/trapjson.h"
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "app/core/bindingtext.h"
+#include "app/core/datetimetext.h"
 #include "app/system/codepage1252.h"
-#include "app/system/localtime.h"
 
 namespace {
 
@@ -51,15 +48,6 @@ void AppendName(std::string& out, std::string_view name) {
     out += "null";
   else
     AppendString(out, name);
-}
-
-std::string IsoTime(const std::tm& time) {
-  char text[40];
-  const long offset = UtcOffsetSeconds(time) / 60;
-  const size_t n = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &time);
-  std::snprintf(text + n, sizeof text - n, "%c%02ld:%02ld", offset < 0 ? '-' : '+', std::labs(offset) / 60,
-                std::labs(offset) % 60);
-  return text;
 }
 
 // The version field as SNMP names its versions.
@@ -132,6 +120,11 @@ std::string TrapJson(const TTrap& Trap) {
   }
   json += ']';
   if (Trap.BindingsLeft > 0) json += ",\"bindings_not_shown\":" + std::to_string(Trap.BindingsLeft);
+  json += ",\"severity\":";
+  if (Trap.Severity == TSeverity::None)
+    json += "null";
+  else
+    json += "\"" + std::string(SeverityName(Trap.Severity)) + "\"";
   json += '}';
   return json;
 }

@@ -24,6 +24,8 @@
 //                 OCTET STRING: all its octets as HexPairs) and line (the binding's line in the
 //                 entry: "ifOperStatus.3: down(2)"); the bindings the entry shows (bindingbudget.h)
 //   bindings_not_shown  only when the entry leaves bindings out: how many
+//   severity      "critical", "major", "minor", "warning", "info" or "clear" (rulematch.h); null
+//                 where no rule gives one and the trap has no default
 // Texts from devices are given in UTF-8, read as UTF-8 where they are UTF-8 text and as code page
 // 1252 otherwise (IsUtf8Text), and escaped as JSON requires; control characters are always escaped,
 // so no octet can break the line or disturb a terminal.

@@ -21,6 +21,10 @@ void TTrapOutputs::Write(const TShownTrap& Shown) {
   ForEach(FOutputs, [&](TTrapOutput& output) { output.Write(Shown); });
 }
 
+void TTrapOutputs::RepeatsEnded(const TRepeatEnd& Ended) {
+  ForEach(FOutputs, [&](TTrapOutput& output) { output.RepeatsEnded(Ended); });
+}
+
 void TTrapOutputs::EndCycle(std::exception_ptr Earlier) {
   ForEach(
       FOutputs, [](TTrapOutput& output) { output.EndCycle(); }, Earlier);

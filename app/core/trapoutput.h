@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/core/displayentry.h"
+#include "app/core/repeatfolder.h"
 #include "app/core/trap.h"
 
 // A trap as the cycle shows it: its record and its display entry, valid during the call only; an
@@ -25,6 +26,8 @@ class TTrapOutput {
   // The cycle has shown its traps: what an output does once a cycle (the pane's trim, the log's
   // write-out, a flush). Called after every cycle, also one that failed.
   virtual void EndCycle() {}
+  // A burst of repeats has ended (repeatfolder.h): told before the end of the cycle.
+  virtual void RepeatsEnded(const TRepeatEnd& /*Ended*/) {}
 };
 
 // The outputs in the order they are given each trap. One that throws does not keep the trap, or
@@ -42,6 +45,8 @@ class TTrapOutputs {
 
   // Throws the first failure of an output.
   void Write(const TShownTrap& Shown);
+  // Throws the first failure of an output.
+  void RepeatsEnded(const TRepeatEnd& Ended);
   // Throws Earlier, a failure of the cycle before it ended, else the first failure of an output.
   void EndCycle(std::exception_ptr Earlier = nullptr);
 

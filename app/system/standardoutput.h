@@ -14,3 +14,8 @@ struct TOutputWrite {
 
 // Writes Octets, stopping at the first failure.
 TOutputWrite WriteStandardOutput(std::string_view Octets);
+
+// Whether the console colours its severity tags: standard output is a terminal and NO_COLOR is
+// not set (https://no-color.org). On Windows never: its console takes colour sequences only once
+// asked to, and text redirected from it would then carry them.
+bool ColourOnStandardOutput();

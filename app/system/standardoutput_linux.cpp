@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 TOutputWrite WriteStandardOutput(std::string_view Octets) {
   TOutputWrite result;
@@ -20,3 +21,5 @@ TOutputWrite WriteStandardOutput(std::string_view Octets) {
   }
   return result;
 }
+
+bool ColourOnStandardOutput() { return ::isatty(STDOUT_FILENO) && std::getenv("NO_COLOR") == nullptr; }

@@ -24,3 +24,5 @@ TOutputWrite WriteStandardOutput(std::string_view Octets) {
   }
   return result;
 }
+
+bool ColourOnStandardOutput() { return false; }

@@ -7,6 +7,7 @@
 
 #include "app/ui/cp1252text.h"
 #include "app/window/displaytext.h"
+#include "app/window/severitycolour.h"
 
 namespace {
 
@@ -18,6 +19,20 @@ QString DisplayLines(const TPaneLines& lines, int32_t first, int32_t last) {
     text += DisplayText(lines.Strings(i));
   }
   return text;
+}
+
+// Gives line Index of the document the text and colour of the pane's line: its severity's, or the
+// pane's own.
+void ShowLine(QTextDocument& Document, const TPaneLines& Lines, int32_t Index, bool NewText) {
+  const QTextBlock block = Document.findBlockByNumber(Index);
+  QTextCursor cursor(block);
+  cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+  QTextCharFormat format;
+  if (const auto colour = SeverityColour(Lines.Severity(Index))) format.setForeground(QColor::fromRgb(*colour));
+  if (NewText)
+    cursor.insertText(DisplayText(Lines.Strings(Index)), format);
+  else
+    cursor.setCharFormat(format);
 }
 
 }  // namespace
@@ -78,10 +93,13 @@ void TPaneMemo::Redraw() {
   const TPaneChange change = FLines.TakeChange();
   const int firstVisible = verticalScrollBar()->value();
   const int sideways = horizontalScrollBar()->value();
-  if (change.Whole)
+  if (change.Whole) {
     setPlainText(DisplayLines(FLines, 0, FLines.Count()));
-  else
+    for (int32_t i = 0; i < FLines.Count(); ++i)
+      if (FLines.Severity(i) != TSeverity::None) ShowLine(*document(), FLines, i, false);
+  } else {
     ApplyChange(change);
+  }
   verticalScrollBar()->setValue(firstVisible == 0 ? 0 : firstVisible + change.InsertedAtTop);
   horizontalScrollBar()->setValue(sideways);
 }
@@ -103,7 +121,11 @@ void TPaneMemo::ApplyChange(const TPaneChange& Change) {
     cursor.movePosition(QTextCursor::Start);
     QString text = DisplayLines(FLines, 0, Change.InsertedAtTop);
     if (kept > 0) text += QChar(u'\n');  // an empty document is one empty block, which the first new line fills
-    cursor.insertText(text);
+    // In the pane's own colour, not that of the line it goes in front of.
+    cursor.insertText(text, QTextCharFormat());
+    for (int32_t i = 0; i < Change.InsertedAtTop; ++i)
+      if (FLines.Severity(i) != TSeverity::None) ShowLine(*document(), FLines, i, false);
   }
+  for (const int32_t line : Change.Replaced) ShowLine(*document(), FLines, line, true);
   cursor.endEditBlock();
 }

@@ -121,6 +121,17 @@ void TPaneMemo::ApplyChange(const TPaneChange& Change, DWORD& SelStart, DWORD& S
     SelStart = kept > 0 ? SelStart + inserted : 0;
     SelEnd = kept > 0 ? SelEnd + inserted : 0;
   }
+  // A repeated trap's entry line gains its count (paneoutput.h). An edit control has one colour:
+  // the severity is not shown here.
+  for (const int32_t line : Change.Replaced) {
+    const auto start = static_cast<DWORD>(SendMessageW(FEdit, EM_LINEINDEX, static_cast<WPARAM>(line), 0));
+    const auto end = start + static_cast<DWORD>(SendMessageW(FEdit, EM_LINELENGTH, start, 0));
+    const std::u16string text = DisplayText16(FLines.Strings(line));
+    Send(EM_SETSEL, start, end);
+    Send(EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(WideChars(text)));
+    const auto newEnd = start + static_cast<DWORD>(text.size());
+    for (DWORD* place : {&SelStart, &SelEnd}) *place = *place >= end ? *place - end + newEnd : std::min(*place, newEnd);
+  }
 }
 
 // A line read as UTF-8 shows fewer characters than it has octets: places are octets (displaytext.h).

@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/core/panelines.h"
 #include "app/window/textmatch.h"
@@ -23,9 +25,12 @@ class TPaneFilter {
   TPaneFilter& operator=(const TPaneFilter&) = delete;
   ~TPaneFilter();
 
-  // Shows only the entries with a line holding Text, case ignored; an empty Text shows all.
+  // Shows only the entries with a line holding Text, case ignored; an empty Text shows all. A word
+  // "severity:NAME" in Text (critical, major, minor, warning, info, clear; in any case) shows only
+  // the entries of traps of that severity, and the rest of Text, blanks around the word taken as
+  // one, is matched as ever.
   void SetText(std::u16string_view Text);
-  bool Active() const { return !FMatch.Empty(); }
+  bool Active() const { return !FMatch.Empty() || FSeverity.has_value(); }
 
   int64_t EntryCount() const { return FEntries; }
   int64_t ShownEntryCount() const { return FShownEntries; }
@@ -54,7 +59,12 @@ class TPaneFilter {
 
   TPaneLines& FAll;
   TPaneLines& FShown;
+  // Shown index of All's line Index, which is shown.
+  int32_t ShownIndexOf(int32_t Index) const;
+  void ReplaceLines(const std::vector<int32_t>& Replaced);
+
   TTextMatch FMatch{u"", false};
+  std::optional<TSeverity> FSeverity;
   std::deque<TLineState> FStates;  // one per line of All
   int64_t FEntries = 0;
   int64_t FShownEntries = 0;

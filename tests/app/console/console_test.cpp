@@ -26,6 +26,7 @@
 #include "support/trap_builder.h"
 #include "tests/common/childprocess.h"
 #include "tests/common/occurrences.h"
+#include "tests/common/processgone.h"
 #include "tests/common/snmptrappeer.h"
 
 namespace fs = std::filesystem;
@@ -168,9 +169,10 @@ TEST_F(ConsoleProgram, PrintsEachEntryEscapedAndLogsIt) {
                       {"1.3.6.1.4.1.8743.1.2", "10.0.0.5", "6", "6", "100", "1.3.6.1.4.1.8743.1.3.2.3", "x",
                        "1B5B33316D00410A7F5CE9"}),
             "");
-  const std::string first = "\tTrap! \t127.0.0.1\tVelmora\tRunning\n\n";
+  // After the date, each tagged with its severity, the default of the maker's trap.
+  const std::string first = " [info]\tTrap! \t127.0.0.1\tVelmora\tRunning\n\n";
   const std::string second =
-      "\tTrap! \t10.0.0.5/127.0.0.1\tCastrel\tRunning\n\tUpTime: 00:00:01\n"
+      " [info]\tTrap! \t10.0.0.5/127.0.0.1\tCastrel\tRunning\n\tUpTime: 00:00:01\n"
       "\tMessage: \\x1B[31m\\x00A\\x0A\\x7F\\\xc3\xa9\n\n";
   ASSERT_TRUE(WaitUntil([&] { return ReadFile(Out).find(second) != std::string::npos; })) << ReadFile(Out);
   ASSERT_TRUE(Stop()) << ReadFile(Err);
@@ -279,13 +281,13 @@ TEST_F(ConsoleProgram, JsonLinesReadBackFieldByField) {
       R"("type": "Counter32", )"
       R"("value": 4000000000}], )"
       R"("enterprise": "1.3.6.1.4.1.8743.1.3", "family": "Velmora", "generic": 6, "module": null, )"
-      R"("notification": null, "pdu": "trap", "sender": "127.0.0.1", "specific": 9, "trap": "User message", "uptime": "347-05:20:00", "uptime_ticks": 3000000000, )"
+      R"("notification": null, "pdu": "trap", "sender": "127.0.0.1", "severity": "info", "specific": 9, "trap": "User message", "uptime": "347-05:20:00", "uptime_ticks": 3000000000, )"
       R"("version": "1"}
 True
 {"agent": "10.0.0.6", "bindings": [{"hex": "00:A0:C9:14:4E:2F", "line": "1.3.6.1.2.1.2.2.1.6.1: 00:A0:C9:14:4E:2F", )"
       R"("name": "ifPhysAddress.1", "oid": "1.3.6.1.2.1.2.2.1.6.1", "tag": 4, "type": "OCTET STRING", )"
       R"("value": "00:A0:C9:14:4E:2F"}], "enterprise": "1.3.6.1.4.1.8743.1.2", "family": "Castrel", "generic": 2, )"
-      R"("module": "IF-MIB", "notification": "linkDown", "pdu": "trap", "sender": "127.0.0.1", )"
+      R"("module": "IF-MIB", "notification": "linkDown", "pdu": "trap", "sender": "127.0.0.1", "severity": "major", )"
       R"("specific": 0, "trap": "linkDown", "uptime": "00:00:00", "uptime_ticks": 0, "version": "1"}
 )") << ReadFile(Out);
 }
@@ -649,8 +651,9 @@ TEST_F(ConsoleProgram, StandardOutputPastAFileSizeLimitWaitsAndTheTrapsAreStillL
   EXPECT_EQ(Occurrences(ReadFile(Err), tooLarge), 1u) << ReadFile(Err);
   const std::string out = ReadFile(Out);
   ASSERT_TRUE(out.starts_with(filled));
-  EXPECT_TRUE(std::regex_match(out.substr(filled.size()),
-                               std::regex("(?:[0-9/: ]+\tTrap! \t127\\.0\\.0\\.1\tVelmora\tRunning\n\n){2}")))
+  EXPECT_TRUE(
+      std::regex_match(out.substr(filled.size()),
+                       std::regex("(?:[0-9/: ]+ \\[info\\]\tTrap! \t127\\.0\\.0\\.1\tVelmora\tRunning\n\n){2}")))
       << out.substr(filled.size());
   EXPECT_TRUE(RunningRecords(ReadFile(Log), 2)) << ReadFile(Log);
 }
@@ -1333,6 +1336,263 @@ TEST(ConsoleCommandLine, ListMibsPrintsModulesAndErrorsAndSaysByItsStatus) {
       EXPECT_NE(out.find(c.Said), std::string::npos) << out;
     }
   }
+}
+
+// An executable shell script in the test's folder, which the program's user may run.
+std::string WriteScript(const fs::path& Path, const std::string& Body) {
+  std::ofstream(Path, std::ios::binary) << "#!/bin/sh\n" << Body;
+  fs::permissions(Path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                            fs::perms::others_exec);
+  return Path.string();
+}
+
+// The numbers of the console's closing count of actions, "N actions run, M skipped".
+std::optional<std::pair<int, int>> ActionCounts(const std::string& Err) {
+  std::smatch match;
+  if (!std::regex_search(Err, match, std::regex("dovrane: (\\d+) actions? run, (\\d+) skipped\n"))) return std::nullopt;
+  return std::pair{std::stoi(match[1]), std::stoi(match[2])};
+}
+
+// Rules at work in the program: a Powerfail runs its rule's program, which gets the trap as a JSON
+// line on standard input and its values in the environment, the device's text never read by a
+// shell; a program that hangs is killed with its child at its rule's time limit, and told; each
+// entry is tagged with its severity; the same Powerfail four times more is one burst, which runs
+// nothing more and is told in one line when it ends, while the log keeps every trap.
+TEST_F(ConsoleProgram, RulesRunProgramsKillOneThatHangsTagEntriesAndFoldRepeats) {
+  const std::string record = WriteScript(Folder / "record.sh",
+                                         "cat > \"$1.tmp\"\n"
+                                         "env | grep '^DOVRANE_' | sort >> \"$1.tmp\"\n"
+                                         "mv \"$1.tmp\" \"$1\"\n");
+  const std::string hang = WriteScript(Folder / "hang.sh",
+                                       "sleep 600 &\n"
+                                       "echo $$ $! > \"$1.tmp\"\n"
+                                       "mv \"$1.tmp\" \"$1\"\n"
+                                       "wait\n");
+  const std::string recorded = Folder / "power out", pids = Folder / "hang.pids";
+  const std::string config = WriteConfiguration(Folder / "dovrane.conf",
+                                                "[rule power]\nmatch = Powerfail\nrun = " + record + " \"" + recorded +
+                                                    "\"\n\n"
+                                                    "[rule battery]\nenterprise = 1.3.6.1.4.1.8743\nspecific = 5\n"
+                                                    "severity = warning\nrun = " +
+                                                    hang + " " + pids + "\ntimeout = 1s\n[repeats]\nwindow = 10s\n");
+  Start({"--config", config, "--log"});
+  const std::vector<std::string> powerfail = {
+      "1.3.6.1.4.1.8743.1.3",           "127.0.0.1", "6", "2", "0", "1.3.6.1.4.1.8743.1.3.2.3", "s",
+      "Mains lost $(touch pwned) `id`;"};
+  ASSERT_EQ(Peer.Send(Port, "1", powerfail), "");
+  ASSERT_EQ(Peer.Send(Port, "1", {"1.3.6.1.4.1.8743.1.3", "127.0.0.1", "6", "5", "0"}), "");
+
+  ASSERT_TRUE(WaitUntil([&] { return fs::exists(recorded); })) << ReadFile(Err);
+  const std::string input = ReadFile(recorded);
+  const size_t json = input.find('\n');
+  ASSERT_NE(json, std::string::npos) << input;
+  EXPECT_TRUE(input.starts_with("{")) << input;
+  EXPECT_NE(input.find("\"value\":\"Mains lost $(touch pwned) `id`;\""), std::string::npos) << input;
+  EXPECT_NE(input.find("\"severity\":\"critical\"}\n"), std::string::npos) << input;
+  EXPECT_EQ(input.substr(json + 1),
+            "DOVRANE_ENTERPRISE=1.3.6.1.4.1.8743.1.3\nDOVRANE_FAMILY=Velmora\nDOVRANE_SENDER=127.0.0.1\n"
+            "DOVRANE_SEVERITY=critical\nDOVRANE_SPECIFIC=2\nDOVRANE_TRAP=Powerfail\n");
+
+  ASSERT_TRUE(WaitUntil([&] {
+    return ReadFile(Err).find("rule battery: " + hang + " killed after 1 s\n") != std::string::npos;
+  })) << ReadFile(Err);
+  std::ifstream in(pids);
+  long shell = 0, child = 0;
+  ASSERT_TRUE(in >> shell >> child) << ReadFile(pids);
+  EXPECT_TRUE(WaitUntil([&] { return ProcessGone(shell) && ProcessGone(child); }));
+
+  for (int i = 0; i < 4; ++i) ASSERT_EQ(Peer.Send(Port, "1", powerfail), "");
+  ASSERT_TRUE(WaitUntil([&] { return Occurrences(ReadFile(Log), "\"Trap!\"") == 6; })) << ReadFile(Err);
+  ASSERT_TRUE(Stop()) << ReadFile(Err);
+
+  const std::string out = ReadFile(Out);
+  EXPECT_EQ(Occurrences(out, " [critical]\tTrap! \t127.0.0.1\tVelmora\tPowerfail\n"), 1u) << out;
+  EXPECT_EQ(Occurrences(out, " [warning]\tTrap! \t127.0.0.1\tVelmora\tRunning on battery\n"), 1u) << out;
+  EXPECT_TRUE(std::regex_search(out, std::regex(" \\[critical\\]\tTrap! \t127\\.0\\.0\\.1\tVelmora\tPowerfail\t"
+                                                "\\(repeated 4 times, last at [0-9/]+ [0-9:]+\\)\n")))
+      << out;
+  EXPECT_EQ(Occurrences(out, "Trap!"), 3u) << out;
+  const std::string err = ReadFile(Err);
+  EXPECT_EQ(ActionCounts(err), (std::pair{2, 0})) << err;
+  EXPECT_FALSE(fs::exists(Folder / "pwned"));
+  EXPECT_FALSE(fs::exists(fs::current_path() / "pwned"));
+}
+
+// A storm of distinct traps, each taken by a rule with a program: at most 10 starts a second, the
+// rest skipped, told and counted in the closing counts, which count every program that started.
+TEST_F(ConsoleProgram, AStormStartsAtMostTenActionsASecondAndCountsTheRest) {
+  const std::string started = Folder / "started.txt";
+  const std::string script = WriteScript(Folder / "start.sh", "echo started >> \"$1\"\n");
+  const std::string config =
+      WriteConfiguration(Folder / "dovrane.conf", "[rule all]\nrun = " + script + " " + started + "\n");
+  Start({"--config", config});
+  const TLoopbackSender sender;
+  for (int i = 0; i < 100; ++i)
+    ASSERT_TRUE(sender.Send(Port, trap_builder::V1Trap("1.3.6.1.4.1.8743.1.3", 1,
+                                                       {{"1.3.6.1.4.1.8743.1.3.2.3", "storm " + std::to_string(i)}})));
+  ASSERT_TRUE(WaitUntil([&] { return Occurrences(ReadFile(Out), "storm ") == 100; })) << ReadFile(Err);
+  ASSERT_TRUE(WaitUntil([&] { return Occurrences(ReadFile(started), "\n") >= 10; })) << ReadFile(Err);
+  ASSERT_TRUE(Stop()) << ReadFile(Err);
+  const std::string err = ReadFile(Err);
+  const auto counts = ActionCounts(err);
+  ASSERT_TRUE(counts) << err;
+  EXPECT_EQ(counts->first + counts->second, 100) << err;
+  EXPECT_EQ(static_cast<size_t>(counts->first), Occurrences(ReadFile(started), "\n")) << err;
+  // The hundred are judged within milliseconds of each other; even a second's stall of a loaded
+  // machine in between could let only ten more start.
+  EXPECT_LE(counts->first, 20) << err;
+  EXPECT_NE(err.find("dovrane: rule all: "), std::string::npos) << err;
+  EXPECT_NE(err.find(" actions skipped (at most 10 a second, 4 running at once)\n"), std::string::npos) << err;
+}
+
+// A free TCP port on 127.0.0.1: bound, read back and let go.
+int FreeTcpPort() {
+  const int s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  int port = 0;
+  if (bind(s, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
+      getsockname(s, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+    port = ntohs(address.sin_port);
+  close(s);
+  return port;
+}
+
+// Whether something listens on TCP Port of 127.0.0.1.
+bool TcpListening(int Port) {
+  const int s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<uint16_t>(Port));
+  const bool connected = connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  close(s);
+  return connected;
+}
+
+// Whether UDP Port of 127.0.0.1 is taken.
+bool UdpTaken(int Port) {
+  TUdpSocket probe;
+  return !probe.Bind("127.0.0.1", static_cast<uint16_t>(Port));
+}
+
+// rsyslogd, a real syslog receiver, in the foreground with a configuration of its own: RFC 5424
+// over UDP and octet-counted over TCP on free loopback ports, each message written to a file as
+// APP-NAME|MSGID|STRUCTURED-DATA|MSG.
+class SyslogReceiver {
+ public:
+  static constexpr const char* Program = "/usr/sbin/rsyslogd";
+
+  explicit SyslogReceiver(const fs::path& Folder) : FFolder(Folder) {
+    for (int attempt = 0; attempt < 10 && !FChild; ++attempt) {
+      UdpPort = FreeLoopbackPort();
+      TcpPort = FreeTcpPort();
+      std::ofstream(FFolder / "rsyslog.conf")
+          << "global(workDirectory=\"" << FFolder.string() << "\")\n"
+          << "module(load=\"imudp\")\nmodule(load=\"imtcp\")\n"
+          << "template(name=\"fields\" type=\"string\" string=\"%app-name%|%msgid%|%structured-data%|%msg%\\n\")\n"
+          << "input(type=\"imudp\" address=\"127.0.0.1\" port=\"" << UdpPort << "\")\n"
+          << "input(type=\"imtcp\" address=\"127.0.0.1\" port=\"" << TcpPort << "\")\n"
+          << "action(type=\"omfile\" file=\"" << Received() << "\" template=\"fields\")\n";
+      const std::string log = FFolder / "rsyslogd.txt";
+      FChild = std::make_unique<TChildProcess>(
+          std::vector<std::string>{Program, "-n", "-f", FFolder / "rsyslog.conf", "-i", FFolder / "rsyslogd.pid"},
+          std::vector<std::string>{}, log, log);
+      // Another test may take a port between its being found free and rsyslogd binding it: then
+      // rsyslogd fails that input, and it starts again on others.
+      if (!WaitUntil([&] {
+            return (UdpTaken(UdpPort) && TcpListening(TcpPort)) || FChild->Wait(std::chrono::milliseconds(0));
+          }) ||
+          FChild->Wait(std::chrono::milliseconds(0)) || ReadFile(log).find("error") != std::string::npos)
+        FChild.reset();
+    }
+  }
+  ~SyslogReceiver() {
+    if (!FChild) return;
+    FChild->Signal(SIGTERM);
+    FChild->Wait(kEventWait);
+  }
+  bool Running() const { return FChild != nullptr; }
+  std::string Received() const { return FFolder / "received.log"; }
+
+  int UdpPort = 0, TcpPort = 0;
+
+ private:
+  fs::path FFolder;
+  std::unique_ptr<TChildProcess> FChild;
+};
+
+// Rules forward their traps to a real rsyslogd, as RFC 5424 messages over UDP and over TCP with
+// octet counting: APP-NAME dovrane, MSGID the trap's name, the structured data with sender,
+// enterprise, codes and severity, and the entry's first line as MSG (rsyslogd writes a TAB as
+// #011).
+TEST_F(ConsoleProgram, RulesForwardRfc5424MessagesToRsyslogOverUdpAndTcp) {
+  if (access(SyslogReceiver::Program, X_OK) != 0) GTEST_SKIP() << "rsyslogd is not installed (rsyslog)";
+  TTempFolder receiverFolder;
+  SyslogReceiver receiver(receiverFolder.Path());
+  ASSERT_TRUE(receiver.Running()) << ReadFile(receiverFolder / "rsyslogd.txt");
+  const std::string config = WriteConfiguration(
+      Folder / "dovrane.conf",
+      "[rule power]\nmatch = Powerfail\nforward = syslog://127.0.0.1:" + std::to_string(receiver.UdpPort) +
+          "\n[rule battery]\nspecific = 5\nseverity = minor\nforward = syslog+tcp://127.0.0.1:" +
+          std::to_string(receiver.TcpPort) + "\n");
+  Start({"--config", config});
+  ASSERT_EQ(Peer.Send(Port, "1", {"1.3.6.1.4.1.8743.1.3", "10.0.0.5", "6", "2", "0"}), "");
+  ASSERT_EQ(Peer.Send(Port, "1", {"1.3.6.1.4.1.8743.1.3", "127.0.0.1", "6", "5", "0"}), "");
+  ASSERT_EQ(Peer.Send(Port, "1", {"1.3.6.1.4.1.8743.1.3", "127.0.0.1", "6", "1", "0"}), "");  // no rule's
+  ASSERT_TRUE(WaitUntil([&] { return Occurrences(ReadFile(receiver.Received()), "\n") == 2; }))
+      << ReadFile(receiver.Received()) << ReadFile(Err);
+  ASSERT_TRUE(Stop()) << ReadFile(Err);
+  const std::string received = ReadFile(receiver.Received());
+  const std::string date = "[0-9]{2}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}";
+  EXPECT_TRUE(std::regex_search(
+      received,
+      std::regex("(^|\n)dovrane\\|Powerfail\\|\\[trap@8743 sender=\"127\\.0\\.0\\.1\" agent=\"10\\.0\\.0\\.5\" "
+                 "enterprise=\"1\\.3\\.6\\.1\\.4\\.1\\.8743\\.1\\.3\" generic=\"6\" specific=\"2\" "
+                 "severity=\"critical\"\\]\\|\xEF\xBB\xBF" +
+                 date + " Trap!  10\\.0\\.0\\.5/127\\.0\\.0\\.1 Velmora Powerfail\n")))
+      << received;
+  EXPECT_TRUE(std::regex_search(
+      received,
+      std::regex("(^|\n)dovrane\\|Running_on_battery\\|\\[trap@8743 sender=\"127\\.0\\.0\\.1\" "
+                 "agent=\"127\\.0\\.0\\.1\" enterprise=\"1\\.3\\.6\\.1\\.4\\.1\\.8743\\.1\\.3\" generic=\"6\" "
+                 "specific=\"5\" severity=\"minor\"\\]\\|\xEF\xBB\xBF" +
+                 date + " Trap!  127\\.0\\.0\\.1 Velmora Running on battery\n")))
+      << received;
+  EXPECT_EQ(ReadFile(Err).find("syslog message"), std::string::npos) << "nothing lost";
+}
+
+// Severity in the JSON: the default of the maker's trap, and the one a rule gives; a burst of the
+// same trap is one object, and one more with its count once the burst ends ([repeats] window);
+// window = 0 folds nothing.
+TEST_F(ConsoleProgram, JsonGivesTheSeverityAndOneLineABurstOfRepeats) {
+  for (const std::string window : {"1s", "0"}) {
+    SCOPED_TRACE("window " + window);
+    fs::remove(Out);
+    const std::string config =
+        WriteConfiguration(Folder / "dovrane.conf",
+                           "[rule quiet]\nmatch = Running\nseverity = clear\n[repeats]\nwindow = " + window + "\n");
+    Start({"--config", config, "--json", "--log"});
+    ASSERT_EQ(Peer.Send(Port, "1", {"1.3.6.1.4.1.8743.1.3", "127.0.0.1", "6", "1", "0"}), "");
+    for (int i = 0; i < 5; ++i)
+      ASSERT_EQ(Peer.Send(Port, "1", {"1.3.6.1.4.1.8743.1.3", "127.0.0.1", "6", "2", "0"}), "");
+    if (window == "0") {
+      ASSERT_TRUE(WaitUntil([&] { return Occurrences(ReadFile(Out), "\n") == 6; })) << ReadFile(Err);
+    } else {
+      ASSERT_TRUE(WaitUntil([&] { return ReadFile(Out).find("\"repeated\":4}\n") != std::string::npos; }))
+          << ReadFile(Out) << ReadFile(Err);
+    }
+    ASSERT_TRUE(Stop()) << ReadFile(Err);
+    const std::string out = ReadFile(Out);
+    EXPECT_EQ(Occurrences(out, "\"trap\":\"Running\""), 1u) << out;
+    EXPECT_EQ(Occurrences(out, "\"severity\":\"clear\"}\n"), 1u) << out;
+    EXPECT_EQ(Occurrences(out, "\"severity\":\"critical\"}\n"), window == "0" ? 5u : 1u) << out;
+    EXPECT_EQ(Occurrences(out, "\"severity\":\"critical\",\"repeated\":4}\n"), window == "0" ? 0u : 1u) << out;
+    EXPECT_EQ(Occurrences(out, "\n"), window == "0" ? 6u : 3u) << out;
+  }
+  EXPECT_EQ(Occurrences(ReadFile(Log), "\"Trap!\""), 12u) << "the log keeps every trap";
 }
 
 }  // namespace

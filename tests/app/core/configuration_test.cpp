@@ -154,6 +154,36 @@ TEST(ConfigurationText, ValidFormsGiveTheirVersionsAndUsers) {
   }
 }
 
+// Rules come in the file's order with what each key gave; [repeats] sets the window, 0 included.
+TEST(ConfigurationText, RulesInTheirOrderAndTheRepeatWindow) {
+  using namespace std::chrono_literals;
+  const TConfiguration none = ParseConfiguration("[notifications]\n", kFile);
+  EXPECT_TRUE(none.Rules.empty());
+  EXPECT_EQ(none.RepeatWindow, 0s) << "every trap its own entry, as without the file";
+  const TConfiguration configuration = ParseConfiguration(
+      "[rule power]\nmatch = Powerfail  # the maker's\nseverity = Critical\nrun = /usr/bin/logger -t \"dovrane "
+      "power\"\ntimeout = 5s\n\n"
+      "[repeats]\nwindow = 500ms\n"
+      "[rule Lab Printers]\nsender = 192.0.2.0/24\nforward = syslog+tcp://127.0.0.1:1514\n[rule all]\n",
+      kFile);
+  ASSERT_EQ(configuration.Rules.size(), 3u);
+  const TRule& power = configuration.Rules[0];
+  EXPECT_EQ(power.Name, "power");
+  EXPECT_EQ(power.Terms, std::vector<std::string>{"Powerfail"});
+  EXPECT_EQ(power.Severity, TSeverity::Critical);
+  EXPECT_EQ(power.Run, (std::vector<std::string>{"/usr/bin/logger", "-t", "dovrane power"}));
+  EXPECT_EQ(power.TimeLimit, 5s);
+  EXPECT_EQ(configuration.Rules[1].Name, "Lab Printers");
+  EXPECT_EQ(configuration.Rules[1].Forward, (TForwardTarget{true, "127.0.0.1", 1514}));
+  EXPECT_TRUE(configuration.Rules[1].Sender.has_value());
+  EXPECT_EQ(configuration.Rules[2].Name, "all");
+  EXPECT_TRUE(configuration.Rules[2].Terms.empty());
+  EXPECT_EQ(configuration.RepeatWindow, 500ms);
+  EXPECT_EQ(ParseConfiguration("[repeats]\nwindow = 0\n", kFile).RepeatWindow, 0ms);
+  EXPECT_EQ(ParseConfiguration("[repeats]\nwindow = 10\n", kFile).RepeatWindow, 10s);
+  EXPECT_EQ(ParseConfiguration("[repeats]\nWINDOW = 2 M\n", kFile).RepeatWindow, 120s);
+}
+
 struct TErrorCase {
   const char* What;
   std::string Text;
@@ -323,6 +353,22 @@ TEST(ConfigurationText, EachFaultIsOneLineNamingFileAndLineAndNoSecret) {
        "auth without auth-password"},
       {"a user's fault is found at the end of the text", "[notifications]\naccept = v3\n" + user + "auth = md5", 4,
        "auth without auth-password"},
+      {"a rule without a name", "[rule]\n", 1, "a rule section needs a name: [rule NAME]"},
+      {"a rule named twice", "[rule page]\nseverity = major\n[rule page]\n", 3,
+       "rule \"page\" is defined twice (first on line 1)"},
+      {"a rule name of 65 octets", "[rule " + std::string(65, 'r') + "]\n", 1, "at most 64 octets"},
+      {"an unknown key in [rule]", "[rule page]\ncolour = red\n", 2,
+       "unknown key in [rule]; it takes match, enterprise, specific, sender, severity, run, timeout, forward and "
+       "facility"},
+      {"a rule's bad value at its line", "[rule page]\nmatch = Powerfail\n\nseverity = " + kPlainSecret + "\n", 4,
+       "severity takes critical, major, minor, warning, info or clear"},
+      {"a rule key twice, in another case", "[rule page]\nrun = /bin/true\nRUN = /bin/false\n", 3,
+       "run is given twice (first on line 2)"},
+      {"[repeats] twice", "[repeats]\nwindow = 5s\n[repeats]\n", 3, "first on line 1"},
+      {"[repeats] with a name", "[repeats fast]\n", 1, "unknown section"},
+      {"an unknown key in [repeats]", "[repeats]\ncount = 3\n", 2, "unknown key in [repeats]; it takes window"},
+      {"a window past an hour", "[repeats]\nwindow = 61m\n", 2, "window takes a time up to an hour"},
+      {"a window of another unit", "[repeats]\nwindow = 2h\n", 2, "window takes a time up to an hour"},
   };
   for (const TErrorCase& c : cases) ExpectFault(c);
 }

@@ -277,7 +277,8 @@ TEST_F(PollCycle, BindingsAreShownWholeUpToABoundAndTheRestIsCounted) {
   const std::string lastLine =
       "\r\n\t[" + std::to_string(left) + " more bindings not shown: " + std::to_string(leftOctets) + " octets]";
   EXPECT_TRUE(entries[1].ends_with(lastLine)) << entries[1].substr(entries[1].rfind('\t'));
-  EXPECT_TRUE(jsons[1].ends_with("],\"bindings_not_shown\":" + std::to_string(left) + "}"));
+  // The cycle gives the trap its default severity, the maker's Running's.
+  EXPECT_TRUE(jsons[1].ends_with("],\"bindings_not_shown\":" + std::to_string(left) + ",\"severity\":\"info\"}"));
   EXPECT_EQ(Occurrences(jsons[1], "{\"oid\":"), shown);
   EXPECT_TRUE(LogText().ends_with(lastLine.substr(3) + "\"\r\n"));
 }

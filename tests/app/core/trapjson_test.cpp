@@ -45,14 +45,16 @@ TEST(TrapJson, VersionPduGenericCodeAndTheTrapsName) {
     int32_t Specific;
     const char* Fields;  // from "version" to "specific"
     TPduKind Pdu = TPduKind::Trap;
+    TSeverity Severity = TSeverity::None;  // what the rules gave it: the last field, null for none
   } cases[] = {
       {0, "1.3.6.1.4.1.8743.1.2", 2, 0,
        R"("version":"1","pdu":"trap","family":"Castrel","trap":"linkDown","module":"IF-MIB","notification":"linkDown",)"
-       R"("enterprise":"1.3.6.1.4.1.8743.1.2","generic":2,"specific":0)"},
+       R"("enterprise":"1.3.6.1.4.1.8743.1.2","generic":2,"specific":0)",
+       TPduKind::Trap, TSeverity::Major},
       {1, "1.3.6.1.4.1.8743.1.3", 6, 2,
        R"("version":"2c","pdu":"v2trap","family":"Velmora","trap":"Powerfail","module":null,"notification":null,)"
        R"("enterprise":"1.3.6.1.4.1.8743.1.3","generic":6,"specific":2)",
-       TPduKind::SnmpV2Trap},
+       TPduKind::SnmpV2Trap, TSeverity::Critical},
       {3, "1.3.6.1.4.1.8743.2", 0, 7,
        R"("version":"3","pdu":"inform","family":null,"trap":"coldStart","module":"SNMPv2-MIB","notification":"coldStart",)"
        R"("enterprise":"1.3.6.1.4.1.8743.2",)"
@@ -78,8 +80,12 @@ TEST(TrapJson, VersionPduGenericCodeAndTheTrapsName) {
     TTrap trap = V1Trap(c.Enterprise, c.Generic, c.Specific);
     trap.Version = c.Version;
     trap.Pdu = c.Pdu;
+    trap.Severity = c.Severity;
+    const std::string severity =
+        c.Severity == TSeverity::None ? "null" : "\"" + std::string(SeverityName(c.Severity)) + "\"";
     EXPECT_EQ(JsonAfterTime(trap), std::string(R"(,"agent":"10.0.0.6","sender":"127.0.0.1",)") + c.Fields +
-                                       R"(,"uptime_ticks":0,"uptime":"00:00:00","bindings":[]})")
+                                       R"(,"uptime_ticks":0,"uptime":"00:00:00","bindings":[],"severity":)" + severity +
+                                       "}")
         << c.Version << " " << c.Generic;
   }
 }
@@ -127,7 +133,7 @@ TEST(TrapJson, BindingsGiveTypeNumbersHexAndText) {
       R"({"oid":"1.3.6.1.2.1.31.1.1.1.6.1","name":"ifHCInOctets.1","tag":70,"type":"Counter64","value":5000000000,)"
       R"("line":"1.3.6.1.2.1.31.1.1.1.6.1: 5000000000"},)"
       R"({"oid":"1.3.6.1.2.1.2.2.1.8.1","name":"ifOperStatus.1","tag":6,"type":"OBJECT IDENTIFIER","value":"1.3.6.1",)"
-      R"("line":"1.3.6.1.2.1.2.2.1.8.1: 1.3.6.1"}]})");
+      R"("line":"1.3.6.1.2.1.2.2.1.8.1: 1.3.6.1"}],"severity":null})");
 }
 
 }  // namespace

@@ -6,9 +6,15 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
+#include <set>
 #include <string>
 
+#include "app/core/paneoutput.h"
+#include "app/core/pollcycle.h"
+#include "app/core/trapcatalogue.h"
 #include "app/ui/panememo.h"
+#include "app/window/severitycolour.h"
 
 namespace {
 
@@ -140,6 +146,64 @@ TEST_F(PaneMemo, ScrolledAwayTheViewKeepsItsFirstVisibleLine) {
 
   Cycle(0, 7);  // trimming below the view does not move it
   EXPECT_EQ(FirstVisibleLine(memo), before);
+}
+
+// The colours of a line's characters as the document holds them: nothing for the pane's own.
+std::set<std::optional<QRgb>> Colours(const QTextBlock& Block) {
+  std::set<std::optional<QRgb>> colours;
+  for (auto it = Block.begin(); !it.atEnd(); ++it) {
+    const QTextCharFormat format = it.fragment().charFormat();
+    colours.insert(format.hasProperty(QTextFormat::ForegroundBrush) ? std::optional(format.foreground().color().rgb())
+                                                                    : std::nullopt);
+  }
+  return colours;
+}
+
+// An entry's first line in its severity's colour, its other lines and a trap without a severity in
+// the pane's own; the same trap four times more is no new entry: its first line tells the repeats
+// and the last one's time, in its colour still, also once the whole text is shown anew.
+TEST_F(PaneMemo, FirstLinesInTheirSeveritysColourAndRepeatsCountedInPlace) {
+  TPaneOutput pane(memo.Lines());
+  const auto show = [&](TTrap& trap, uint64_t burst, uint32_t repeat, const std::string& time) {
+    trap.Burst = burst;
+    trap.Repeat = repeat;
+    pane.Write({trap, BuildEntry(trap, time)});
+    pane.EndCycle();
+  };
+  TTrap power;
+  power.Sender = power.Agent = "127.0.0.1";
+  power.Enterprise = "1.3.6.1.4.1.8743.1.3";
+  power.Generic = 6;
+  power.Specific = 2;
+  power.AddBinding("1.3.6.1.4.1.8743.1.3.2.3", 4, "Mains lost");
+  TTrapCatalogue().NameTrap(power);
+  power.Severity = TSeverity::Critical;
+  TTrap other = power;
+  other.Specific = 1;
+  TTrapCatalogue().NameTrap(other);
+  other.Severity = TSeverity::None;
+
+  show(power, 1, 0, "01/24/14 10:15:30");
+  show(other, 2, 0, "01/24/14 10:15:30");
+  for (uint32_t repeat = 1; repeat <= 4; ++repeat) show(power, 1, repeat, "01/24/14 10:15:3" + std::to_string(repeat));
+
+  const QRgb red = 0xFF000000 | *SeverityColour(TSeverity::Critical);
+  for (const bool whole : {false, true}) {
+    SCOPED_TRACE(whole ? "shown anew" : "changed in place");
+    if (whole) memo.Lines().Insert(memo.Lines().Count(), "below\r\n");  // not at the top: the whole text again
+    QTextDocument& document = *memo.document();
+    ASSERT_EQ(document.findBlockByNumber(0).text().toStdString(),
+              "01/24/14 10:15:30\tTrap! \t127.0.0.1\tVelmora\tRunning")
+        << ShownText(memo).toStdString();
+    EXPECT_EQ(Colours(document.findBlockByNumber(0)), std::set<std::optional<QRgb>>{std::nullopt});
+    const QTextBlock first = document.findBlockByNumber(3);  // after the first entry and its empty line
+    EXPECT_EQ(first.text().toStdString(),
+              "01/24/14 10:15:30\tTrap! \t127.0.0.1\tVelmora\tPowerfail\t(repeated 4 times, last at 01/24/14 10:15:34)")
+        << ShownText(memo).toStdString();
+    EXPECT_EQ(Colours(first), std::set<std::optional<QRgb>>{red});
+    EXPECT_EQ(Colours(first.next()), std::set<std::optional<QRgb>>{std::nullopt});
+    EXPECT_EQ(ShownText(memo), ExpectedText(memo.Lines()));
+  }
 }
 
 }  // namespace

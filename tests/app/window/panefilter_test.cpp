@@ -109,3 +109,44 @@ TEST(PaneFilter, CountsAndStatusSayWhatIsShownOfWhatIsThere) {
 }
 
 }  // namespace
+
+namespace {
+
+// "severity:NAME" keeps the entries whose trap has that severity, the rest of the text matched as
+// ever; a word that names no severity is text. A repeat's count written on an entry's first line
+// shows in the view too, its severity kept.
+TEST(PaneFilter, SeverityWordAndLinesReplacedInPlace) {
+  TPaneLines all, shown;
+  TPaneFilter filter(all, shown);
+  all.BeginUpdate();
+  all.Insert(0, "d1 Powerfail\r\n\tMessage: a", TSeverity::Critical);
+  all.Insert(0, "d2 Running", TSeverity::Info);
+  all.Insert(0, "d3 Powerfail\r\n\tMessage: b", TSeverity::Critical);
+  all.Insert(0, "d4 Running");
+  all.EndUpdate();
+  const struct {
+    const char16_t* Filter;
+    const char* Shown;
+  } cases[] = {
+      {u"SEVERITY:Critical", "d3 Powerfail\r\n\tMessage: b\r\nd1 Powerfail\r\n\tMessage: a\r\n"},
+      {u"message: a  severity:critical", "d1 Powerfail\r\n\tMessage: a\r\n"},
+      {u"severity:info running", "d2 Running\r\n"},
+      {u"severity:clear", ""},
+      {u"severity:urgent", ""},
+      {u"running", "d4 Running\r\nd2 Running\r\n"},
+  };
+  for (const auto& c : cases) {
+    filter.SetText(c.Filter);
+    EXPECT_EQ(shown.Text(), c.Shown) << std::string(c.Filter, c.Filter + std::char_traits<char16_t>::length(c.Filter));
+  }
+  filter.SetText(u"severity:critical");
+  ASSERT_EQ(shown.Severity(0), TSeverity::Critical);
+  all.BeginUpdate();
+  all.Replace(4, "d1 Powerfail\t(repeated 1 time, last at d5)");
+  all.EndUpdate();
+  EXPECT_EQ(shown.Text(),
+            "d3 Powerfail\r\n\tMessage: b\r\nd1 Powerfail\t(repeated 1 time, last at d5)\r\n\tMessage: a\r\n");
+  EXPECT_EQ(shown.Severity(2), TSeverity::Critical);
+}
+
+}  // namespace
