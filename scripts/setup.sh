@@ -4,6 +4,8 @@
 # --bench also installs what the measuring scripts under bench/ compare against (net-snmp's
 # snmptrapd); those scripts start it themselves, so it is installed without starting or enabling
 # its system service.
+# The Windows build compiles SQLite from Debian's source package (scripts/sqlite-amalgamation.sh),
+# so apt is also given a deb-src entry for each Debian archive it has, where none is there yet.
 set -euo pipefail
 
 bench=0
@@ -19,6 +21,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   libssl-dev
+  libsqlite3-dev tcl
   qt6-base-dev libgl-dev libxcb1-dev
   snmp libsnmp-dev python3-pysnmp4
   xvfb xdotool xclip imagemagick
@@ -51,6 +54,21 @@ if ((${#missing[@]} + ${#bench_missing[@]})); then
 fi
 if ((${#missing[@]})); then
   apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# Debian's source packages: a deb-src twin of every deb entry, in a file of our own.
+if ! apt-cache showsrc sqlite3 2>/dev/null | grep -q '^Package: sqlite3$'; then
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "setup: apt knows no Debian source packages, and adding a deb-src entry needs root" >&2
+    exit 1
+  fi
+  if [ -e /etc/apt/sources.list.d/debian.sources ]; then
+    sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources \
+      >/etc/apt/sources.list.d/dovrane-src.sources
+  else
+    sed -n 's/^deb /deb-src /p' /etc/apt/sources.list >/etc/apt/sources.list.d/dovrane-src.list
+  fi
+  apt-get update -qq
 fi
 
 if ((${#bench_missing[@]})); then
