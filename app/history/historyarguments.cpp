@@ -9,7 +9,7 @@ constexpr int64_t MicrosecondsPerSecond = 1'000'000;
 
 template <class T>
 TParsed<T> Refused(std::string_view Text, const std::string& Why) {
-  return {std::nullopt, "\"" + std::string(Text) + "\": " + Why};
+  return {std::nullopt, std::string(1, '"').append(Text).append("\": ").append(Why)};
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }

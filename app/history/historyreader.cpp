@@ -74,7 +74,7 @@ class THistoryReader::TStore {
     if (!Ready()) return {};
     std::string sql = SelectRecord + "WHERE 1";
     int parameters = 0;
-    const auto parameter = [&parameters] { return "?" + std::to_string(++parameters); };
+    const auto parameter = [&parameters] { return std::string(1, '?').append(std::to_string(++parameters)); };
     if (Filter.SinceUs) sql += " AND received_us >= " + parameter();
     if (Filter.UntilUs) sql += " AND received_us < " + parameter();
     if (!Filter.Sender.empty()) sql += " AND sender = " + parameter();

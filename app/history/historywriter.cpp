@@ -58,7 +58,9 @@ class THistoryWriter::TStore {
     FTrimOlder.emplace(
         FDb, "DELETE FROM trap WHERE id IN (SELECT id FROM trap WHERE received_us < ?1 ORDER BY received_us LIMIT ?2)");
     FTrimOldest.emplace(FDb, "DELETE FROM trap WHERE id IN (SELECT id FROM trap ORDER BY id LIMIT ?1)");
-    FIdSpan.emplace(FDb, "SELECT max(id) - min(id) + 1 FROM trap");
+    // Each in a query of its own: SQLite finds a lone min() or max() at an end of the table, but
+    // scans the table for the two together.
+    FIdSpan.emplace(FDb, "SELECT (SELECT max(id) FROM trap) - (SELECT min(id) FROM trap) + 1");
     FPageCount.emplace(FDb, "PRAGMA page_count");
     FFreePages.emplace(FDb, "PRAGMA freelist_count");
   }

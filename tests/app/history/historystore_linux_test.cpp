@@ -87,6 +87,22 @@ TEST(HistoryStoreLinux, WhatIsNoRegularFileOfTheUsersIsRefused) {
   }
 }
 
+// Only the file itself must be no link: a folder on the way may be one (a home reached through a
+// link, /var/run), and the store is then where the link leads.
+TEST(HistoryStoreLinux, AFolderOnTheWayMayBeASymbolicLink) {
+  TTempFolder folder;
+  fs::create_directory(folder / "real");
+  fs::create_directory_symlink(folder / "real", folder / "link");
+  const std::string path = folder / "link/history.sqlite3";
+  {
+    TTestWriter writer(path);
+    ASSERT_TRUE(writer.Writer.Append(NumberedRows(1, 2)));
+    EXPECT_TRUE(writer.Notices.empty()) << writer.Notices.front();
+  }
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(folder / "real/history.sqlite3")));
+  EXPECT_EQ(THistoryReader(path).After(0, 10).size(), 2u);
+}
+
 // Whatever the umask, the folders made are the user's alone and the store, its log and its index
 // are readable by the user alone.
 TEST(HistoryStoreLinux, WhatIsMadeIsForTheUserAlone) {

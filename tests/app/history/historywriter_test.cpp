@@ -331,6 +331,22 @@ TEST(HistoryWriter, AFolderAtThePathIsRefused) {
   EXPECT_TRUE(fs::is_directory(path));
 }
 
+// A path with a letter outside ASCII names one file for the program and for SQLite alike: on
+// Windows the program's paths are in the ANSI code page and SQLite's in UTF-8.
+TEST(HistoryWriter, APathOutsideAsciiIsOneFileForTheProgramAndForSqlite) {
+  TTempFolder folder;
+  const std::string path = folder.Path().string() + "/caf\xE9/history.sqlite3";
+  {
+    TTestWriter writer(path);
+    ASSERT_TRUE(writer.Writer.Append(NumberedRows(1, 2)));
+    EXPECT_TRUE(writer.Notices.empty()) << writer.Notices.front();
+  }
+  ASSERT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()), 1);
+  EXPECT_EQ(std::distance(fs::directory_iterator(*fs::directory_iterator(folder.Path())), fs::directory_iterator()), 1)
+      << "the store alone, its log and index gone with the writer";
+  EXPECT_EQ(AllRecords(path).size(), 2u);
+}
+
 // A notice that throws stays in the notice: the writer goes on.
 TEST(HistoryWriter, ANoticeThatThrowsDoesNotReachTheCaller) {
   TTempFolder folder;
