@@ -29,7 +29,9 @@ std::optional<TFileIdentity> FileIdentity(const std::string& Path);
 // on Linux with its folder resolved, so that SQLite's own refusal of symbolic links
 // (SqliteNoFollow) concerns the file alone.
 std::string SqlitePath(const std::string& Path);
-// The SQLITE_OPEN_* flag that makes SQLite refuse a symbolic link itself, where it has one.
+// The SQLITE_OPEN_* flag that makes SQLite refuse a symbolic link itself, where it has one: on
+// Linux SQLite then opens the file, its -wal and its -shm with O_NOFOLLOW, so that no link put in
+// the file's place after PrepareHistoryFile looked is followed either.
 int SqliteNoFollow();
 
 // Moves the damaged store at Path aside, beside it, as "<Path>.corrupt-YYYYMMDD-HHMMSS" (the UTC

@@ -50,7 +50,7 @@ class TPathDescriptor {
 };
 
 // The identity of the file at Path when it is a regular file of this user's; throws otherwise.
-// Nothing when there is no file and Missing allows it.
+// Nothing when there is no file and it may be missing.
 std::optional<TFileIdentity> CheckedFile(const std::string& Path, bool MayBeMissing) {
   const TPathDescriptor file(Path);
   if (*file < 0 && errno == ENOENT && MayBeMissing) return std::nullopt;

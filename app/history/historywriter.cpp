@@ -41,6 +41,8 @@ class THistoryWriter::TStore {
         FDb(SqlitePath(Path), SQLITE_OPEN_READWRITE | SqliteNoFollow()),
         FRetention(Retention),
         FClock(Clock) {
+    // The file was checked before SQLite opened it by name: it must be the same file still.
+    if (FileIdentity(Path) != FIdentity) throw EHistoryError(Path + ": was replaced while it was being opened");
     sqlite3_busy_timeout(FDb.Handle(), BusyTimeoutMs);
     // SQLite opens a file it may not write read-only rather than fail.
     if (sqlite3_db_readonly(FDb.Handle(), "main") == 1)
@@ -49,8 +51,6 @@ class THistoryWriter::TStore {
     // With the write-ahead log, a commit that is not synced to the disk is lost only with the
     // system: a killed program loses nothing it committed, and nothing is ever torn.
     FDb.Execute(("PRAGMA synchronous = NORMAL; PRAGMA journal_size_limit = " + std::to_string(WalSizeLimit)).c_str());
-    // The file was checked before SQLite opened it by name: it must be the same file still.
-    if (FileIdentity(Path) != FIdentity) throw EHistoryError(Path + ": was replaced while it was being opened");
     FPageSize = static_cast<uint64_t>(FDb.Integer("PRAGMA page_size"));
     FInsert.emplace(FDb, ("INSERT INTO trap (" + std::string(HistoryRowColumns) +
                           ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15)")
