@@ -11,6 +11,20 @@ function(dovrane_add_subdirs)
   endforeach()
 endfunction()
 
+# dovrane_headers(target folder): the library's headers, included as "folder/name.h", are all its
+# users see of the source tree through it: each library exports a folder of its own, made in the
+# build tree with only a link to the library's folder in it, rather than the tree's root. So a
+# library that includes a header of a layer above it, which it does not link, fails to build.
+function(dovrane_headers target folder)
+  set(view ${PROJECT_BINARY_DIR}/include/${target})
+  if(NOT EXISTS ${view}/${folder})
+    get_filename_component(parent ${view}/${folder} DIRECTORY)
+    file(MAKE_DIRECTORY ${parent})
+    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder} ${view}/${folder} SYMBOLIC)
+  endif()
+  target_include_directories(${target} PUBLIC ${view})
+endfunction()
+
 # dovrane_gtest(NAME name SOURCES a.cpp ... LIBS lib ... [LABELS l ...])
 # A GoogleTest program registered with CTest as one test per case.
 # Every test program links GoogleTest, so a build with tests cannot do without it.

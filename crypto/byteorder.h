@@ -28,3 +28,14 @@ inline void StoreBe32(std::uint8_t* p, std::uint32_t v) {
   v = std::endian::native == std::endian::big ? v : __builtin_bswap32(v);
   std::memcpy(p, &v, 4);
 }
+
+inline std::uint64_t LoadBe64(const std::uint8_t* p) {
+  std::uint64_t v;
+  std::memcpy(&v, p, 8);
+  return std::endian::native == std::endian::big ? v : __builtin_bswap64(v);
+}
+
+inline void StoreBe64(std::uint8_t* p, std::uint64_t v) {
+  v = std::endian::native == std::endian::big ? v : __builtin_bswap64(v);
+  std::memcpy(p, &v, 8);
+}

@@ -89,7 +89,7 @@ fi
 build=$rebuild
 for name in "${built[@]}"; do
   if [ ! -x "$work/$name" ] ||
-     [ -n "$(find "$root/snmp" "$root/crypto" "$root/app" "$root/fuzz" -maxdepth 2 -type f \
+     [ -n "$(find "$root/snmp" "$root/crypto" "$root/mib" "$root/app" "$root/fuzz" -maxdepth 2 -type f \
                \( -name '*.cpp' -o -name '*.h' -o -name 'fuzz_lib.sh' \) \
                -newer "$work/$name" -print -quit)" ]; then
     build=1

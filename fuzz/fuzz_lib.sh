@@ -25,7 +25,7 @@ fuzz_compile() {
 }
 
 # Builds every target as WORK/<name> with clang's libFuzzer, AddressSanitizer and
-# UndefinedBehaviorSanitizer over all sources of snmp/, crypto/ and app/ but its windows,
+# UndefinedBehaviorSanitizer over all sources of snmp/, crypto/, mib/ and app/ but its windows,
 # compiling PARALLEL sources at a time; the objects go to WORK/obj, which is remade from
 # scratch.
 #   fuzz_build SOURCE_ROOT WORK PARALLEL
@@ -46,7 +46,7 @@ fuzz_build() {
   # and the console program's main, are left out.
   export -f fuzz_compile
   local sources=()
-  for src in "$root"/snmp/*.cpp "$root"/crypto/*.cpp "$root"/app/{system,version,core,console}/*.cpp; do
+  for src in "$root"/snmp/*.cpp "$root"/crypto/*.cpp "$root"/mib/*.cpp "$root"/app/{system,version,core,cli,console}/*.cpp; do
     [[ $src == *_windows.cpp || $src == */console_main.cpp ]] || sources+=("$src")
   done
   # shellcheck disable=SC2016

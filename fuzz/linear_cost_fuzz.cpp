@@ -11,9 +11,12 @@
 #include <ctime>
 #include <string>
 
-#include "app/console/console.h"
+#include "app/console/terminaltext.h"
 #include "app/core/panelines.h"
+#include "app/core/paneoutput.h"
 #include "app/core/pollcycle.h"
+#include "app/core/trap.h"
+#include "app/core/trapcatalogue.h"
 #include "app/core/trapjson.h"
 #include "app/core/traplog.h"
 #include "snmp/snmprec.h"
@@ -59,15 +62,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tAllocated = 0;
   tCounting = true;
   if (record.ParseMessage(message)) {
-    const TDecodedTrap trap(record, size);
+    TTrap trap;
+    TDecodedTrap(record, size).CopyTrap(trap);
+    TTrapCatalogue().NameTrap(trap);
     const TDisplayEntry entry = BuildEntry(trap, "01/24/14 10:15:30");
     TPaneLines lines;
     lines.Insert(0, entry.Text() + "\r\n");
-    while (lines.TextLength() > TPollCycle::PaneLimit) lines.Delete(lines.Count() - 1);
+    while (lines.TextLength() > TPaneOutput::PaneLimit) lines.Delete(lines.Count() - 1);
     const std::string logRecord = QuoteForLog(entry);
     const std::string console = FormatEntryForConsole(entry.Text());
-    const std::tm time{};
-    const std::string json = TrapJson({entry, trap, time});
+    const std::string json = TrapJson(trap);
   }
   tCounting = false;
   if (tAllocated > FixedBytes + BytesPerOctet * size) std::abort();

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds every fuzz/*_fuzz.cpp target with clang's libFuzzer, AddressSanitizer and
-# UndefinedBehaviorSanitizer over all sources of snmp/, crypto/ and app/, then runs each one a
+# UndefinedBehaviorSanitizer over all sources of snmp/, crypto/, mib/ and app/, then runs each one a
 # bounded number of times from the seed corpus. Fails on any crash, leak or time-out.
 #   run_fuzz.sh SOURCE_ROOT WORK_FOLDER [RUNS]
 set -euo pipefail

@@ -4,7 +4,7 @@
 # last line on standard output is the package's absolute path, for scripts that install it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/build.sh >&2
+SETUP_PURPOSES=package bash scripts/build.sh >&2
 log=$(cd build && cpack -G DEB)
 printf '%s\n' "$log" >&2
 deb=$(printf '%s\n' "$log" | sed -n 's/^CPack: - package: \(.*\.deb\) generated\.$/\1/p')

@@ -1,48 +1,54 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing Dovrane need.
-# Only what is missing is installed; safe to run again.
-# --bench also installs what the measuring scripts under bench/ compare against (net-snmp's
-# snmptrapd); those scripts start it themselves, so it is installed without starting or enabling
-# its system service.
+# Installs the Debian packages Dovrane needs, by purpose; only what is missing is installed, and it
+# is safe to run again. Purposes (several may be given; none means build):
+#   build    building and running the Linux program, its tests and benchmarks compiled (but not run)
+#   test     running the Linux suite: the peers and tools its tests drive, the package's checks
+#   windows  the Windows build and its tests under Wine: mingw-w64, Wine, NSIS, librsvg's rsvg-convert
+#            (which draws the icon from its SVG), and the Linux peers its tests use
+#   package  the Debian package (cpack's DEB generator)
+#   bench    what the measuring scripts under bench/ compare against: net-snmp's library and its
+#            snmptrapd, which they start themselves, so it is installed without starting or
+#            enabling its system service
 # The Windows build compiles SQLite from Debian's source package (scripts/sqlite-amalgamation.sh),
-# so apt is also given a deb-src entry for each Debian archive it has, where none is there yet.
+# so for it apt is also given a deb-src entry for each Debian archive it has, where none is there yet.
 set -euo pipefail
 
-bench=0
-for arg in "$@"; do
-  case "$arg" in
-    --bench) bench=1 ;;
-    *) echo "usage: setup.sh [--bench]" >&2; exit 2 ;;
+build=(build-essential cmake pkg-config clang-format libgtest-dev libgmock-dev libbenchmark-dev libssl-dev
+  libsqlite3-dev qt6-base-dev libgl-dev libxcb1-dev qt6-svg-dev)
+peers=(snmp python3-pysnmp4 xvfb xdotool xclip imagemagick
+  fonts-dejavu-core fonts-freefont-ttf fonts-noto-mono fonts-liberation)
+test=("${peers[@]}" clang libclang-rt-14-dev
+  dpkg-dev lintian desktop-file-utils appstream systemd man-db libcap2-bin debootstrap)
+windows=("${peers[@]}" g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 fonts-wine zip unzip nsis librsvg2-bin
+  dpkg-dev tcl)
+package=(dpkg-dev)
+bench=(libsnmp-dev)
+bench_daemons=(snmptrapd)
+
+packages=("${build[@]}")
+daemons=()
+sources=0
+for purpose in "${@:-build}"; do
+  case "$purpose" in
+    build) ;;
+    test) packages+=("${test[@]}") ;;
+    windows) packages+=("${windows[@]}"); sources=1 ;;
+    package) packages+=("${package[@]}") ;;
+    bench) packages+=("${bench[@]}"); daemons+=("${bench_daemons[@]}") ;;
+    *) echo "usage: setup.sh [build|test|windows|package|bench]..." >&2; exit 2 ;;
   esac
 done
-
-packages=(
-  build-essential cmake pkg-config clang-format
-  libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
-  libssl-dev
-  libsqlite3-dev tcl
-  qt6-base-dev libgl-dev libxcb1-dev
-  snmp libsnmp-dev python3-pysnmp4
-  xvfb xdotool xclip imagemagick
-  fonts-dejavu-core fonts-freefont-ttf fonts-noto-mono fonts-liberation
-  dpkg-dev lintian desktop-file-utils appstream systemd man-db libcap2-bin qt6-svg-dev debootstrap
-  g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 fonts-wine zip unzip nsis
-)
-bench_packages=(snmptrapd)
 
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q '^install ok installed$'; }
 
 missing=()
-for p in "${packages[@]}"; do
+for p in $(printf '%s\n' "${packages[@]}" | sort -u); do
   installed "$p" || missing+=("$p")
 done
 bench_missing=()
-if ((bench)); then
-  for p in "${bench_packages[@]}"; do
-    installed "$p" || bench_missing+=("$p")
-  done
-fi
+for p in "${daemons[@]}"; do
+  installed "$p" || bench_missing+=("$p")
+done
 
 if ((${#missing[@]} + ${#bench_missing[@]})); then
   if [ "$(id -u)" -ne 0 ]; then
@@ -57,7 +63,7 @@ if ((${#missing[@]})); then
 fi
 
 # Debian's source packages: a deb-src twin of every deb entry, in a file of our own.
-if ! apt-cache showsrc sqlite3 2>/dev/null | grep -q '^Package: sqlite3$'; then
+if ((sources)) && ! apt-cache showsrc sqlite3 2>/dev/null | grep -q '^Package: sqlite3$'; then
   if [ "$(id -u)" -ne 0 ]; then
     echo "setup: apt knows no Debian source packages, and adding a deb-src entry needs root" >&2
     exit 1

@@ -10,7 +10,7 @@ run() {
   if [ "$1" = windows ]; then
     bash scripts/windows.sh
   else
-    bash scripts/build.sh "$1"
+    SETUP_PURPOSES=test bash scripts/build.sh "$1"
     ctest --preset "$1" -j"$(nproc)"
   fi
 }

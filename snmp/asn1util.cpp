@@ -290,6 +290,16 @@ int32_t ReadBerNumber(std::string_view data, int32_t& pos) {
   }
 }
 
+std::string BerContentText(int32_t tag, std::string_view content) {
+  std::string text;
+  AppendText(text, TextRule(tag), content);
+  return text;
+}
+
+int32_t BerSignedValue(std::string_view content) { return static_cast<int32_t>(SignedContent(content)); }
+
+uint32_t BerUnsignedValue(std::string_view content) { return UnsignedContent(content); }
+
 TBerContent LocateBerItem(std::string_view data, int32_t& pos) {
   const TBerSpan item = LocateItem(data, pos);
   pos = item.Next;

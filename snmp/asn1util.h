@@ -46,6 +46,15 @@ int32_t SkipBerItem(std::string_view data, int32_t& pos);
 // that text.
 int32_t ReadBerNumber(std::string_view data, int32_t& pos);
 
+// ReadBerItem's text of an item with this tag whose content fits: the content itself, a number, or
+// a dotted identifier or address (see BerTextIsContent), made from the content where it is shown.
+std::string BerContentText(int32_t tag, std::string_view content);
+
+// The values ReadBerItem's text gives of number content: INTEGER in two's complement, and the
+// unsigned types (Counter32, Gauge32, TimeTicks), each the low 32 bits of content of any length.
+int32_t BerSignedValue(std::string_view content);
+uint32_t BerUnsignedValue(std::string_view content);
+
 // Where ReadBerItem finds an item: its tag, and its content when that fits in the data.
 struct TBerContent {
   int32_t Tag = BerNoItem;

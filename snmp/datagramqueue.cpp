@@ -30,6 +30,9 @@ void TDatagramQueue::Push(std::vector<TDatagram>& Batch) {
 bool TDatagramQueue::Take(TDatagram& Out, std::chrono::milliseconds Timeout) {
   std::unique_lock<std::mutex> guard(FLock);
   const auto ready = [this] { return !FItems.empty() || FClosed; };
+  // Counted under the lock that the wait gives up only once asleep: whoever reads the count
+  // holding that lock sees a take that sleeps.
+  ++FWaitingTakes;
   // A zero time-out does not wait at all: a timed wait that has already expired still sleeps for
   // the system's timer slack, which a receiver that looks at several queues in turn would pay for
   // every datagram.
@@ -37,6 +40,7 @@ bool TDatagramQueue::Take(TDatagram& Out, std::chrono::milliseconds Timeout) {
     FArrived.wait(guard, ready);
   else if (Timeout > std::chrono::milliseconds::zero())
     FArrived.wait_for(guard, Timeout, ready);
+  --FWaitingTakes;
   if (FItems.empty()) return false;
   std::swap(Out, FItems.front());
   FBytes -= Footprint(Out);
@@ -74,4 +78,9 @@ size_t TDatagramQueue::Count() const {
 uint64_t TDatagramQueue::DroppedCount() const {
   const std::lock_guard<std::mutex> guard(FLock);
   return FDropped;
+}
+
+size_t TDatagramQueue::WaitingTakes() const {
+  const std::lock_guard<std::mutex> guard(FLock);
+  return FWaitingTakes;
 }

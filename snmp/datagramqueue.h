@@ -49,6 +49,9 @@ class TDatagramQueue {
 
   size_t Count() const;
   uint64_t DroppedCount() const;
+  // Takes asleep now, waiting for a datagram or the close: a test pushes or closes only once a
+  // take really waits, or a take that is never woken would pass.
+  size_t WaitingTakes() const;
 
   // What one held datagram counts against the byte limit: its octets and its bookkeeping.
   static size_t Footprint(const TDatagram& Datagram) { return Datagram.Bytes.size() + sizeof(TDatagram); }
@@ -62,5 +65,6 @@ class TDatagramQueue {
   size_t FMaxDatagrams = DefaultMaxDatagrams;
   size_t FMaxBytes = DefaultMaxBytes;
   uint64_t FDropped = 0;
+  size_t FWaitingTakes = 0;
   bool FClosed = false;
 };

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "snmp/datagramqueue.h"
-#include "snmp/systemsocket.h"
+#include "snmp/sockethandle.h"
 
 class TDatagramReader {
  public:

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "snmp/sendertext.h"
-#include "snmp/socketerrors.h"
 
 // The thread waits on the socket's read event and on a stop event, then reads with recvfrom until
 // nothing is left. A recvfrom that blocks cannot be woken for a stop: Wine ignores SO_RCVTIMEO
@@ -64,8 +63,8 @@ void TDatagramReader::Run() {
       WSAWaitForMultipleEvents(2, events, FALSE, WSA_INFINITE, FALSE);
       WSAResetEvent(readable);
     } else if (error != WSAECONNRESET) {
-      // WSAECONNRESET tells of an earlier send that found no listener; this socket sends nothing,
-      // so it is passed over. Any other failure is tried again shortly, so it cannot spin.
+      // WSAECONNRESET tells of an earlier answer that found no listener: nothing was received, so
+      // it is passed over. Any other failure is tried again shortly, so it cannot spin.
       if (handOver() || FStopping.load()) break;
       WSAWaitForMultipleEvents(1, events + 1, FALSE, 10, FALSE);
     } else if (FStopping.load() && !FTakeWaiting.load()) {

@@ -2,24 +2,19 @@
 
 #include <algorithm>
 
-#include "crypto/digests.h"
+#include "snmp/usmdigest.h"
 
 namespace {
 
-constexpr int32_t PasswordStretch = 1048576;  // octets of repeated password a key is digested from
-
 // Ku of RFC 3414 A.2: the digest of the repeated password; empty for an empty password.
-TSecretBytes Stretch(TV3Auth digest, std::string_view password) {
-  return TSecretBytes(digest == TV3Auth::AuthSHA1 ? StretchDigestSha1(password, PasswordStretch)
-                                                  : StretchDigestMd5(password, PasswordStretch));
-}
+TSecretBytes Stretch(TV3Auth digest, std::string_view password) { return TSecretBytes(UsmStretch(digest, password)); }
 
 // Kul of RFC 3414 A.2: Ku localised to the engine.
 TSecretBytes Localise(TV3Auth digest, std::string_view ku, std::string_view engineId) {
   TSecretBytes localised;
   localised.reserve(2 * ku.size() + engineId.size());
   localised.append(ku).append(engineId).append(ku);
-  return TSecretBytes(digest == TV3Auth::AuthSHA1 ? DigestSha1(localised) : DigestMd5(localised));
+  return TSecretBytes(UsmDigest(digest, localised));
 }
 
 }  // namespace

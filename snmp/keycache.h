@@ -4,7 +4,8 @@
 // What a TKeyCache promises:
 // - Key() gives exactly LocaliseKey(digest, password, engineId); ExtendedKey() gives that key
 //   followed by the key localised once more as if it were a password (the 32 octets that triple
-//   DES needs). An empty password has no key: both give the empty string and nothing is kept.
+//   DES needs, and the longer AES keys as Cisco extends them). An empty password has no key: both give the empty string
+//   and nothing is kept.
 // - It holds at most `capacity` localised keys, one per (digest, password, engine id); a new one
 //   beyond that replaces the least recently used. Beside them it keeps the stretched password
 //   (Ku, which needs no engine) of each password and digest in use, so that a new engine costs
@@ -36,8 +37,8 @@
 
 // The password localised to an engine (RFC 3414 A.2): the digest of the first 1048576 octets of
 // the repeated password, then the digest of that digest, the engine id and the digest again.
-// 16 octets with AuthMD5, 20 with AuthSHA1; empty for an empty password. Derived afresh on every
-// call.
+// As long as the digest (16 octets with AuthMD5, 20 with AuthSHA1, up to 64 with AuthSHA512); empty
+// for an empty password. Derived afresh on every call.
 TSecretBytes LocaliseKey(TV3Auth digest, std::string_view password, std::string_view engineId);
 
 // Whose password a key comes from: the authentication or privacy password of a record's own

@@ -6,10 +6,11 @@
 
 #include "crypto/bytes.h"
 #include "crypto/ciphers.h"
-#include "crypto/hmac.h"
 #include "snmp/asn1util.h"
 #include "snmp/keycache.h"
 #include "snmp/netutil.h"
+#include "snmp/usmdigest.h"
+#include "snmp/usmprivacy.h"
 
 namespace {
 
@@ -17,7 +18,6 @@ constexpr int32_t TrapPdu = 0xA4;  // the SNMPv1 Trap-PDU
 constexpr int32_t OctetString = 0x04;
 constexpr int32_t Sequence = 0x30;
 constexpr int32_t UserSecurityModel = 3;
-constexpr size_t AuthCodeLength = 12;  // HMAC-MD5-96 and HMAC-SHA-96
 
 // Equal lengths assumed. Every octet is compared whatever the earlier ones gave, so the time
 // taken tells a forger nothing about how much of a guessed code was right.
@@ -69,9 +69,11 @@ class TBerWalker {
   // Reads the next item and forgets it (used to enter constructed items).
   int32_t Skip() { return SkipBerItem(Data, Pos); }
   // Reads the next item, its text a view: of the data itself where the text is the item's
-  // content, which Data must then outlive, else of the text made in `octets`.
-  int32_t Read(std::string_view& text, TOctetStore& octets) {
+  // content, which Data must then outlive, else of the text made in `octets`. Located, when
+  // asked for, tells where the item's content is.
+  int32_t Read(std::string_view& text, TOctetStore& octets, TBerContent* located = nullptr) {
     const TBerContent item = LocateBerItem(Data, Pos);
+    if (located) *located = item;
     if (!item.Fits) {
       text = {};
     } else if (BerTextIsContent(item.Tag)) {
@@ -123,7 +125,8 @@ void TSNMPRec::Reset() {
 TSNMPMibList::TSNMPMibList(const TSNMPMibList& Other) {
   FItems.reserve(Other.size());
   for (const TSNMPMib& mib : Other)
-    FItems.push_back({FOctets.Keep(mib.ObjectId), FOctets.Keep(mib.ValueText), mib.ValueTag});
+    FItems.push_back({FOctets.Keep(mib.ObjectId), FOctets.Keep(mib.ValueText), mib.ValueTag,
+                      FOctets.Keep(mib.ValueOctets), mib.ValueFits});
 }
 
 TSNMPMibList& TSNMPMibList::operator=(const TSNMPMibList& Other) {
@@ -141,9 +144,9 @@ void TSNMPMibList::clear() {
   FOctets.Clear();
 }
 
-void TSNMPRec::AddBinding(std::string_view oid, std::string_view value, int32_t tag) {
+void TSNMPRec::AddBinding(std::string_view oid, int32_t tag, std::string_view content) {
   TOctetStore& octets = BindingList.Octets();
-  BindingList.Append() = {octets.Keep(oid), octets.Keep(value), tag};
+  BindingList.Append() = {octets.Keep(oid), octets.Keep(BerContentText(tag, content)), tag, octets.Keep(content), true};
 }
 
 const char* DecodeFailureText(TDecodeFailure failure) {
@@ -160,6 +163,8 @@ const char* DecodeFailureText(TDecodeFailure failure) {
       return "wrong digest";
     case TDecodeFailure::CannotDecrypt:
       return "cannot decrypt";
+    case TDecodeFailure::InvalidFlags:
+      return "privacy without authentication";
   }
   return "not decodable";  // no other value is ever stored
 }
@@ -198,6 +203,9 @@ TDecodeFailure TSNMPRec::Decode(const std::string& message) {
     walk.Read(flags);  // msgFlags
     const uint8_t f = flags.empty() ? 0 : static_cast<uint8_t>(flags[0]);
     FlagReportable = (f & 0x04) != 0;
+    // Privacy without authentication is no security level at all: RFC 3412 7.2 step 5 discards it,
+    // once its security parameters are read, as every other message turned away.
+    const bool privacyWithoutAuthentication = (f & 0x03) == 2;
     Flags = (f & 0x03) == 1 ? TV3Flags::AuthNoPriv : (f & 0x03) == 3 ? TV3Flags::AuthPriv : TV3Flags::NoAuthNoPriv;
     const int32_t model = walk.ReadInt();  // msgSecurityModel
 
@@ -220,6 +228,8 @@ TDecodeFailure TSNMPRec::Decode(const std::string& message) {
       usm.Read(AuthKey);
       usm.Read(FPrivacyParameters);
     }
+
+    if (privacyWithoutAuthentication) return TDecodeFailure::InvalidFlags;
 
     // Null while the user settings stand in for every user.
     const TUsmUser* user = nullptr;
@@ -277,7 +287,10 @@ TDecodeFailure TSNMPRec::Decode(const std::string& message) {
     walk.Skip();  // one binding's SEQUENCE
     TSNMPMib& mib = BindingList.Append();
     walk.Read(mib.ObjectId, octets);
-    mib.ValueTag = walk.Read(mib.ValueText, octets);
+    TBerContent value;
+    mib.ValueTag = walk.Read(mib.ValueText, octets, &value);
+    mib.ValueOctets = value.Content;
+    mib.ValueFits = value.Fits;
     if (mib.ObjectId.empty()) BindingList.pop_back();  // nameless bindings are skipped
   }
   return TDecodeFailure::None;
@@ -291,16 +304,17 @@ bool TSNMPRec::VerifyAuthentication(const std::string& message, int32_t authPos,
   const TV3Auth digest = user ? user->Auth : AuthMode;
   const TSecretBytes& password = user ? user->AuthPassword : Password;
   if (password.empty()) return false;
-  if (AuthKey.size() != AuthCodeLength || authPos < 1 ||
-      static_cast<int64_t>(message.size()) < static_cast<int64_t>(authPos) + 11)
+  const size_t codeLength = UsmCodeLength(digest);
+  if (AuthKey.size() != codeLength || authPos < 1 ||
+      static_cast<int64_t>(message.size()) < static_cast<int64_t>(authPos) + static_cast<int64_t>(codeLength) - 1)
     return false;
   // A table's users are all current at once: as Listed, none drops another's keys.
   const TSecretBytes key =
       SharedKeyCache().Key(user ? TKeyRole::Listed : TKeyRole::Auth, digest, password, AuthEngineID);
   std::string zeroed = message;
-  zeroed.replace(static_cast<size_t>(authPos) - 1, AuthCodeLength, AuthCodeLength, '\0');
-  const std::string code = digest == TV3Auth::AuthSHA1 ? HmacSha1(key, zeroed) : HmacMd5(key, zeroed);
-  return SameOctetsInFixedTime(std::string_view(code).substr(0, AuthCodeLength), AuthKey);
+  zeroed.replace(static_cast<size_t>(authPos) - 1, codeLength, codeLength, '\0');
+  const std::string code = UsmHmac(digest, key, zeroed);
+  return SameOctetsInFixedTime(std::string_view(code).substr(0, codeLength), AuthKey);
 }
 
 std::optional<std::string> TSNMPRec::DecryptScopedPdu(const std::string& encrypted, const TUsmUser* user) {
@@ -311,15 +325,15 @@ std::optional<std::string> TSNMPRec::DecryptScopedPdu(const std::string& encrypt
   const TV3Priv mode = user ? *user->Priv : PrivMode;
   const TSecretBytes& password = user ? user->PrivPassword : PrivPassword;
   const TKeyRole role = user ? TKeyRole::Listed : TKeyRole::Priv;
-  // Triple DES needs 32 octets: the localised key, then that key localised once more.
-  TKeyCache& keys = SharedKeyCache();
-  PrivKey = mode == TV3Priv::Priv3DES ? keys.ExtendedKey(role, digest, password, AuthEngineID)
-                                      : keys.Key(role, digest, password, AuthEngineID);
+  // Triple DES needs 32 octets: the localised key, then that key localised once more; AES-192 and
+  // AES-256 extend a short key too.
+  PrivKey = PrivacyKey(SharedKeyCache(), role, digest, mode, password, AuthEngineID);
   if (PrivKey.empty()) return std::nullopt;
 
   // Each cipher lives on this stack frame only, so it is gone, and its key schedule wiped, on
-  // every way out. The key has 16 octets or more, 32 or more for triple DES: the ciphers take
-  // views of its parts, and the pre-IV xor the salt is made as a secret.
+  // every way out. The key has 16 octets or more, and PrivacyKeyLength or more for the others
+  // (32 for triple DES): the ciphers take views of its parts, and the pre-IV xor the salt is made
+  // as a secret.
   const std::string_view key = PrivKey;
   switch (mode) {
     case TV3Priv::Priv3DES: {
@@ -330,6 +344,14 @@ std::optional<std::string> TSNMPRec::DecryptScopedPdu(const std::string& encrypt
     case TV3Priv::PrivAES: {
       TAesCipher cipher(key.substr(0, 16));
       cipher.SetInitVector(EncodeInt32BE(AuthEngineBoots) + EncodeInt32BE(AuthEngineTime) + FPrivacyParameters);
+      return cipher.CfbDecrypt(encrypted);
+    }
+    case TV3Priv::PrivAES192:
+    case TV3Priv::PrivAES256:
+    case TV3Priv::PrivAES192C:
+    case TV3Priv::PrivAES256C: {
+      TAesCipher cipher(key.substr(0, PrivacyKeyLength(mode)));
+      cipher.SetInitVector(AesInitVector(AuthEngineBoots, AuthEngineTime, FPrivacyParameters));
       return cipher.CfbDecrypt(encrypted);
     }
     case TV3Priv::PrivDES:

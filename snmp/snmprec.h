@@ -21,9 +21,11 @@
 // (the rest of a message, for a hostile one) is never copied.
 class TSNMPMib {
  public:
-  std::string_view ObjectId;   // dotted object identifier of the name
-  std::string_view ValueText;  // text of the value item, by the BER reader's rules
-  int32_t ValueTag = 5;        // identifier octet of the value item, 5 when none was left
+  std::string_view ObjectId;     // dotted object identifier of the name
+  std::string_view ValueText;    // text of the value item, by the BER reader's rules
+  int32_t ValueTag = 5;          // identifier octet of the value item, 5 when none was left
+  std::string_view ValueOctets;  // content octets of the value item, as the device sent them
+  bool ValueFits = false;        // the value item's content lay within the message: else both are empty
 };
 
 // The bindings of a record in message order, and the octets their texts view; the record owns
@@ -67,6 +69,7 @@ enum class TDecodeFailure : uint8_t {
   SecurityLevel,  // msgFlags give another security level than the user's
   WrongDigest,    // the authentication code does not match, or cannot be checked
   CannotDecrypt,  // the scoped PDU cannot be decrypted, or gives no scoped PDU
+  InvalidFlags,   // msgFlags ask for privacy without authentication (RFC 3412 7.2 step 5)
 };
 
 // The failure in a few words for people: "unknown SNMPv3 user".
@@ -146,11 +149,12 @@ class TSNMPRec {
   // too: that is what a wrong privacy password gives, but for about one message in 500.
   bool ParseMessage(const std::string& message);
 
-  // A binding with copies of these texts at the end of BindingList.
-  void AddBinding(std::string_view oid, std::string_view value, int32_t tag);
+  // A binding with a copy of the name's text and of the value's content octets at the end of
+  // BindingList, its value text made from them as the decoder makes it.
+  void AddBinding(std::string_view oid, int32_t tag, std::string_view content);
 
-  // The password localised to AuthEngineID (RFC 3414 A.2): 16 bytes with AuthMD5, 20 with
-  // AuthSHA1. An empty password has no key: the result is then empty. Derived afresh on every
+  // The password localised to AuthEngineID (RFC 3414 A.2, RFC 7860 9.3): as long as AuthMode's
+  // digest. An empty password has no key: the result is then empty. Derived afresh on every
   // call; the two operations below take the same keys from SharedKeyCache() (snmp/keycache.h),
   // so that only the first message from an engine pays for the password stretch.
   TSecretBytes DeriveKey(std::string_view password) const;
@@ -158,16 +162,18 @@ class TSNMPRec {
   // The two operations below use `user`'s digest, cipher and passwords where one is given,
   // else the record's user settings; they read the passwords where they are and copy none.
 
-  // Checks the message's HMAC-MD5-96 or HMAC-SHA-96 code (RFC 3414 6.3.2, 7.3.2) under the key
-  // localised from the authentication password. `authPos` is the 1-based position in `message`
-  // of the first octet of the msgAuthenticationParameters content. False without a password,
-  // for an AuthKey that is not 12 octets, and for every code that does not match; the
+  // Checks the message's HMAC-MD5-96, HMAC-SHA-96 (RFC 3414 6.3.2, 7.3.2) or truncated HMAC-SHA-2
+  // code (RFC 7860 4.2.2) under the key localised from the authentication password. `authPos` is
+  // the 1-based position in `message` of the first octet of the msgAuthenticationParameters
+  // content. False without a password, for an AuthKey that is not as long as the digest's code
+  // (UsmCodeLength: 12 octets for MD5 and SHA-1), and for every code that does not match; the
   // comparison takes the same time wherever the codes differ.
   bool VerifyAuthentication(const std::string& message, int32_t authPos, const TUsmUser* user = nullptr) const;
 
   // Decrypts an encrypted scoped PDU with the cipher under the key localised from the privacy
   // password (DES-CBC of RFC 3414 8, triple DES in CBC with the key extended by a second
-  // localisation, AES-128-CFB of RFC 3826), writing that key to PrivKey. The plaintext is as
+  // localisation, AES-128-CFB of RFC 3826, AES-192 and AES-256 in CFB with the key PrivacyKey of
+  // snmp/usmprivacy.h makes), writing that key to PrivKey. The plaintext is as
   // long as the input: padding stays. A record whose Flags are not AuthPriv returns the input
   // unchanged; std::nullopt, with PrivKey empty, when no key exists: the privacy password is
   // empty, or the user has no cipher.

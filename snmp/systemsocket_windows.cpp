@@ -1,7 +1,5 @@
 #include "snmp/systemsocket.h"
 
-#include "snmp/socketerrors.h"
-
 namespace {
 
 // Winsock is readied once and kept until the process ends: sockets may be made from any thread,
@@ -38,15 +36,22 @@ void CloseSystemSocket(TSystemSocket Socket) {
   if (Socket != NoSystemSocket) closesocket(static_cast<SOCKET>(Socket));
 }
 
-int LastSocketError() { return WSAGetLastError(); }
-
-// getaddrinfo answers with Winsock codes itself.
-int ResolverError(int Result) { return Result; }
-
-std::optional<uint16_t> ServicePort(const std::string& Name) {
-  // Winsock keeps the answer per thread, so the lookup needs no lock.
-  if (!StartSocketLibrary()) return std::nullopt;
-  const servent* found = getservbyname(Name.c_str(), "udp");
-  if (found == nullptr) return std::nullopt;
-  return ntohs(static_cast<uint16_t>(found->s_port));
+TSocketFailure LastSocketFailure() {
+  const int code = WSAGetLastError();
+  switch (code) {
+    case WSAEACCES:
+      return {TSocketError::PermissionDenied, code};
+    case WSAEADDRINUSE:
+      return {TSocketError::AddressInUse, code};
+    case WSAEADDRNOTAVAIL:
+      return {TSocketError::AddressNotAvailable, code};
+    case WSAEAFNOSUPPORT:
+      return {TSocketError::FamilyNotSupported, code};
+    case WSANOTINITIALISED:
+    case WSASYSNOTREADY:
+    case WSAVERNOTSUPPORTED:
+      return {TSocketError::NoSocketLibrary, code};
+    default:
+      return {TSocketError::Other, code};
+  }
 }

@@ -1,231 +1,116 @@
 #include "snmp/udpsocket.h"
 
-#include <algorithm>
-#include <chrono>
-#include <memory>
-
 #include "snmp/datagramreader.h"
-#include "snmp/netutil.h"
+#include "snmp/systemsocket.h"
 
-namespace {
-
-// The port text as a decimal number: digits are taken as they are, anything else is looked up in
-// the local services table only (never over the network). Empty when the text names no port.
-std::string NumericPort(const std::string& port) {
-  if (port.empty()) return "0";
-  if (const std::optional<uint16_t> number = ParsePortNumber(port)) return std::to_string(*number);
-  // Digits beyond 65535: getaddrinfo would wrap them round and bind a port nobody asked for.
-  if (port.find_first_not_of("0123456789") == std::string::npos) return {};
-  const std::optional<uint16_t> service = ServicePort(port);
-  return service ? std::to_string(*service) : std::string();
-}
-
-int FamilyOf(TSocketFamily family) {
-  switch (family) {
-    case TSocketFamily::SF_IP4:
-      return AF_INET;
-    case TSocketFamily::SF_IP6:
-      return AF_INET6;
-    case TSocketFamily::SF_Any:
-      break;
-  }
-  return AF_UNSPEC;
-}
-
-}  // namespace
-
-int AddressFamilyOf(const std::string& Text) {
+TAddressFamily AddressFamilyOf(const std::string& Text) {
   StartSocketLibrary();  // Winsock answers nothing before it is started
   unsigned char probe[sizeof(in6_addr)];
-  if (inet_pton(AF_INET, Text.c_str(), probe) == 1) return AF_INET;
-  if (inet_pton(AF_INET6, Text.c_str(), probe) == 1) return AF_INET6;
-  return AF_UNSPEC;
+  if (inet_pton(AF_INET, Text.c_str(), probe) == 1) return TAddressFamily::IPv4;
+  if (inet_pton(AF_INET6, Text.c_str(), probe) == 1) return TAddressFamily::IPv6;
+  return TAddressFamily::None;
 }
 
-TSocketBase::TSocketBase() = default;
+std::string EndpointText(const std::string& Address, uint16_t Port) {
+  return (Address.find(':') == std::string::npos ? Address : "[" + Address + "]") + ":" + std::to_string(Port);
+}
 
-TSocketBase::~TSocketBase() {
+TUdpSocket::TUdpSocket() = default;
+
+TUdpSocket::~TUdpSocket() {
   FReader.reset();  // the thread reads the socket until it is joined
   CloseSystemSocket(FSocket);
 }
 
-void TSocketBase::Bind(const std::string& ip, const std::string& port) {
-  FLastError = 0;
-  // The system refuses a second bind of a bound socket with EINVAL; answering so here spares the
-  // resolution and the system call on every poll.
-  if (FBound) {
-    FLastError = WSAEINVAL;
-    return;
-  }
-  if (FSocket == NoSystemSocket && Family == TSocketFamily::SF_Any && ip == "0.0.0.0" && port == "0") return;
+bool TUdpSocket::Bind(const std::string& Address, uint16_t Port) {
+  if (FBound) return true;
   if (!StartSocketLibrary()) {
-    FLastError = FLastBindError = LastSocketError();
-    return;
+    FBindFailure = LastSocketFailure();
+    return false;
   }
-
-  // The family of the first socket is taken from the literal itself, so that "0.0.0.0" gives an
-  // IPv4 socket and "::" an IPv6 one.
-  const int family =
-      (FSocket == NoSystemSocket && Family == TSocketFamily::SF_Any) ? AddressFamilyOf(ip) : FamilyOf(Family);
-  const std::string service = NumericPort(port);
-  if (service.empty()) {
-    FLastError = FLastBindError = WSATYPE_NOT_FOUND;
-    return;
-  }
-  addrinfo hints{};
-  hints.ai_family = family;
-  hints.ai_socktype = SOCK_DGRAM;
-  hints.ai_protocol = IPPROTO_UDP;
-  hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV | AI_PASSIVE;
-  addrinfo* found = nullptr;
-  const int eai = getaddrinfo(ip.empty() ? nullptr : ip.c_str(), service.c_str(), &hints, &found);
-  if (eai != 0) {
-    FLastError = FLastBindError = ResolverError(eai);
-    return;
-  }
-  const std::unique_ptr<addrinfo, decltype(&freeaddrinfo)> list(found, &freeaddrinfo);
-  const addrinfo* chosen = list.get();
-  if (PreferIP4) {
-    for (const addrinfo* a = list.get(); a != nullptr; a = a->ai_next) {
-      if (a->ai_family == AF_INET) {
-        chosen = a;
-        break;
-      }
-    }
+  sockaddr_storage local{};
+  socklen_t length = 0;
+  int family = AF_INET;
+  if (auto& sin = reinterpret_cast<sockaddr_in&>(local); inet_pton(AF_INET, Address.c_str(), &sin.sin_addr) == 1) {
+    sin.sin_family = AF_INET;
+    sin.sin_port = htons(Port);
+    length = sizeof sin;
+  } else if (auto& sin6 = reinterpret_cast<sockaddr_in6&>(local);
+             inet_pton(AF_INET6, Address.c_str(), &sin6.sin6_addr) == 1) {
+    family = AF_INET6;
+    sin6.sin6_family = AF_INET6;
+    sin6.sin6_port = htons(Port);
+    length = sizeof sin6;
+  } else {
+    FBindFailure = {TSocketError::AddressNotAvailable, 0};  // not a numeric address: none of this machine's
+    return false;
   }
 
   if (FSocket == NoSystemSocket) {
-    FSocket = OpenDatagramSocket(chosen->ai_family, RecvBufferSize);
+    FSocket = OpenDatagramSocket(family, RecvBufferSize);
     if (FSocket == NoSystemSocket) {
-      FLastError = FLastBindError = LastSocketError();
-      return;
+      FBindFailure = LastSocketFailure();
+      return false;
     }
+    FFamily = family;
   }
-  if (bind(FSocket, chosen->ai_addr, static_cast<int>(chosen->ai_addrlen)) != 0) {
-    FLastError = FLastBindError = LastSocketError();
-    return;
+  if (bind(FSocket, reinterpret_cast<const sockaddr*>(&local), length) != 0) {
+    FBindFailure = LastSocketFailure();
+    return false;
   }
   FBound = true;
-  FLastBindError = 0;
-  sockaddr_storage local{};
-  socklen_t length = sizeof local;
-  if (getsockname(FSocket, reinterpret_cast<sockaddr*>(&local), &length) == 0) {
-    if (local.ss_family == AF_INET)
-      FLocalPort = ntohs(reinterpret_cast<const sockaddr_in&>(local).sin_port);
-    else if (local.ss_family == AF_INET6)
-      FLocalPort = ntohs(reinterpret_cast<const sockaddr_in6&>(local).sin6_port);
+  FBindFailure = {};
+  sockaddr_storage bound{};
+  socklen_t boundLength = sizeof bound;
+  if (getsockname(FSocket, reinterpret_cast<sockaddr*>(&bound), &boundLength) == 0) {
+    if (bound.ss_family == AF_INET)
+      FLocalPort = ntohs(reinterpret_cast<const sockaddr_in&>(bound).sin_port);
+    else if (bound.ss_family == AF_INET6)
+      FLocalPort = ntohs(reinterpret_cast<const sockaddr_in6&>(bound).sin6_port);
   }
+  return true;
 }
 
 // Datagrams come from the process's queue, which the draining thread fills as they arrive, so
 // nothing here waits on the system: a queued datagram is taken at once, and only an empty queue
 // waits, for the thread to bring one.
-std::string TSocketBase::RecvPacket(int32_t timeoutMs) {
-  FLastError = 0;
-  FRemoteIP.clear();
-  FRemotePort = 0;
-  if (FSocket == NoSystemSocket) {
-    // No system socket (nothing bound yet, or it could not be created): nothing can arrive, and
-    // the wait would fail at once, which counts as a time-out.
-    FLastError = WSAETIMEDOUT;
-    return {};
-  }
+TReceiveResult TUdpSocket::Receive(std::chrono::milliseconds Wait) {
   if (FBound && !FReader && !FStopped) {
     FQueue.SetLimits(QueueMaxDatagrams, QueueMaxBytes);
     FReader = std::make_unique<TDatagramReader>(FSocket, MaxDatagramSize, FQueue);
   }
-  // Only -1 means no limit; other negative time-outs make a wait that ends at once.
-  const auto wait = std::chrono::milliseconds(timeoutMs == -1 ? -1 : std::max(timeoutMs, 0));
-  if (!FQueue.Take(FTaken, wait)) {
-    FLastError = WSAETIMEDOUT;
-    return {};
+  // Nothing can arrive at an unbound socket: it is not waited on.
+  if (!FBound || !FQueue.Take(FTaken, Wait)) {
+    FTaken.Bytes.clear();
+    FTaken.SenderIP.clear();
+    FTaken.SenderPort = 0;
+    FTaken.Truncated = false;
+    return TReceiveResult::NothingArrived;
   }
-  FRemoteIP = FTaken.SenderIP;
-  FRemotePort = FTaken.SenderPort;
-  if (FTaken.Bytes.empty()) {
-    // An empty datagram is consumed and reported like "nothing waiting", so it never stays at
-    // the head of the queue.
-    FLastError = WSAECONNRESET;
-  } else if (FTaken.Truncated) {
-    FLastError = WSAEMSGSIZE;
-  }
-  // A copy, so that the storage the draining thread filled goes back to it with the next take.
-  return FTaken.Bytes;
+  if (FTaken.Bytes.empty()) return TReceiveResult::EmptyDatagram;
+  return FTaken.Truncated ? TReceiveResult::TooLong : TReceiveResult::Datagram;
 }
 
-void TSocketBase::StopReceiving() {
+bool TUdpSocket::SendTo(std::string_view Bytes, const std::string& Address, uint16_t Port) {
+  if (!FBound) return false;
+  // Numeric only: the address of an IPv6 sender may carry its zone ("fe80::1%eth0"), which
+  // getaddrinfo reads and inet_pton does not.
+  addrinfo hints{};
+  hints.ai_family = FFamily;
+  hints.ai_socktype = SOCK_DGRAM;
+  hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV;
+  addrinfo* found = nullptr;
+  if (getaddrinfo(Address.c_str(), std::to_string(Port).c_str(), &hints, &found) != 0 || !found) return false;
+  const int64_t sent = sendto(FSocket, Bytes.data(), static_cast<int>(Bytes.size()), 0, found->ai_addr,
+                              static_cast<socklen_t>(found->ai_addrlen));
+  freeaddrinfo(found);
+  return sent == static_cast<int64_t>(Bytes.size());
+}
+
+void TUdpSocket::StopReceiving() {
   FStopped = true;
   if (FReader) FReader->Stop(true);
   FQueue.Close();
 }
 
-TDatagramLoss TSocketBase::Loss() const { return {FReader ? FReader->SystemDropCount() : 0, FQueue.DroppedCount()}; }
-
-std::string TSocketBase::GetRemoteSinIP() const { return FRemoteIP; }
-
-int TSocketBase::GetRemoteSinPort() const { return FRemotePort; }
-
-int TSocketBase::GetLocalSinPort() const { return FLocalPort; }
-
-std::string TSocketBase::GetErrorDesc(int code) {
-  switch (code) {
-    case 0:
-      return "no error";
-    case WSA_NOT_ENOUGH_MEMORY:
-      return "out of memory";
-    case WSAEINTR:
-      return "interrupted";
-    case WSAEBADF:
-    case WSAENOTSOCK:
-      return "no socket";
-    case WSAEACCES:
-      return "permission denied";
-    case WSAEFAULT:
-      return "bad address";
-    case WSAEINVAL:
-      return "invalid argument";
-    case WSAEMFILE:
-      return "too many open sockets";
-    case WSAEWOULDBLOCK:
-    case WSAEINPROGRESS:
-      return "operation would block";
-    case WSAEMSGSIZE:
-      return "datagram too long";
-    case WSAEPROTONOSUPPORT:
-    case WSAESOCKTNOSUPPORT:
-    case WSAEOPNOTSUPP:
-      return "not supported";
-    case WSAEAFNOSUPPORT:
-      return "address family not supported";
-    case WSAEADDRINUSE:
-      return "address in use";
-    case WSAEADDRNOTAVAIL:
-      return "address not available";
-    case WSAENETDOWN:
-      return "network is down";
-    case WSAENETUNREACH:
-      return "network unreachable";
-    case WSAECONNRESET:
-      return "nothing waiting";
-    case WSAENOBUFS:
-      return "no buffer space";
-    case WSAENOTCONN:
-      return "not connected";
-    case WSAETIMEDOUT:
-      return "timed out";
-    case WSAECONNREFUSED:
-      return "connection refused";
-    case WSAEHOSTUNREACH:
-      return "host unreachable";
-    case WSATYPE_NOT_FOUND:
-      return "unknown port";
-    case WSAHOST_NOT_FOUND:
-      return "not a numeric address";
-    case WSATRY_AGAIN:
-      return "try again";
-    case WSANO_RECOVERY:
-      return "address lookup failed";
-    default:
-      return "error " + std::to_string(code);
-  }
-}
+TDatagramLoss TUdpSocket::Loss() const { return {FReader ? FReader->SystemDropCount() : 0, FQueue.DroppedCount()}; }

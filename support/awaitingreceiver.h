@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "app/core/trapreceiver.h"
-#include "snmp/snmpsend.h"
+#include "snmp/traplistener.h"
 #include "support/eventwait.h"
 
 // The program's receiver, except that a receive waits long while datagrams the test has sent are
@@ -14,19 +14,18 @@
 // behind the sender's return, and a late datagram must not pass for none.
 class TAwaitingReceiver : public TSnmpTrapReceiver {
  public:
-  explicit TAwaitingReceiver(TSNMPSend& Snmp) : TSnmpTrapReceiver(Snmp), FSnmp(Snmp) {}
+  explicit TAwaitingReceiver(TTrapListener& Listener) : TSnmpTrapReceiver(Listener) {}
 
   // The test has sent Count more datagrams to the receiver's port.
   void Expect(int Count) { FOutstanding += Count; }
 
   TReceiveOutcome ReceiveTrap() override {
-    FSnmp.Timeout = FOutstanding > 0 ? kEventWaitMs : 1;
+    WaitMs = FOutstanding > 0 ? kEventWaitMs : 1;
     const TReceiveOutcome outcome = TSnmpTrapReceiver::ReceiveTrap();
     if (outcome != TReceiveOutcome::NothingWaiting && FOutstanding > 0) --FOutstanding;
     return outcome;
   }
 
  private:
-  TSNMPSend& FSnmp;
   int FOutstanding = 0;
 };

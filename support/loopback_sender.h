@@ -32,8 +32,8 @@ class TLoopbackSender {
       sin.sin_port = htons(static_cast<uint16_t>(port));
       len = sizeof sin;
     }
-    // The program itself never sends: this is the one sendto of the tree, written once for both
-    // systems' signatures.
+    // Written once for both systems' signatures, as the program's own answers are
+    // (TUdpSocket::SendTo).
     const auto sent =
         sendto(FSocket, data.data(), static_cast<int>(data.size()), 0, reinterpret_cast<const sockaddr*>(&to), len);
     return sent >= 0 && static_cast<size_t>(sent) == data.size();

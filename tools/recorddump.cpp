@@ -10,8 +10,9 @@ constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 // Member names of the enumerations, by value.
 constexpr const char* kFlagsNames[] = {"NoAuthNoPriv", "AuthNoPriv", "AuthPriv"};
-constexpr const char* kAuthNames[] = {"AuthMD5", "AuthSHA1"};
-constexpr const char* kPrivNames[] = {"PrivDES", "Priv3DES", "PrivAES"};
+constexpr const char* kAuthNames[] = {"AuthMD5", "AuthSHA1", "AuthSHA224", "AuthSHA256", "AuthSHA384", "AuthSHA512"};
+constexpr const char* kPrivNames[] = {"PrivDES",    "Priv3DES",    "PrivAES",    "PrivAES192",
+                                      "PrivAES256", "PrivAES192C", "PrivAES256C"};
 
 class TDumpWriter {
  public:

@@ -1,6 +1,6 @@
 // snmpdecode: prints what the SNMP decoder makes of datagrams.
 //
-//   snmpdecode [--raw] [--auth md5|sha1] [--priv des|3des|aes] [FILE...]
+//   snmpdecode [--raw] [--auth DIGEST] [--priv CIPHER] [FILE...]
 //
 // Each FILE (standard input when none) holds one datagram as hex text, or as raw bytes with
 // --raw. The datagrams are decoded in order by one record, as the trap receiver does, so
@@ -15,6 +15,7 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/system/binarystdio.h"
@@ -28,14 +29,16 @@ constexpr int ExitNotDecoded = 1;
 constexpr int ExitUnreadable = 2;
 
 const char* const Usage =
-    "Usage: snmpdecode [--raw] [--auth md5|sha1] [--priv des|3des|aes] [FILE...]\n"
+    "Usage: snmpdecode [--raw] [--auth DIGEST] [--priv CIPHER] [FILE...]\n"
     "Prints what Dovrane's SNMP decoder makes of one datagram from each FILE (standard input when\n"
     "none, or for -), given as hex text (white space ignored, # starts a comment).\n"
-    "  --raw                each FILE holds raw octets instead of hex text\n"
-    "  --auth md5|sha1      the SNMPv3 authentication protocol (md5 by default)\n"
-    "  --priv des|3des|aes  the SNMPv3 privacy protocol (des by default)\n"
-    "  --                   every argument after it is a FILE\n"
-    "  --help               show this text\n"
+    "  --raw            each FILE holds raw octets instead of hex text\n"
+    "  --auth DIGEST    the SNMPv3 authentication protocol: md5 (the default), sha1, sha224,\n"
+    "                   sha256, sha384 or sha512\n"
+    "  --priv CIPHER    the SNMPv3 privacy protocol: des (the default), 3des, aes, aes192, aes256,\n"
+    "                   or aes192c and aes256c for the keys Cisco extends\n"
+    "  --               every argument after it is a FILE\n"
+    "  --help           show this text\n"
     "The SNMPv3 passwords are read from DOVRANE_AUTH_PASSWORD and DOVRANE_PRIV_PASSWORD.\n"
     "Exit status: 0 when every datagram decoded, 1 when one did not, 2 for unreadable input or bad\n"
     "options.\n";
@@ -69,18 +72,22 @@ TOptions ParseOptions(int argc, char** argv) {
     } else if (arg == "--auth" || arg == "--priv") {
       if (i + 1 >= argc) Fail(arg + " needs a value");
       const std::string value = argv[++i];
-      if (arg == "--auth" && value == "md5")
-        options.Auth = TV3Auth::AuthMD5;
-      else if (arg == "--auth" && value == "sha1")
-        options.Auth = TV3Auth::AuthSHA1;
-      else if (arg == "--priv" && value == "des")
-        options.Priv = TV3Priv::PrivDES;
-      else if (arg == "--priv" && value == "3des")
-        options.Priv = TV3Priv::Priv3DES;
-      else if (arg == "--priv" && value == "aes")
-        options.Priv = TV3Priv::PrivAES;
-      else
-        Fail("unknown " + arg + " value: " + value);
+      static constexpr std::pair<const char*, TV3Auth> Digests[] = {
+          {"md5", TV3Auth::AuthMD5},       {"sha1", TV3Auth::AuthSHA1},     {"sha224", TV3Auth::AuthSHA224},
+          {"sha256", TV3Auth::AuthSHA256}, {"sha384", TV3Auth::AuthSHA384}, {"sha512", TV3Auth::AuthSHA512}};
+      static constexpr std::pair<const char*, TV3Priv> Ciphers[] = {
+          {"des", TV3Priv::PrivDES},        {"3des", TV3Priv::Priv3DES},     {"aes", TV3Priv::PrivAES},
+          {"aes192", TV3Priv::PrivAES192},  {"aes256", TV3Priv::PrivAES256}, {"aes192c", TV3Priv::PrivAES192C},
+          {"aes256c", TV3Priv::PrivAES256C}};
+      bool known = false;
+      if (arg == "--auth") {
+        for (const auto& [word, digest] : Digests)
+          if (value == word) options.Auth = digest, known = true;
+      } else {
+        for (const auto& [word, cipher] : Ciphers)
+          if (value == word) options.Priv = cipher, known = true;
+      }
+      if (!known) Fail("unknown " + arg + " value: " + value);
     } else {
       Fail("unknown option: " + arg + "; try snmpdecode --help");
     }

@@ -1,6 +1,7 @@
 #include "app/core/bindingbudget.h"
 
 #include "app/core/counttext.h"
+#include "snmp/snmprec.h"
 
 TShownBindings ShownBindings(const TTrapReceiver& Trap) {
   TShownBindings shown;
@@ -8,7 +9,8 @@ TShownBindings ShownBindings(const TTrapReceiver& Trap) {
   const uint64_t budget = uint64_t{BindingTextPerOctet} * Trap.DatagramSize();
   uint64_t octets = 0;
   for (size_t i = 0; i < count; ++i) {
-    const uint64_t size = Trap.BindingObjectId(i).size() + Trap.BindingValueText(i).size();
+    const TSNMPMib& binding = Trap.Binding(i);
+    const uint64_t size = binding.ObjectId.size() + binding.ValueText.size();
     if (shown.Left == 0 && octets + size <= budget) {
       octets += size;
       ++shown.Count;
@@ -20,6 +22,6 @@ TShownBindings ShownBindings(const TTrapReceiver& Trap) {
   return shown;
 }
 
-std::string BindingsLeftText(const TShownBindings& Shown) {
-  return "[" + CountText(Shown.Left, "more binding") + " not shown: " + std::to_string(Shown.LeftOctets) + " octets]";
+std::string BindingsLeftText(uint64_t Left, uint64_t LeftOctets) {
+  return "[" + CountText(Left, "more binding") + " not shown: " + std::to_string(LeftOctets) + " octets]";
 }

@@ -25,5 +25,6 @@ struct TShownBindings {
 // size, in message order.
 TShownBindings ShownBindings(const TTrapReceiver& Trap);
 
-// The entry's last line when bindings were left out: "[N more bindings not shown: M octets]".
-std::string BindingsLeftText(const TShownBindings& Shown);
+// The entry's last line when Left bindings of LeftOctets octets were left out: "[N more bindings
+// not shown: M octets]".
+std::string BindingsLeftText(uint64_t Left, uint64_t LeftOctets);

@@ -99,9 +99,6 @@ std::string CastrelForm(std::string_view objectId, std::string_view value, int32
 // n below 100 as two digits.
 std::string TwoDigits(uint32_t n) { return {static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)}; }
 
-constexpr int32_t Counter32Tag = 0x41;
-constexpr int32_t TimeTicksTag = 0x43;
-
 }  // namespace
 
 std::string FormatUpTime(uint32_t Ticks) {
@@ -110,14 +107,6 @@ std::string FormatUpTime(uint32_t Ticks) {
   std::string text = TwoDigits((s / 3600) % 24) + ":" + TwoDigits((s / 60) % 60) + ":" + TwoDigits(s % 60);
   if (days > 0) text = std::to_string(days) + "-" + text;
   return text;
-}
-
-std::string ShownValueText(std::string_view ValueText, int32_t ValueTag) {
-  if (ValueTag < Counter32Tag || ValueTag > TimeTicksTag || !ValueText.starts_with('-')) return std::string(ValueText);
-  const int32_t value = StrToIntDef(ValueText, 0);
-  // Only the decoder's own text of a negative number is turned; anything else is left alone.
-  if (value >= 0 || std::to_string(value) != ValueText) return std::string(ValueText);
-  return std::to_string(static_cast<uint32_t>(value));
 }
 
 bool IsBinaryOctets(std::string_view Octets) {
@@ -142,6 +131,8 @@ std::string DescribeBinding(std::string_view ObjectId, std::string_view ValueTex
   }
   return DefaultForm(ObjectId, ValueText, ValueTag);
 }
+
+bool IsMakerObject(std::string_view ObjectId) { return ObjectId.starts_with(MakerObjects); }
 
 int32_t LastArcOf(std::string_view ObjectId) {
   // Walk back to the last dot, never looking at the first character; an arc longer than ten

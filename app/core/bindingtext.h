@@ -9,11 +9,6 @@
 // TimeTicks are unsigned: up to 497 days.
 std::string FormatUpTime(uint32_t Ticks);
 
-// A binding's value text as the entry shows it. The decoder gives every 32-bit number signed;
-// Counter32, Gauge32 and TimeTicks (tags 0x41 to 0x43) are unsigned by nature, so their negative
-// texts are shown as the unsigned numbers they are. Everything else is shown as it came.
-std::string ShownValueText(std::string_view ValueText, int32_t ValueTag);
-
 // The tag of an OCTET STRING, whose value text the decoder gives as its octets.
 inline constexpr int32_t OctetStringTag = 0x04;
 
@@ -24,11 +19,14 @@ bool IsBinaryOctets(std::string_view Octets);
 // Octets as upper-case hex pairs joined by colons ("00:A0:C9:14:4E:2F"); no octets, "".
 std::string HexPairs(std::string_view Octets);
 
-// One binding as one line (without the leading TAB), from its ValueText as ShownValueText gives it
+// One binding as one line (without the leading TAB), from its value's text as BindingValueText gives it
 // and its tag: readable labels for sysDescr.0, ifPhysAddress and the maker's objects, each in its
 // own form, and "<ObjectId>: <value>" for everything else, where the value of an OCTET STRING that
 // IsBinaryOctets is HexPairs. Octet forms (Serial, Connected) show only the octets the value has.
 std::string DescribeBinding(std::string_view ObjectId, std::string_view ValueText, int32_t ValueTag);
+
+// Whether the identifier is one of the maker's objects, which DescribeBinding gives the maker's labels.
+bool IsMakerObject(std::string_view ObjectId);
 
 // The numeric value of the last arc of a dotted identifier (at most its first ten characters),
 // or -1 when it is not a number. The identifier's first character is never examined.

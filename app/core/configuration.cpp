@@ -1,7 +1,9 @@
 #include "app/core/configuration.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <map>
+#include <optional>
 #include <utility>
 
 #include "app/system/configurationfile.h"
@@ -36,7 +38,42 @@ bool IsWord(std::string_view Word, std::string_view Lower) {
 // Control octets never belong in the text; TAB does, CR only before LF (taken off before this).
 bool IsControl(char c) { return (static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == '\x7f'; }
 
-enum class TSection { None, Notifications, User };
+enum class TSection { None, Notifications, Mibs, User };
+
+// An enterprise identifier as enterprises takes it: dotted numbers, with a dot in front or not.
+std::optional<std::string> EnterprisePrefix(std::string_view Word) {
+  if (Word.starts_with('.')) Word.remove_prefix(1);
+  if (Word.empty() || Word.front() == '.' || Word.back() == '.') return std::nullopt;
+  char previous = '.';
+  for (const char c : Word) {
+    if (c == '.' ? previous == '.' : (c < '0' || c > '9')) return std::nullopt;
+    previous = c;
+  }
+  return std::string(Word);
+}
+
+// The words of auth and priv, and what each names.
+template <typename T>
+struct TWord {
+  std::string_view Word;
+  T Value;
+};
+
+constexpr TWord<TV3Auth> AuthWords[] = {{"md5", TV3Auth::AuthMD5},       {"sha1", TV3Auth::AuthSHA1},
+                                        {"sha224", TV3Auth::AuthSHA224}, {"sha256", TV3Auth::AuthSHA256},
+                                        {"sha384", TV3Auth::AuthSHA384}, {"sha512", TV3Auth::AuthSHA512}};
+constexpr TWord<TV3Priv> PrivWords[] = {{"des", TV3Priv::PrivDES},        {"3des", TV3Priv::Priv3DES},
+                                        {"aes", TV3Priv::PrivAES},        {"aes192", TV3Priv::PrivAES192},
+                                        {"aes256", TV3Priv::PrivAES256},  {"aes192c", TV3Priv::PrivAES192C},
+                                        {"aes256c", TV3Priv::PrivAES256C}};
+
+// What Word names among Words, in any case.
+template <typename T, std::size_t N>
+std::optional<T> Choice(std::string_view Word, const TWord<T> (&Words)[N]) {
+  for (const TWord<T>& known : Words)
+    if (IsWord(Word, known.Word)) return known.Value;
+  return std::nullopt;
+}
 
 // The configuration as its lines arrive; what a user needs of its keys together is checked when
 // its section ends. Lines are numbered from 1; 0 stands for a key not given.
@@ -58,9 +95,11 @@ class TParser {
     if (key.empty()) Fail(Number, "no key before \"=\"");
     switch (FSection) {
       case TSection::None:
-        Fail(Number, "a key before any section; keys go under [notifications] or [user NAME]");
+        Fail(Number, "a key before any section; keys go under [notifications], [mibs] or [user NAME]");
       case TSection::Notifications:
         return NotificationsKey(key, value, Number);
+      case TSection::Mibs:
+        return MibsKey(key, value, Number);
       case TSection::User:
         return UserKey(key, value, Number);
     }
@@ -70,8 +109,6 @@ class TParser {
     EndSection();
     return std::move(FConfiguration);
   }
-
-  bool HoldsPasswords() const { return FHoldsPasswords; }
 
  private:
   [[noreturn]] void Fail(std::size_t Number, const std::string& Reason) const {
@@ -99,10 +136,13 @@ class TParser {
     if (IsWord(kind, "notifications") && name.empty()) {
       Once(FNotificationsLine, "[notifications]", Number);
       FSection = TSection::Notifications;
+    } else if (IsWord(kind, "mibs") && name.empty()) {
+      Once(FMibsLine, "[mibs]", Number);
+      FSection = TSection::Mibs;
     } else if (IsWord(kind, "user")) {
       UserHeader(name, Number);
     } else {
-      Fail(Number, "unknown section; sections are [notifications] and [user NAME]");
+      Fail(Number, "unknown section; sections are [notifications], [mibs] and [user NAME]");
     }
   }
 
@@ -120,7 +160,20 @@ class TParser {
   }
 
   void NotificationsKey(std::string_view Key, std::string_view Value, std::size_t Number) {
-    if (!IsWord(Key, "accept")) Fail(Number, "unknown key in [notifications]; it takes accept");
+    if (IsWord(Key, "answer-informs")) {
+      Once(FAnswerInformsLine, "answer-informs", Number);
+      const std::string_view word = WordsOf(Value);
+      if (IsWord(word, "yes"))
+        FConfiguration.AnswerInforms = true;
+      else if (IsWord(word, "no"))
+        FConfiguration.AnswerInforms = false;
+      else
+        Fail(Number, "answer-informs takes yes or no");
+      return;
+    }
+    if (IsWord(Key, "enterprises")) return EnterprisesKey(Value, Number);
+    if (!IsWord(Key, "accept"))
+      Fail(Number, "unknown key in [notifications]; it takes accept, answer-informs and enterprises");
     Once(FAcceptLine, "accept", Number);
     FConfiguration.AcceptV1 = FConfiguration.AcceptV2c = FConfiguration.AcceptV3 = false;
     std::string_view words = WordsOf(Value);
@@ -143,27 +196,75 @@ class TParser {
     if (!any) Fail(Number, "accept names no version; it takes v1, v2c or v3");
   }
 
+  void EnterprisesKey(std::string_view Value, std::size_t Number) {
+    Once(FEnterprisesLine, "enterprises", Number);
+    TEnterpriseSelection& selection = FConfiguration.Enterprises;
+    selection = {.Any = false, .Maker = false, .Prefixes = {}};
+    std::string_view words = WordsOf(Value);
+    size_t count = 0;
+    while (!words.empty()) {
+      const std::size_t end = words.find_first_of(" \t,");
+      const std::string_view word = words.substr(0, end);
+      words.remove_prefix(end == std::string_view::npos ? words.size() : end + 1);
+      if (word.empty()) continue;
+      ++count;
+      if (IsWord(word, "any"))
+        selection.Any = true;
+      else if (IsWord(word, "maker"))
+        selection.Maker = true;
+      else if (const std::optional<std::string> prefix = EnterprisePrefix(word))
+        selection.Prefixes.push_back(*prefix);
+      else
+        Fail(Number, "enterprises takes maker, any, or enterprise identifiers such as 1.3.6.1.4.1.9");
+    }
+    if (count == 0) Fail(Number, "enterprises names none; it takes maker, any, or enterprise identifiers");
+    if (selection.Any && count > 1) Fail(Number, "enterprises = any stands alone");
+  }
+
+  void MibsKey(std::string_view Key, std::string_view Value, std::size_t Number) {
+    if (!IsWord(Key, "folders")) Fail(Number, "unknown key in [mibs]; it takes folders");
+    Once(FFoldersLine, "folders", Number);
+    // Relative to the file, so that the folders stay the ones meant wherever the program starts.
+    const std::filesystem::path base = std::filesystem::path(FFileName).parent_path();
+    for (std::size_t i = 0; i < Value.size();) {
+      if (IsBlank(Value[i])) {
+        ++i;
+        continue;
+      }
+      if (Value[i] == '#') break;
+      std::string_view folder;
+      if (Value[i] == '"') {
+        const std::size_t close = Value.find('"', i + 1);
+        if (close == std::string_view::npos) Fail(Number, "a folder's opening quote has no closing one");
+        folder = Value.substr(i + 1, close - i - 1);
+        i = close + 1;
+        if (i < Value.size() && !IsBlank(Value[i]) && Value[i] != '#') Fail(Number, "text right after a quoted folder");
+      } else {
+        std::size_t end = i;
+        while (end < Value.size() && !IsBlank(Value[end]) && Value[end] != '#' && Value[end] != '"') ++end;
+        folder = Value.substr(i, end - i);
+        i = end;
+        if (i < Value.size() && Value[i] == '"') Fail(Number, "a quote inside a folder's name");
+      }
+      if (folder.empty()) Fail(Number, "an empty folder name");
+      FConfiguration.MibFolders.push_back((base / std::filesystem::path(folder)).string());
+    }
+    if (FConfiguration.MibFolders.empty()) Fail(Number, "folders names no folder");
+  }
+
   void UserKey(std::string_view Key, std::string_view Value, std::size_t Number) {
     if (IsWord(Key, "auth")) {
       Once(FAuthLine, "auth", Number);
-      const std::string_view word = WordsOf(Value);
-      if (IsWord(word, "md5"))
-        FUser.Auth = TV3Auth::AuthMD5;
-      else if (IsWord(word, "sha1"))
-        FUser.Auth = TV3Auth::AuthSHA1;
-      else
-        Fail(Number, "auth takes md5 or sha1");
+      const std::optional<TV3Auth> auth = Choice(WordsOf(Value), AuthWords);
+      if (!auth) Fail(Number, "auth takes md5, sha1, sha224, sha256, sha384 or sha512");
+      FUser.Auth = *auth;
     } else if (IsWord(Key, "priv")) {
       Once(FPrivLine, "priv", Number);
       const std::string_view word = WordsOf(Value);
-      if (IsWord(word, "des"))
-        FUser.Priv = TV3Priv::PrivDES;
-      else if (IsWord(word, "3des"))
-        FUser.Priv = TV3Priv::Priv3DES;
-      else if (IsWord(word, "aes"))
-        FUser.Priv = TV3Priv::PrivAES;
+      if (const std::optional<TV3Priv> priv = Choice(word, PrivWords))
+        FUser.Priv = *priv;
       else if (!IsWord(word, "none"))
-        Fail(Number, "priv takes des, 3des, aes or none");
+        Fail(Number, "priv takes des, 3des, aes, aes192, aes256, aes192c, aes256c or none");
     } else if (IsWord(Key, "auth-password")) {
       Once(FAuthPasswordLine, "auth-password", Number);
       Password(FUser.AuthPassword, "auth-password", Value, Number);
@@ -180,7 +281,6 @@ class TParser {
     if (Value.size() < kMinPasswordOctets)
       Fail(Number, std::string(Key) + " is shorter than " + std::to_string(kMinPasswordOctets) + " octets");
     Into = Value;
-    FHoldsPasswords = true;
   }
 
   // A user's keys checked together, each fault at the line of the key that is out of place or
@@ -192,7 +292,8 @@ class TParser {
     if (FAuthLine != 0 && FAuthPasswordLine == 0) Fail(FAuthLine, "auth without auth-password");
     if (encrypts && FAuthLine == 0) Fail(FPrivLine, "priv without auth: SNMPv3 encrypts only authenticated messages");
     if (encrypts && FPrivPasswordLine == 0) Fail(FPrivLine, "priv without priv-password");
-    if (!encrypts && FPrivPasswordLine != 0) Fail(FPrivPasswordLine, "priv-password without priv (des, 3des or aes)");
+    if (!encrypts && FPrivPasswordLine != 0)
+      Fail(FPrivPasswordLine, "priv-password without priv (des, 3des, aes, ...)");
     FConfiguration.Users.Add(std::exchange(FUser, TUsmUser{}));
     FAuthLine = FAuthPasswordLine = FPrivLine = FPrivPasswordLine = 0;
     FSection = TSection::None;
@@ -200,10 +301,13 @@ class TParser {
 
   const std::string& FFileName;
   TConfiguration FConfiguration;
-  bool FHoldsPasswords = false;
   TSection FSection = TSection::None;
   std::size_t FNotificationsLine = 0;
   std::size_t FAcceptLine = 0;
+  std::size_t FAnswerInformsLine = 0;
+  std::size_t FEnterprisesLine = 0;
+  std::size_t FMibsLine = 0;
+  std::size_t FFoldersLine = 0;
   // Each user's name and the line of its header. A map, so that many users cost no more than
   // their number times its logarithm to check for a repeated name.
   std::map<std::string, std::size_t, std::less<>> FUserLines;
@@ -214,7 +318,7 @@ class TParser {
   std::size_t FPrivPasswordLine = 0;
 };
 
-TConfiguration Parse(std::string_view Text, const std::string& FileName, bool& HoldsPasswords) {
+TConfiguration Parse(std::string_view Text, const std::string& FileName) {
   constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
   if (Text.substr(0, byteOrderMark.size()) == byteOrderMark) Text.remove_prefix(byteOrderMark.size());
   TParser parser(FileName);
@@ -227,9 +331,7 @@ TConfiguration Parse(std::string_view Text, const std::string& FileName, bool& H
     parser.Line(line, ++number);
     start = end + 1;
   }
-  TConfiguration configuration = parser.Finish();
-  HoldsPasswords = parser.HoldsPasswords();
-  return configuration;
+  return parser.Finish();
 }
 
 // Path as a shell word: quoted where it holds anything but the characters paths mostly have.
@@ -254,20 +356,36 @@ TConfigurationText ReadOrRaise(const std::string& Path) {
 
 }  // namespace
 
-TConfiguration ParseConfiguration(std::string_view Text, const std::string& FileName) {
-  bool holdsPasswords = false;
-  return Parse(Text, FileName, holdsPasswords);
+TConfiguration ParseConfiguration(std::string_view Text, const std::string& FileName) { return Parse(Text, FileName); }
+
+// Whether a line of Text gives a password key, whatever else the text holds: a file others may
+// read is refused for that before any fault of its lines is told.
+bool GivesPasswords(std::string_view Text) {
+  for (std::size_t start = 0; start < Text.size();) {
+    std::size_t end = Text.find('\n', start);
+    if (end == std::string_view::npos) end = Text.size();
+    const std::string_view line = Text.substr(start, end - start);
+    const std::size_t equals = line.find('=');
+    if (equals != std::string_view::npos) {
+      const std::string_view key = Trim(line.substr(0, equals));
+      if (IsWord(key, "auth-password") || IsWord(key, "priv-password")) return true;
+    }
+    start = end + 1;
+  }
+  return false;
 }
 
 TConfiguration LoadConfiguration(const std::string& Path) {
   const TConfigurationText file = ReadOrRaise(Path);
-  bool holdsPasswords = false;
-  TConfiguration configuration = Parse(file.Text, Path, holdsPasswords);
-  if (holdsPasswords && file.Mode && (*file.Mode & 044) != 0) {
+  // Read only from a file of this user's or root's: another user's could set what is accepted.
+  if (file.OtherOwner)
+    throw TConfigurationError(Path + ": owned by another user (uid " + std::to_string(*file.OtherOwner) +
+                              "); it is read only when it is this user's or root's");
+  if (file.Mode && (*file.Mode & 044) != 0 && GivesPasswords(file.Text)) {
     char mode[16];
     std::snprintf(mode, sizeof mode, "%04o", *file.Mode);
     throw TConfigurationError(Path + ": holds SNMPv3 passwords but other users may read it (mode " + mode +
                               "); run: chmod 600 " + ShellWord(Path));
   }
-  return configuration;
+  return ParseConfiguration(file.Text, Path);
 }

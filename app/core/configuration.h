@@ -6,20 +6,33 @@
 //   # a comment                    full-line comments start with # or ;
 //   [notifications]
 //   accept = v1 v2c v3             # the versions accepted; without the key or the file: v1 only
+//   answer-informs = yes           # yes | no: answer accepted InformRequests; yes by default
+//   enterprises = maker            # whose traps are shown: maker (the default), any, or enterprise
+//                                  # identifiers (1.3.6.1.4.1.9: it and every one under it), maker among them
+//
+//   [mibs]
+//   folders = /opt/mibs "C:\My MIBs" # folders of MIB modules read before the usual places
 //
 //   [user dovuser]                 one section a user, as many as wanted
-//   auth = sha1                    md5 | sha1
+//   auth = sha1                    md5 | sha1 | sha224 | sha256 | sha384 | sha512
 //   auth-password = ...            at least 8 octets
-//   priv = aes                     des | 3des | aes | none
+//   priv = aes                     des | 3des | aes | aes192 | aes256 | aes192c | aes256c | none
 //   priv-password = ...            at least 8 octets
+//
+// aes192 and aes256 make the localised key long enough for the cipher as net-snmp's AES-192 and
+// AES-256 do, aes192c and aes256c as Cisco's devices (net-snmp's AES192C and AES256C) do
+// (snmp/v3modes.h).
 //
 // - A line ends with LF or CR LF; a UTF-8 byte order mark may open the text. Blank lines are
 //   passed over. Spaces and TABs around a section name, a key, "=" and a value do not count.
 // - Section kinds, keys and the words of values (v1, sha1, aes, ...) are read without regard to
-//   case; a user name is taken as written. accept's words are separated by blanks or commas.
-// - On the lines of [notifications], auth and priv, and after a section header, a "#" starts a
-//   comment that runs to the end of the line. A password is the whole rest of its line, blanks
-//   around it left out, so it may hold "#" but may neither start nor end with a blank.
+//   case; a user name is taken as written. The words of accept and enterprises are separated by
+//   blanks or commas; an enterprise identifier may start with a dot, as net-snmp writes them.
+// - folders are separated by blanks; one that holds a blank or "#" is written between double
+//   quotes. A folder not given from the root is taken from the configuration file's folder.
+// - On the lines of [notifications] and [mibs], auth and priv, and after a section header, a "#"
+//   outside double quotes starts a comment that runs to the end of the line. A password is the whole rest of its line,
+//   blanks around it left out, so it may hold "#" but may neither start nor end with a blank.
 // - A user name is 1 to 32 octets (RFC 3414's usmUserName) and holds no "]". A user without auth
 //   sends noAuthNoPriv messages; priv needs auth; a password goes with its protocol (auth with
 //   auth-password, a priv other than none with priv-password), and a password shorter than 8
@@ -38,13 +51,18 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "app/core/trapcatalogue.h"
 #include "snmp/usmuser.h"
 
 struct TConfiguration {
   bool AcceptV1 = true;
   bool AcceptV2c = false;
   bool AcceptV3 = false;
+  bool AnswerInforms = true;
+  TEnterpriseSelection Enterprises;
+  std::vector<std::string> MibFolders;  // as [mibs] folders lists them, each made a full path
   TUsmUsers Users;
 };
 
@@ -61,7 +79,9 @@ inline constexpr std::size_t MaxConfigurationUsers = 1024;
 TConfiguration ParseConfiguration(std::string_view Text, const std::string& FileName);
 
 // The configuration file at Path (see ConfigurationPath in app/system/configurationfile.h), read
-// once through ReadConfigurationFile and parsed. A file that holds a password is refused where its
-// mode lets the group or others read it (POSIX; Windows has no such bits). Every failure, the
-// file's own included, throws TConfigurationError with a message that names Path.
+// once through ReadConfigurationFile and parsed. A file owned by another user than this program's
+// or root is refused, and so is one with a password key where its mode lets the group or others
+// read it (POSIX; Windows has no such bits), both before any line is parsed, so that the way a file
+// is kept is told before what is wrong in it. Every failure, the file's own included, throws
+// TConfigurationError with a message that names Path.
 TConfiguration LoadConfiguration(const std::string& Path);

@@ -10,6 +10,8 @@ const char* IgnoreReasonText(TIgnoreReason Reason) {
       return "not accepted";
     case TIgnoreReason::OtherEnterprise:
       return "of another enterprise";
+    case TIgnoreReason::RepeatedInform:
+      return "repeated inform";
   }
   return "";
 }

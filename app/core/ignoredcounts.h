@@ -9,12 +9,15 @@
 
 enum class TIgnoreReason : uint8_t {
   Undecodable,      // not an SNMP message the decoder can read, or one whose PDU is none of SNMP's
-  SecurityCheck,    // SNMPv3: unknown user, a security level the user may not use, wrong digest, cannot decrypt
+  SecurityCheck,    // SNMPv3: unknown engine or user, a level the user may not use, wrong digest, cannot decrypt,
+                    // outside the time window
   NotAccepted,      // a notification of a version not accepted, or a PDU that is no notification
   OtherEnterprise,  // a trap of another maker's enterprise
+  RepeatedInform,   // an InformRequest shown already, sent again because the answer did not reach its sender
 };
 
-// "not decodable", "failed the security check", "not accepted", "of another enterprise".
+// "not decodable", "failed the security check", "not accepted", "of another enterprise", "repeated
+// inform".
 const char* IgnoreReasonText(TIgnoreReason Reason);
 
 class TIgnoredCounts {
@@ -27,6 +30,6 @@ class TIgnoredCounts {
   std::string ByReason() const;
 
  private:
-  static constexpr size_t ReasonCount = 4;
+  static constexpr size_t ReasonCount = 5;
   std::array<uint64_t, ReasonCount> FCounts{};
 };

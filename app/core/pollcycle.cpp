@@ -1,53 +1,46 @@
 #include "app/core/pollcycle.h"
 
-#include <utility>
+#include <exception>
 
 #include "app/core/bindingbudget.h"
 #include "app/core/bindingtext.h"
-#include "app/core/counttext.h"
 #include "app/core/scopeexit.h"
-#include "app/core/trapcatalogue.h"
 
-TPollCycle::TPollCycle(TTrapReceiver& Receiver, TPaneLines& Lines, TCycleTimer& Timer, TLogQueue& LogQueue,
-                       const TTrapLogFile& LogFile, TClock& Clock, std::function<bool()> LogToFile)
-    : FReceiver(Receiver),
-      FLines(Lines),
-      FTimer(Timer),
-      FLogQueue(LogQueue),
-      FLogFile(LogFile),
-      FClock(Clock),
-      FLogToFile(std::move(LogToFile)) {}
+TPollCycle::TPollCycle(TTrapReceiver& Receiver, const TTrapCatalogue& Catalogue, TTrapOutputs& Outputs,
+                       TCycleTimer& Timer, TClock& Clock)
+    : FReceiver(Receiver), FCatalogue(Catalogue), FOutputs(Outputs), FTimer(Timer), FClock(Clock) {}
 
-TDisplayEntry BuildEntry(const TTrapReceiver& Receiver, const std::string& DateTime) {
-  const std::string& host = Receiver.OldTrapHost();
-  const std::string& hostIP = Receiver.HostIP();
+TDisplayEntry BuildEntry(const TTrap& Trap, const std::string& DateTime) {
   TDisplayEntry entry;
   entry.Append(DateTime);
   entry.NextColumn();
-  entry.Append("Trap! ");
+  entry.Append(Trap.Pdu == TPduKind::Inform ? "Inform" : "Trap! ");
   entry.NextColumn();
-  entry.Append(host == hostIP ? host : host + "/" + hostIP);
-  for (const std::string& column :
-       DescribeTrapColumns(Receiver.OldTrapEnterprise(), Receiver.OldTrapGen(), Receiver.OldTrapSpec())) {
+  entry.Append(Trap.Agent == Trap.Sender ? Trap.Agent : Trap.Agent + "/" + Trap.Sender);
+  if (!Trap.Family.empty()) {
     entry.NextColumn();
-    entry.Append(column);
+    entry.Append(Trap.Family);
   }
-  // TimeTicks are unsigned: a device up for more than 248 days sends a value the record holds as
-  // negative.
-  const auto ticks = static_cast<uint32_t>(Receiver.OldTrapTimeTicks());
-  if (ticks != 0) {
-    entry.NextLine();
-    entry.Append("UpTime: " + FormatUpTime(ticks));
+  // Columns, not one text with TABs: the enterprise identifier, which a device may fill with any
+  // octets, stays inside one column.
+  if (!Trap.EnterpriseNamed) {
+    entry.NextColumn();
+    entry.Append("OID:" + Trap.Enterprise + " ");
   }
-  const TShownBindings shown = ShownBindings(Receiver);
-  for (size_t i = 0; i < shown.Count; ++i) {
+  entry.NextColumn();
+  entry.Append(Trap.Name.empty() ? "Specific:" + std::to_string(Trap.Specific) : Trap.Name);
+  if (Trap.UpTime != 0) {
     entry.NextLine();
-    const int32_t tag = Receiver.BindingValueTag(i);
-    entry.Append(DescribeBinding(Receiver.BindingObjectId(i), ShownValueText(Receiver.BindingValueText(i), tag), tag));
+    entry.Append("UpTime: " + FormatUpTime(Trap.UpTime));
   }
-  if (shown.Left > 0) {
+  for (size_t i = 0; i < Trap.BindingCount(); ++i) {
+    const TTrapBinding binding = Trap.Binding(i);
     entry.NextLine();
-    entry.Append(BindingsLeftText(shown));
+    entry.Append(binding.Line);
+  }
+  if (Trap.BindingsLeft > 0) {
+    entry.NextLine();
+    entry.Append(BindingsLeftText(Trap.BindingsLeft, Trap.LeftOctets));
   }
   return entry;
 }
@@ -60,77 +53,21 @@ void TPollCycle::CountIgnored(TIgnoreReason Reason, const std::string& Detail) {
   }
 }
 
-void TPollCycle::Notice(const std::string& Text) const {
-  if (OnLogNotice) OnLogNotice(Text);
-}
-
-// Queues a record for the log. One too large ever to be kept is told each time, one refused by
-// a full queue once until the queue next drains.
-void TPollCycle::QueueLogRecord(std::string Record) {
-  const size_t size = Record.size();
-  const TLogPush pushed = FLogQueue.push_back(std::move(Record));
-  if (pushed == TLogPush::Kept) return;
-  ++FLogRecordsDropped;
-  if (pushed == TLogPush::TooLarge) {
-    Notice(FLogFile.Path() + ": a record of " + CountText(size, "octet") + " was too large to keep");
-  } else if (!FLogQueueFullTold) {
-    FLogQueueFullTold = true;
-    // The queue fills with records that wait for a failed write-out; before any failure, only
-    // within one cycle and with limits far below the defaults.
-    Notice(FLogFailing ? FLogFile.Path() + " cannot be written and " + CountText(FLogQueue.size(), "record") +
-                             " wait for it: newer records are not kept until it can"
-                       : FLogFile.Path() + ": " + CountText(FLogQueue.size(), "record") +
-                             " wait for it, as many as are kept: newer records are not kept until they are written");
-  }
-}
-
-// Writes the queued records out, and once writing works again after a failure, says so, with
-// the number of records that could not be kept meanwhile.
-void TPollCycle::WriteOutLog() {
-  const bool wasFailing = std::exchange(FLogFailing, true);  // stays set when the write-out throws
-  FLogFile.FlushLogQueue(FLogQueue, [this](const std::string& Text) { Notice(Text); });
-  FLogFailing = false;
-  FLogQueueFullTold = false;  // the queue has drained
-  if (!wasFailing) return;
-  const uint64_t notKept = FLogQueue.TakeNotKept();
-  Notice(FLogFile.Path() + " is written again" +
-         (notKept == 0 ? "" : "; " + CountText(notKept, "record") + " lost while it could not be written"));
-}
-
 bool TPollCycle::ShowWaitingTraps() {
-  bool updating = false;
-  const auto beginUpdateOnce = [&] {
-    if (!updating) {
-      FLines.BeginUpdate();
-      updating = true;
-    }
-  };
-  // The pane is trimmed and its update bracket closed however the receive loop ends.
-  const TScopeExit trimPane([&] {
-    while (FLines.TextLength() > PaneLimit) {
-      beginUpdateOnce();
-      FLines.Delete(FLines.Count() - 1);
-    }
-    if (updating) FLines.EndUpdate();
-  });
-
   const auto deadline = FClock.Monotonic() + FReceiveBudget;
   for (TReceiveOutcome outcome = FReceiver.ReceiveTrap(); outcome != TReceiveOutcome::NothingWaiting;
        outcome = FReceiver.ReceiveTrap()) {
     if (outcome == TReceiveOutcome::Ignored) {
       CountIgnored(FReceiver.IgnoredReason(), FReceiver.IgnoredDetail());
-    } else if (!FReceiver.OldTrapEnterprise().starts_with(EnterprisePrefix)) {
+    } else if (!FCatalogue.Keeps(FReceiver.OldTrapEnterprise())) {
       CountIgnored(TIgnoreReason::OtherEnterprise, FReceiver.OldTrapEnterprise());
     } else {
-      const std::tm now = FClock.Now();
-      const TDisplayEntry entry = BuildEntry(FReceiver, FDateTimes.TextOf(now));
-      beginUpdateOnce();
-      FLines.Insert(0, entry.Text() + "\r\n");
-      // With logging off the record would only be discarded at the end of the cycle: it is not
-      // made (within one cycle the tick mark cannot change).
-      if (FLogToFile()) QueueLogRecord(QuoteForLog(entry));
+      FReceiver.CopyTrap(FTrap);
+      FTrap.Time = FClock.Now();
+      FCatalogue.NameTrap(FTrap);
+      const TDisplayEntry entry = BuildEntry(FTrap, FDateTimes.TextOf(FTrap.Time));
       ++FShownCount;
-      if (OnTrapShown) OnTrapShown({entry, FReceiver, now});
+      FOutputs.Write({FTrap, entry});
     }
     // A trap storm must not hold the caller for long: the rest waits for the next cycle, which is
     // asked for at once.
@@ -145,13 +82,13 @@ void TPollCycle::Run() {
   {
     // The timer runs again however the cycle ends.
     const TScopeExit restartTimer([this] { FTimer.SetEnabled(true); });
-    budgetSpent = ShowWaitingTraps();
-    if (!FLogQueue.empty()) {
-      if (FLogToFile())
-        WriteOutLog();
-      else
-        FLogQueue.clear();
+    std::exception_ptr failure;
+    try {
+      budgetSpent = ShowWaitingTraps();
+    } catch (...) {
+      failure = std::current_exception();
     }
+    FOutputs.EndCycle(failure);
   }
   if (budgetSpent) FTimer.RunNextCycleAtOnce();
 }

@@ -3,7 +3,9 @@
 #include <utility>
 
 #include "app/core/bindfailure.h"
+#include "app/core/counttext.h"
 #include "app/core/lossreport.h"
+#include "app/core/paneoutput.h"
 #include "app/core/trapservicehint.h"
 #include "app/system/executable.h"
 #include "app/system/portaccess.h"
@@ -11,15 +13,12 @@
 
 namespace {
 
-std::vector<std::unique_ptr<TSNMPSend>> MakeListeners(const TPollingSettings& Settings, const TUsmUsers& Users) {
-  std::vector<std::unique_ptr<TSNMPSend>> listeners;
+std::vector<std::unique_ptr<TTrapListener>> MakeListeners(const TPollingSettings& Settings, const TUsmUsers& Users) {
+  std::vector<std::unique_ptr<TTrapListener>> listeners;
   const std::vector<std::string> addresses =
       Settings.Listen.empty() ? std::vector<std::string>{"0.0.0.0"} : Settings.Listen;
   for (const std::string& address : addresses) {
-    auto& listener = *listeners.emplace_back(std::make_unique<TSNMPSend>());
-    listener.TargetPort = Settings.TrapPort;
-    listener.IPInterface = address;
-    listener.Timeout = 1;
+    auto& listener = *listeners.emplace_back(std::make_unique<TTrapListener>(address, Settings.TrapPort));
     // Always a table, empty or not: an SNMPv3 message of a user nobody configured is then told
     // apart as an unknown user.
     listener.Reply().Users = &Users;
@@ -27,10 +26,17 @@ std::vector<std::unique_ptr<TSNMPSend>> MakeListeners(const TPollingSettings& Se
   return listeners;
 }
 
-std::vector<TSNMPSend*> Pointers(const std::vector<std::unique_ptr<TSNMPSend>>& Listeners) {
-  std::vector<TSNMPSend*> pointers;
+std::vector<TTrapListener*> Pointers(const std::vector<std::unique_ptr<TTrapListener>>& Listeners) {
+  std::vector<TTrapListener*> pointers;
   for (const auto& listener : Listeners) pointers.push_back(listener.get());
   return pointers;
+}
+
+// The outputs of every front end: its pane first, then the log.
+TLogOutput& AddPaneAndLog(TTrapOutputs& Outputs, TPaneLines& Lines, TLogQueue& Queue, const TTrapLogFile& File,
+                          std::function<bool()> LogToFile) {
+  Outputs.Add<TPaneOutput>(Lines);
+  return Outputs.Add<TLogOutput>(Queue, File, std::move(LogToFile));
 }
 
 // "A", "A and B", "A, B and C".
@@ -45,31 +51,28 @@ std::string Enumeration(const std::vector<std::string>& Items) {
 
 }  // namespace
 
-std::string EndpointText(const std::string& Address, const std::string& Port) {
-  return (Address.find(':') == std::string::npos ? Address : "[" + Address + "]") + ":" + Port;
-}
-
 TPolling::TPolling(const TPollingSettings& Settings, TPaneLines& Lines, TCycleTimer& Timer,
                    std::function<bool()> LogToFile)
     : FUsers(Settings.Users),
       FAddressesNamed(!Settings.Listen.empty()),
       FListeners(MakeListeners(Settings, FUsers)),
-      FReceiver(Pointers(FListeners), Settings.Accepted),
+      FReceiver(Pointers(FListeners), Settings.Accepted, Settings.Answering),
       FLogFile(Settings.LogFile),
-      FCycle(FReceiver, Lines, Timer, FLogQueue, FLogFile, FClock, std::move(LogToFile)) {}
+      FCatalogue(Settings.Enterprises, Settings.Mibs),
+      FLog(AddPaneAndLog(FOutputs, Lines, FLogQueue, FLogFile, std::move(LogToFile))),
+      FCycle(FReceiver, FCatalogue, FOutputs, Timer, FClock) {}
 
 std::string TPolling::PortState() const {
   std::vector<std::string> bound, opening, failed;
   for (const auto& listener : FListeners) {
-    const TUdpSocket& sock = listener->Sock();
+    const TUdpSocket& sock = listener->Socket();
     if (sock.IsBound()) {
-      bound.push_back(EndpointText(listener->IPInterface, std::to_string(sock.GetLocalSinPort())));
+      bound.push_back(EndpointText(listener->Address(), sock.LocalPort()));
     } else {
-      const std::string endpoint = EndpointText(listener->IPInterface, listener->TargetPort);
-      if (sock.LastBindError() != 0)
-        failed.push_back(
-            BindFailureText(endpoint, listener->TargetPort, sock.LastBindError(), PortAccessRemedy(ExecutablePath()),
-                            TrapServiceHint(listener->TargetPort, sock.LastBindError(), SnmpTrapServiceRunning)));
+      const std::string endpoint = EndpointText(listener->Address(), listener->Port());
+      if (const TSocketFailure& failure = sock.BindFailure(); failure.Error != TSocketError::None)
+        failed.push_back(BindFailureText(endpoint, listener->Port(), failure, PortAccessRemedy(ExecutablePath()),
+                                         TrapServiceHint(listener->Port(), failure.Error, SnmpTrapServiceRunning)));
       else
         opening.push_back(endpoint);
     }
@@ -86,10 +89,10 @@ std::string TPolling::PortState() const {
 std::string TPolling::ListeningText() const {
   std::vector<std::string> endpoints;
   for (const auto& listener : FListeners) {
-    const TUdpSocket& sock = listener->Sock();
-    const std::string port = sock.IsBound() ? std::to_string(sock.GetLocalSinPort()) : listener->TargetPort;
-    if (!FAddressesNamed) return "UDP " + port;
-    endpoints.push_back(EndpointText(listener->IPInterface, port));
+    const TUdpSocket& sock = listener->Socket();
+    const uint16_t port = sock.IsBound() ? sock.LocalPort() : listener->Port();
+    if (!FAddressesNamed) return "UDP " + std::to_string(port);
+    endpoints.push_back(EndpointText(listener->Address(), port));
   }
   return "UDP " + Enumeration(endpoints);
 }
@@ -103,13 +106,25 @@ std::string TPolling::Count() const {
 
 std::string TPolling::IgnoredByReason() const {
   const TIgnoredCounts& ignored = FCycle.Ignored();
-  return ignored.Total() == 0 ? std::string() : std::to_string(ignored.Total()) + " ignored: " + ignored.ByReason();
+  if (ignored.Total() == 0) return {};
+  std::string text = std::to_string(ignored.Total()) + " ignored: " + ignored.ByReason();
+  if (const std::string usm = FReceiver.Engine().Stats().Text(); !usm.empty()) text += "; SNMPv3: " + usm;
+  return text;
+}
+
+std::string TPolling::AnswersText() const {
+  const TAnswerCounts& answers = FReceiver.Answers();
+  if (answers.Responses + answers.Reports + answers.HeldBack == 0) return {};
+  std::string text =
+      CountText(answers.Responses, "inform") + " answered, " + CountText(answers.Reports, "report") + " sent";
+  if (answers.HeldBack > 0) text += ", " + CountText(answers.HeldBack, "answer") + " held back";
+  return text;
 }
 
 TDatagramLoss TPolling::Loss() const {
   TDatagramLoss total;
   for (const auto& listener : FListeners) {
-    const TDatagramLoss loss = listener->Sock().Loss();
+    const TDatagramLoss loss = listener->Socket().Loss();
     total.System += loss.System;
     total.QueueFull += loss.QueueFull;
   }
@@ -117,11 +132,11 @@ TDatagramLoss TPolling::Loss() const {
 }
 
 void TPolling::StopReceiving() {
-  for (const auto& listener : FListeners) listener->Sock().StopReceiving();
+  for (const auto& listener : FListeners) listener->Socket().StopReceiving();
 }
 
 size_t TPolling::QueuedCount() const {
   size_t count = 0;
-  for (const auto& listener : FListeners) count += listener->Sock().QueuedCount();
+  for (const auto& listener : FListeners) count += listener->Socket().QueuedCount();
   return count;
 }

@@ -1,6 +1,7 @@
 // The polling behind every front end (the console, the Qt window, the Win32 window): the listeners
-// on the trap port, the receiver over them, the log queue and file, the clock, and the cycle that
-// puts the traps into the front end's pane. A new front end, or a new setting, is made here once.
+// on the trap port, the receiver over them, the catalogue, the outputs (the front end's pane and
+// the log, then what the front end adds), the clock, and the cycle. A new front end, or a new
+// setting, is made here once.
 #pragma once
 
 #include <functional>
@@ -9,37 +10,49 @@
 #include <vector>
 
 #include "app/core/clock.h"
+#include "app/core/logoutput.h"
 #include "app/core/panelines.h"
 #include "app/core/pollcycle.h"
+#include "app/core/trapcatalogue.h"
 #include "app/core/traplog.h"
+#include "app/core/trapoutput.h"
 #include "app/core/trapreceiver.h"
-#include "snmp/snmpsend.h"
+#include "snmp/traplistener.h"
 #include "snmp/usmuser.h"
 
 // What the command line and the configuration file set (the program: PollingSettings in
-// app/console/console.h), and tests change.
+// app/cli/commandline.h), and tests change.
 struct TPollingSettings {
   std::string LogFile;              // the log file (see logplace.h)
-  std::string TrapPort = "162";     // the port every listener binds
+  uint16_t TrapPort = 162;          // the port every listener binds
   std::vector<std::string> Listen;  // the addresses bound, a listener each; none: every IPv4 address
   bool LogToFile = false;           // start with logging on (--log)
   TAcceptedVersions Accepted;       // the notification versions shown
   TUsmUsers Users;                  // the SNMPv3 users whose messages are checked and decrypted
+  std::string ConfigurationFile;    // the configuration file read; empty: none
+  // The SNMPv3 engine (app/core/enginestate.h keeps it between runs) and whether informs are
+  // answered ([notifications] answer-informs).
+  TAnswering Answering;
+  TEnterpriseSelection Enterprises;      // whose traps are shown ([notifications] enterprises)
+  std::shared_ptr<const TMibTree> Mibs;  // the MIB modules loaded; none: those built into the program
 };
 
 class TPolling {
  public:
-  // Each listener is set to the settings' port and its address and waits a millisecond for a
-  // datagram; the first cycle binds them. Lines is the front end's pane, Timer its timer,
-  // LogToFile tells whether logging is on.
+  // A listener for each of the settings' addresses on their port; the first cycle binds them. Lines is the front end's
+  // pane, Timer its timer, LogToFile tells whether logging is on.
   TPolling(const TPollingSettings& Settings, TPaneLines& Lines, TCycleTimer& Timer, std::function<bool()> LogToFile);
   TPolling(const TPolling&) = delete;
   TPolling& operator=(const TPolling&) = delete;
 
   size_t ListenerCount() const { return FListeners.size(); }
-  TSNMPSend& Listener(size_t Index) { return *FListeners[Index]; }
+  TTrapListener& Listener(size_t Index) { return *FListeners[Index]; }
   TPollCycle& Cycle() { return FCycle; }
   const TPollCycle& Cycle() const { return FCycle; }
+  // The outputs every trap shown goes to; a front end adds its own after the pane and the log.
+  TTrapOutputs& Outputs() { return FOutputs; }
+  TLogOutput& Log() { return FLog; }
+  const TLogOutput& Log() const { return FLog; }
   TLogQueue& LogQueue() { return FLogQueue; }
   const TLogQueue& LogQueue() const { return FLogQueue; }
   const TTrapLogFile& LogFile() const { return FLogFile; }
@@ -55,8 +68,14 @@ class TPolling {
   // The traps shown, lost and ignored: "1520 traps shown", "1520 traps shown, 12 lost, 3 ignored".
   std::string Count() const;
   // The ignored datagrams by reason, for the count's tooltip: "3 ignored: 2 not decodable, 1 of
-  // another enterprise"; empty while none was.
+  // another enterprise", then the SNMPv3 engine's counters once any is not zero ("; SNMPv3: 1
+  // unknown engine ID, 1 wrong digest", usmengine.h); empty while none was.
   std::string IgnoredByReason() const;
+  // What was answered: "3 informs answered, 1 report sent", with ", 2 answers held back" once
+  // any was (trapreceiver.h); empty while nothing was.
+  std::string AnswersText() const;
+  const TUsmEngine& Engine() const { return FReceiver.Engine(); }
+  const TTrapCatalogue& Catalogue() const { return FCatalogue; }
 
   // Datagrams lost by all listeners together.
   TDatagramLoss Loss() const;
@@ -70,12 +89,12 @@ class TPolling {
   TLogQueue FLogQueue;
   TUsmUsers FUsers;
   bool FAddressesNamed;
-  std::vector<std::unique_ptr<TSNMPSend>> FListeners;
+  std::vector<std::unique_ptr<TTrapListener>> FListeners;
   TSnmpTrapReceiver FReceiver;
   TTrapLogFile FLogFile;
+  TTrapCatalogue FCatalogue;
+  TTrapOutputs FOutputs;
+  TLogOutput& FLog;
   TSystemClock FClock;
   TPollCycle FCycle;
 };
-
-// "0.0.0.0:162", "[::]:162": an address and port as the status and the console name them.
-std::string EndpointText(const std::string& Address, const std::string& Port);

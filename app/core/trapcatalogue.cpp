@@ -2,6 +2,12 @@
 
 #include <array>
 #include <string_view>
+#include <utility>
+
+#include "app/core/bindingtext.h"
+#include "app/core/mibnaming.h"
+#include "app/core/trap.h"
+#include "mib/mibloader.h"
 
 namespace {
 
@@ -118,24 +124,68 @@ TTrapName CatalogueName(const std::string& enterprise, int32_t code) {
 
 }  // namespace
 
-TTrapName NameTrap(const std::string& OldTrapEnterprise, int32_t OldTrapGen, int32_t OldTrapSpec) {
-  TTrapName trap = CatalogueName(OldTrapEnterprise, OldTrapSpec);
-  if (const char* generic = GenericName(OldTrapGen)) trap.Name = generic;
+bool TEnterpriseSelection::Keeps(std::string_view Enterprise) const {
+  if (Any || (Maker && Enterprise.starts_with(TTrapCatalogue::MakerSubtree))) return true;
+  for (const std::string& prefix : Prefixes)
+    if (Enterprise.starts_with(prefix) && (Enterprise.size() == prefix.size() || Enterprise[prefix.size()] == '.'))
+      return true;
+  return false;
+}
+
+std::string TEnterpriseSelection::Text() const {
+  if (Any) return "any enterprise";
+  std::string text;
+  for (const std::string& prefix : Prefixes) text += (text.empty() ? "" : ", ") + prefix;
+  if (Maker) text += text.empty() ? "the maker's enterprise" : " and the maker's enterprise";
+  return text;
+}
+
+std::shared_ptr<const TMibTree> BuiltinMibTree() {
+  static const std::shared_ptr<const TMibTree> tree = std::make_shared<const TMibTree>(LoadMibFolders({}));
+  return tree;
+}
+
+TTrapCatalogue::TTrapCatalogue(TEnterpriseSelection Enterprises, std::shared_ptr<const TMibTree> Mibs)
+    : FEnterprises(std::move(Enterprises)), FMibs(Mibs ? std::move(Mibs) : BuiltinMibTree()) {}
+
+TTrapName TTrapCatalogue::Name(const std::string& Enterprise, int32_t Generic, int32_t Specific) const {
+  TTrapName trap = CatalogueName(Enterprise, Specific);
+  // A suffix form is known by its suffix alone, so one the table lacks shows its identifier, as
+  // another enterprise does; an unknown code of a known enterprise shows only the code.
+  trap.EnterpriseNamed = trap.Family && (trap.Name || std::string_view(trap.Family) != "Castrel-");
+  if (const char* generic = GenericName(Generic)) trap.Name = generic;
   return trap;
 }
 
-std::vector<std::string> DescribeTrapColumns(const std::string& OldTrapEnterprise, int32_t OldTrapGen,
-                                             int32_t OldTrapSpec) {
-  const TTrapName known = CatalogueName(OldTrapEnterprise, OldTrapSpec);
-  std::vector<std::string> columns;
-  columns.reserve(3);
-  if (known.Family) columns.emplace_back(known.Family);
-  // A suffix form is known by its suffix alone, so one the table lacks shows its identifier, as
-  // another enterprise does; an unknown code of a known enterprise shows only the code.
-  if (!known.Family || (!known.Name && std::string_view(known.Family) == "Castrel-"))
-    columns.push_back("OID:" + OldTrapEnterprise + " ");
-  const char* name = GenericName(OldTrapGen);
-  if (!name) name = known.Name;
-  columns.push_back(name ? name : "Specific:" + std::to_string(OldTrapSpec));
-  return columns;
+void TTrapCatalogue::NameTrap(TTrap& Trap) const {
+  const TTrapName name = Name(Trap.Enterprise, Trap.Generic, Trap.Specific);
+  Trap.Family = name.Family ? name.Family : "";
+  Trap.Name = name.Name ? name.Name : "";
+  Trap.EnterpriseNamed = name.EnterpriseNamed;
+  const std::optional<TMibTrapName> notification = MibTrapName(*FMibs, Trap.Enterprise, Trap.Generic, Trap.Specific);
+  Trap.Module = notification ? notification->Module : "";
+  Trap.Notification = notification ? notification->Name : "";
+  const bool maker = Trap.Enterprise.starts_with(MakerSubtree);
+  if (!maker && notification) {
+    Trap.Family = notification->Module;
+    Trap.Name = notification->Name;
+    // The generic traps' enterprise is the agent's own identifier, which their name does not tell.
+    Trap.EnterpriseNamed = Trap.Generic < 0 || Trap.Generic > 5;
+  }
+  NameBindings(Trap, maker);
+}
+
+void TTrapCatalogue::NameBindings(TTrap& Trap, bool Maker) const {
+  TMibOid arcs;
+  std::string line;
+  for (size_t i = 0; i < Trap.BindingCount(); ++i) {
+    const TTrapBinding binding = Trap.Binding(i);
+    const std::optional<TMibBindingText> named = MibBindingText(*FMibs, binding, arcs);
+    const std::string name = named ? named->Name : std::string();
+    if (named && !Maker && !IsMakerObject(binding.Oid))
+      line = named->Name + ": " + named->Value;
+    else
+      line = DescribeBinding(binding.Oid, BindingValueText(binding), binding.Tag);
+    Trap.NameBinding(i, name, line);
+  }
 }

@@ -3,9 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/core/bindingbudget.h"
 #include "app/core/bindingtext.h"
-#include "app/core/trapcatalogue.h"
 #include "app/system/codepage1252.h"
 #include "app/system/localtime.h"
 
@@ -18,20 +16,28 @@ void AppendEscapedCodePoint(std::string& out, unsigned code) {
   out.append(escape, sizeof escape);
 }
 
-// A JSON string of code page 1252 text.
+// A JSON string of the program's text: UTF-8 text as it is, any other as code page 1252 (IsUtf8Text).
 void AppendString(std::string& out, std::string_view text) {
   out.reserve(out.size() + text.size() + 2);
   out += '"';
-  for (const char octet : text) {
-    const auto c = static_cast<unsigned char>(octet);
+  const bool utf8 = IsUtf8Text(text);
+  for (size_t i = 0; i < text.size();) {
+    const auto c = static_cast<unsigned char>(text[i]);
     if (c == '"' || c == '\\') {
       out += '\\';
-      out += octet;
+      out += text[i++];
     } else if (c < 0x20 || c == 0x7F) {
       AppendEscapedCodePoint(out, c);
+      ++i;
     } else if (c < 0x80) {
-      out += octet;
-    } else if (const char16_t u = Cp1252ToUnicode(c); u < 0xA0) {
+      out += text[i++];
+    } else if (const size_t start = i; utf8) {
+      const char32_t u = DecodeUtf8(text, i);
+      if (u < 0xA0)
+        AppendEscapedCodePoint(out, static_cast<unsigned>(u));  // a C1 control
+      else
+        out.append(text, start, i - start);
+    } else if (const char16_t u = Cp1252ToUnicode(text[i++]); u < 0xA0) {
       AppendEscapedCodePoint(out, u);  // a C1 control, from an octet the code page leaves undefined
     } else {
       AppendUtf8(out, u);
@@ -40,11 +46,11 @@ void AppendString(std::string& out, std::string_view text) {
   out += '"';
 }
 
-void AppendName(std::string& out, const char* name) {
-  if (name)
-    AppendString(out, name);
-  else
+void AppendName(std::string& out, std::string_view name) {
+  if (name.empty())
     out += "null";
+  else
+    AppendString(out, name);
 }
 
 std::string IsoTime(const std::tm& time) {
@@ -68,43 +74,64 @@ std::string VersionText(int32_t version) {
   }
 }
 
+// The PDU the trap came in.
+const char* PduText(TPduKind Pdu) {
+  switch (Pdu) {
+    case TPduKind::SnmpV2Trap:
+      return "v2trap";
+    case TPduKind::Inform:
+      return "inform";
+    case TPduKind::Trap:
+      break;
+  }
+  return "trap";
+}
+
 }  // namespace
 
-std::string TrapJson(const TShownTrap& Shown) {
-  const TTrapReceiver& trap = Shown.Trap;
-  const TTrapName name = NameTrap(trap.OldTrapEnterprise(), trap.OldTrapGen(), trap.OldTrapSpec());
-  const auto ticks = static_cast<uint32_t>(trap.OldTrapTimeTicks());
-  std::string json = "{\"time\":\"" + IsoTime(Shown.Time) + "\",\"agent\":";
-  AppendString(json, trap.OldTrapHost());
+std::string TrapJson(const TTrap& Trap) {
+  std::string json = "{\"time\":\"" + IsoTime(Trap.Time) + "\",\"agent\":";
+  AppendString(json, Trap.Agent);
   json += ",\"sender\":";
-  AppendString(json, trap.HostIP());
-  json += ",\"version\":\"" + VersionText(trap.Version()) + "\",\"family\":";
-  AppendName(json, name.Family);
+  AppendString(json, Trap.Sender);
+  json += ",\"version\":\"" + VersionText(Trap.Version) + "\",\"pdu\":\"" + PduText(Trap.Pdu) + "\",\"family\":";
+  AppendName(json, Trap.Family);
   json += ",\"trap\":";
-  AppendName(json, name.Name);
+  AppendName(json, Trap.Name);
+  json += ",\"module\":";
+  AppendName(json, Trap.Module);
+  json += ",\"notification\":";
+  AppendName(json, Trap.Notification);
   json += ",\"enterprise\":";
-  AppendString(json, trap.OldTrapEnterprise());
-  json += ",\"generic\":" + std::to_string(trap.OldTrapGen()) + ",\"specific\":" + std::to_string(trap.OldTrapSpec()) +
-          ",\"uptime_ticks\":" + std::to_string(ticks) + ",\"uptime\":\"" + FormatUpTime(ticks) + "\",\"bindings\":[";
-  const TShownBindings shown = ShownBindings(trap);
-  for (size_t i = 0; i < shown.Count; ++i) {
-    const int32_t tag = trap.BindingValueTag(i);
-    const std::string value = ShownValueText(trap.BindingValueText(i), tag);
+  AppendString(json, Trap.Enterprise);
+  json += ",\"generic\":" + std::to_string(Trap.Generic) + ",\"specific\":" + std::to_string(Trap.Specific) +
+          ",\"uptime_ticks\":" + std::to_string(Trap.UpTime) + ",\"uptime\":\"" + FormatUpTime(Trap.UpTime) +
+          "\",\"bindings\":[";
+  for (size_t i = 0; i < Trap.BindingCount(); ++i) {
+    const TTrapBinding binding = Trap.Binding(i);
+    const std::string value = BindingValueText(binding);
     json += i == 0 ? "{\"oid\":" : ",{\"oid\":";
-    AppendString(json, trap.BindingObjectId(i));
-    json += ",\"tag\":" + std::to_string(tag) + ",\"value\":";
-    AppendString(json, value);
-    if (tag == OctetStringTag) {
+    AppendString(json, binding.Oid);
+    json += ",\"name\":";
+    AppendName(json, binding.Name);
+    json += ",\"tag\":" + std::to_string(binding.Tag) + ",\"type\":\"" + BindingTypeName(binding.Tag) + "\",\"value\":";
+    if (IsNumberValue(binding))
+      json += value;
+    else if (binding.Tag == OctetStringTag && IsBinaryOctets(value))
+      json += "\"" + HexPairs(value) + "\"";
+    else
+      AppendString(json, value);
+    if (binding.Tag == OctetStringTag) {
       json += ",\"hex\":\"";
       json += HexPairs(value);
       json += '"';
     }
     json += ",\"line\":";
-    AppendString(json, DescribeBinding(trap.BindingObjectId(i), value, tag));
+    AppendString(json, binding.Line);
     json += '}';
   }
   json += ']';
-  if (shown.Left > 0) json += ",\"bindings_not_shown\":" + std::to_string(shown.Left);
+  if (Trap.BindingsLeft > 0) json += ",\"bindings_not_shown\":" + std::to_string(Trap.BindingsLeft);
   json += '}';
   return json;
 }

@@ -8,7 +8,7 @@
 #include "app/system/codepage1252.h"
 
 TLogQueue::TLogQueue(std::initializer_list<std::string> Records) {
-  for (const std::string& record : Records) push_back(record);
+  for (const std::string& record : Records) Push(record);
 }
 
 void TLogQueue::SetLimits(size_t MaxRecords, size_t MaxBytes) {
@@ -16,7 +16,7 @@ void TLogQueue::SetLimits(size_t MaxRecords, size_t MaxBytes) {
   FMaxBytes = MaxBytes;
 }
 
-TLogPush TLogQueue::push_back(std::string Record) {
+TLogPush TLogQueue::Push(std::string Record) {
   if (Record.size() > FMaxBytes) return TLogPush::TooLarge;
   if (FRecords.size() >= FMaxRecords || Record.size() > FMaxBytes - std::min(FBytes, FMaxBytes)) {
     ++FNotKept;
@@ -27,12 +27,12 @@ TLogPush TLogQueue::push_back(std::string Record) {
   return TLogPush::Kept;
 }
 
-void TLogQueue::pop_front() {
+void TLogQueue::PopFront() {
   FBytes -= FRecords.front().size();
   FRecords.pop_front();
 }
 
-void TLogQueue::clear() {
+void TLogQueue::Clear() {
   FRecords.clear();
   FBytes = 0;
 }
@@ -101,10 +101,10 @@ constexpr std::string_view LineEnd = "\r\n";  // after every record
 void WriteRecords(TAppendFile& file, TLogQueue& queue, std::string_view before) {
   uint64_t whole = file.Size();  // the file's size up to the last whole record
   std::string chunk;
-  while (!queue.empty()) {
+  while (!queue.Empty()) {
     chunk.assign(before);
     size_t records = 0;
-    while (records < queue.size() &&
+    while (records < queue.Count() &&
            (records == 0 || chunk.size() + queue[records].size() + LineEnd.size() <= WriteChunk)) {
       chunk += queue[records];
       chunk += LineEnd;
@@ -112,7 +112,7 @@ void WriteRecords(TAppendFile& file, TLogQueue& queue, std::string_view before) 
     }
     const uint64_t chunkStart = whole;
     size_t written = 0;
-    size_t recordEnd = before.size() + queue.front().size() + LineEnd.size();
+    size_t recordEnd = before.size() + queue.Front().size() + LineEnd.size();
     while (written < chunk.size()) {
       try {
         written += file.Write(chunk.data() + written, chunk.size() - written);
@@ -122,10 +122,10 @@ void WriteRecords(TAppendFile& file, TLogQueue& queue, std::string_view before) 
       }
       while (records > 0 && written >= recordEnd) {
         whole = chunkStart + recordEnd;
-        queue.pop_front();
+        queue.PopFront();
         before = {};
         --records;
-        if (records > 0) recordEnd += queue.front().size() + LineEnd.size();
+        if (records > 0) recordEnd += queue.Front().size() + LineEnd.size();
       }
     }
   }

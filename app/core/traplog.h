@@ -35,13 +35,13 @@ class TLogQueue {
   void SetLimits(size_t MaxRecords, size_t MaxBytes);
 
   // Adds Record at the end, unless the queue is full or Record alone exceeds the byte limit.
-  TLogPush push_back(std::string Record);
-  const std::string& front() const { return FRecords.front(); }
+  TLogPush Push(std::string Record);
+  const std::string& Front() const { return FRecords.front(); }
   const std::string& operator[](size_t Index) const { return FRecords[Index]; }
-  void pop_front();
-  void clear();
-  bool empty() const { return FRecords.empty(); }
-  size_t size() const { return FRecords.size(); }
+  void PopFront();
+  void Clear();
+  bool Empty() const { return FRecords.empty(); }
+  size_t Count() const { return FRecords.size(); }
   bool operator==(const TLogQueue& Other) const { return FRecords == Other.FRecords; }
 
   // Records not kept since the last call because the queue was full.

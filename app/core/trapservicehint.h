@@ -2,10 +2,13 @@
 // service (SNMPTRAP, on port 162 while it runs) holds it.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
-// For a bind of Port that failed with BindError (a Winsock code): " (Windows' SNMP Trap service ...
+#include "snmp/socketerror.h"
+
+// For a bind of Port that failed with BindError: " (Windows' SNMP Trap service ...
 // how to stop it)" when the port is 162, the bind failed as "address in use" or "permission
 // denied", and ServiceRunning, asked only then, answers true; otherwise nothing.
-std::string TrapServiceHint(const std::string& Port, int BindError, const std::function<bool()>& ServiceRunning);
+std::string TrapServiceHint(uint16_t Port, TSocketError BindError, const std::function<bool()>& ServiceRunning);

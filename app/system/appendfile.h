@@ -12,7 +12,8 @@ class TAppendFile {
   // Opens Path for appending, and for reading too where the user may read it. Creates the file
   // only when it does not exist, and the folders it is in, for the user alone: the log holds what
   // devices sent. An existing file that cannot be opened for appending is reported, never
-  // re-created.
+  // re-created; so is a path that is not a regular file: a symbolic link (not followed, as another
+  // user may have planted it), a FIFO, a device, a socket or a folder.
   explicit TAppendFile(std::string Path);
   // Closes the file when Close was not called, ignoring failure.
   ~TAppendFile();

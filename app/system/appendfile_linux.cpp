@@ -16,6 +16,21 @@ namespace {
   throw EInOutError(code, what + " " + path + ": " + std::strerror(code));
 }
 
+// What the file open as fd is when it is not a regular file, as a reason: nothing is appended to a
+// FIFO (which would block, or lose what it is given) or a device.
+std::string NotRegular(int fd) {
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) return std::strerror(errno);
+  if (S_ISREG(status.st_mode)) return {};
+  if (S_ISFIFO(status.st_mode)) return "it is a FIFO, not a regular file";
+  if (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode)) return "it is a device, not a regular file";
+  return "it is not a regular file";
+}
+
+// The flags of every open: a link at the path is not followed (another user may have planted it
+// in a shared folder), and opening a FIFO does not wait for its other end.
+constexpr int kOpenFlags = O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+
 void CreateFolders(const std::string& path) {
   for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
     const std::string folder = path.substr(0, slash);
@@ -26,18 +41,27 @@ void CreateFolders(const std::string& path) {
 }  // namespace
 
 TAppendFile::TAppendFile(std::string Path) : FPath(std::move(Path)) {
-  int fd = ::open(FPath.c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
+  int fd = ::open(FPath.c_str(), O_RDWR | kOpenFlags);
   if (fd < 0 && errno == EACCES) {
-    fd = ::open(FPath.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    fd = ::open(FPath.c_str(), O_WRONLY | kOpenFlags);
     FReadable = false;
   }
   if (fd < 0 && errno == ENOENT) {
     CreateFolders(FPath);
-    fd = ::open(FPath.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    // O_EXCL: a file that appeared meanwhile, or a link planted meanwhile, is not taken for ours.
+    fd = ::open(FPath.c_str(), O_RDWR | O_CREAT | O_EXCL | kOpenFlags, 0666);
     if (fd < 0) RaiseIOError(errno, "Cannot create", FPath);
   } else if (fd < 0) {
+    struct stat link {};
+    if (errno == ELOOP && ::lstat(FPath.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
+      throw EInOutError(ELOOP, "Cannot open " + FPath + " for appending: it is a symbolic link");
     RaiseIOError(errno, "Cannot open", FPath + " for appending");
   }
+  if (const std::string reason = NotRegular(fd); !reason.empty()) {
+    ::close(fd);
+    throw EInOutError(EINVAL, "Cannot open " + FPath + " for appending: " + reason);
+  }
+  ::fcntl(fd, F_SETFL, O_APPEND);  // writes wait again as on any file
   FHandle = fd;
 }
 

@@ -28,8 +28,22 @@ void CreateFolders(const std::string& path) {
 HANDLE Open(const std::string& path, DWORD access, DWORD disposition) {
   // Write access besides appending, so that a cut-short record can be cut off again; every write
   // still goes to the end (see Write). Others may read and rename it (rotation) while it is open.
+  // A reparse point (a symbolic link or junction another user may have planted) is opened as
+  // itself, not followed, so that it can be refused.
   return CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, disposition,
-                     FILE_ATTRIBUTE_NORMAL, nullptr);
+                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+}
+
+// Why the file open as Handle is not one the log may be appended to; empty when it is a file on a
+// disk: a link, a pipe or a device (NUL, CON, COM1) is refused.
+std::string NotAPlainFile(HANDLE File) {
+  if (GetFileType(File) != FILE_TYPE_DISK) return "it is a device or a pipe, not a regular file";
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (GetFileInformationByHandle(File, &information)) {
+    if (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) return "it is a symbolic link or junction";
+    if (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return "it is a folder";
+  }
+  return {};
 }
 
 }  // namespace
@@ -47,6 +61,10 @@ TAppendFile::TAppendFile(std::string Path) : FPath(std::move(Path)) {
     if (file == INVALID_HANDLE_VALUE) RaiseIOError(GetLastError(), "Cannot create", FPath);
   } else if (file == INVALID_HANDLE_VALUE) {
     RaiseIOError(GetLastError(), "Cannot open", FPath + " for appending");
+  }
+  if (const std::string reason = NotAPlainFile(file); !reason.empty()) {
+    CloseHandle(file);
+    throw EInOutError(ERROR_INVALID_PARAMETER, "Cannot open " + FPath + " for appending: " + reason);
   }
   FHandle = reinterpret_cast<intptr_t>(file);
 }

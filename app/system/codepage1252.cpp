@@ -29,18 +29,68 @@ std::optional<char> Cp1252FromUnicode(char32_t Character) {
   return static_cast<char>(0x80 + (found - HighRow.begin()));
 }
 
-void AppendUtf8(std::string& Out, char16_t Character) {
-  const char16_t c = Character;
+void AppendUtf8(std::string& Out, char32_t Character) {
+  const char32_t c = Character;
   if (c < 0x80) {
     Out += static_cast<char>(c);
   } else if (c < 0x800) {
     Out += static_cast<char>(0xC0 | (c >> 6));
     Out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
+  } else if (c < 0x10000) {
     Out += static_cast<char>(0xE0 | (c >> 12));
     Out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
     Out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    Out += static_cast<char>(0xF0 | (c >> 18));
+    Out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    Out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    Out += static_cast<char>(0x80 | (c & 0x3F));
   }
+}
+
+bool IsUtf8Text(std::string_view Text) {
+  bool beyondAscii = false;
+  for (size_t i = 0; i < Text.size();) {
+    const auto lead = static_cast<unsigned char>(Text[i]);
+    if (lead < 0x80) {
+      ++i;
+      continue;
+    }
+    beyondAscii = true;
+    // The sequence's length and the range its second octet must lie in (RFC 3629 section 4), which
+    // keeps out overlong forms, surrogates and characters beyond U+10FFFF.
+    size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3;
+      if (lead == 0xE0) low = 0xA0;
+      if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+      if (lead == 0xF0) low = 0x90;
+      if (lead == 0xF4) high = 0x8F;
+    } else {
+      return false;
+    }
+    if (i + length > Text.size()) return false;
+    const auto second = static_cast<unsigned char>(Text[i + 1]);
+    if (second < low || second > high) return false;
+    for (size_t k = 2; k < length; ++k)
+      if ((static_cast<unsigned char>(Text[i + k]) & 0xC0) != 0x80) return false;
+    i += length;
+  }
+  return beyondAscii;
+}
+
+char32_t DecodeUtf8(std::string_view Text, size_t& At) {
+  const auto lead = static_cast<unsigned char>(Text[At++]);
+  if (lead < 0x80) return lead;
+  const int more = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : 1;
+  char32_t c = lead & (0x3F >> more);
+  for (int k = 0; k < more; ++k) c = c << 6 | (static_cast<unsigned char>(Text[At++]) & 0x3F);
+  return c;
 }
 
 std::string Cp1252ToUtf8(const std::string& Text) {

@@ -7,13 +7,21 @@
 
 #include "app/system/inouterror.h"
 
-std::optional<std::string> ConfigurationPath(const std::string& Explicit, const std::vector<std::string>& Places) {
+std::optional<std::string> ConfigurationPath(const std::string& Explicit, const std::vector<std::string>& Places,
+                                             const std::function<void(const std::string& Line)>& Skipped) {
   if (!Explicit.empty()) return Explicit;
   for (const std::string& place : Places) {
-    // Only "nothing by that name" passes a place over: a file there that cannot be read is the
-    // user's configuration all the same, and loading says what is wrong with it.
+    // "Nothing by that name" passes a place over, and so does a place that cannot be looked at; a
+    // file there that cannot be read is the user's configuration all the same, and loading says
+    // what is wrong with it.
     std::error_code error;
-    if (std::filesystem::symlink_status(place, error).type() != std::filesystem::file_type::not_found) return place;
+    const std::filesystem::file_type type = std::filesystem::symlink_status(place, error).type();
+    if (type == std::filesystem::file_type::not_found) continue;
+    if (type == std::filesystem::file_type::none) {
+      if (Skipped) Skipped(place + ": cannot be looked at (" + error.message() + "), so it is passed over");
+      continue;
+    }
+    return place;
   }
   return std::nullopt;
 }

@@ -22,15 +22,20 @@ std::vector<std::string> ConfigurationPlaces();
 
 // The file to load: Explicit (--config) when it is not empty, whether it exists or not (loading
 // reports a missing one); otherwise the first of Places where there is something, a file or what
-// stands in its name (a folder, a dangling link, one the user may not look into), which loading
-// then reports rather than passing over to the next; none where nothing is: the program runs on
-// its defaults.
+// stands in its name (a folder, a dangling link), which loading then reports rather than passing
+// over to the next; none where nothing is: the program runs on its defaults. A place that cannot
+// be looked at (in a folder the user may not search, as HOME=/root gives another user) is passed
+// over, and told through Skipped: it is no file of this user's, and the next place may be.
 std::optional<std::string> ConfigurationPath(const std::string& Explicit,
-                                             const std::vector<std::string>& Places = ConfigurationPlaces());
+                                             const std::vector<std::string>& Places = ConfigurationPlaces(),
+                                             const std::function<void(const std::string& Line)>& Skipped = {});
 
 struct TConfigurationText {
   TSecretBytes Text;             // the file's octets, as they are
   std::optional<unsigned> Mode;  // its permission bits (07777); none on Windows, which has no such bits
+  // The user who owns it, where that is neither this program's user nor root; none otherwise, and
+  // on Windows, whose files' access is the folder's.
+  std::optional<unsigned> OtherOwner;
 };
 
 // The file at Path, opened once and checked through what was opened (no name is looked up twice):

@@ -47,6 +47,7 @@ TConfigurationText ReadConfigurationFile(const std::string& Path) {
 
   TConfigurationText text;
   text.Mode = status.st_mode & 07777;
+  if (status.st_uid != ::geteuid() && status.st_uid != 0) text.OtherOwner = status.st_uid;
   text.Text =
       ReadConfigurationOctets(Path, static_cast<std::uint64_t>(status.st_size), [&](char* into, std::size_t room) {
         for (;;) {

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "app/system/xdgfolder.h"
+#include "app/system/statefile.h"
 
 bool MayAppendOrCreate(const std::string& Path, const std::string& Folder) {
   if (access(Path.c_str(), F_OK) == 0) return access(Path.c_str(), W_OK) == 0;
@@ -18,4 +18,4 @@ bool IsSystemFolder(const std::string& Folder) {
   return false;
 }
 
-std::string StateLogPath() { return TrapLogPathIn(XdgBaseFolder("XDG_STATE_HOME", ".local/state") + "/dovrane"); }
+std::string StateLogPath() { return TrapLogPathIn(StateFolder()); }

@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include "app/system/statefile.h"
+
 // Access rights on Windows are lists the file's attributes do not show, so the test is the
 // system's own answer: open the file for appending, or create it and have it removed on close.
 bool MayAppendOrCreate(const std::string& Path, const std::string& /*Folder*/) {
@@ -28,9 +30,4 @@ bool IsSystemFolder(const std::string& Folder) {
   return size > 0 && size < MAX_PATH && IsWithin(Folder, std::string(windows, size), true);
 }
 
-std::string StateLogPath() {
-  const char* local = std::getenv("LOCALAPPDATA");
-  if (local && *local) return TrapLogPathIn(std::string(local) + "\\Dovrane");
-  const char* profile = std::getenv("USERPROFILE");
-  return TrapLogPathIn(std::string(profile && *profile ? profile : "C:") + "\\AppData\\Local\\Dovrane");
-}
+std::string StateLogPath() { return TrapLogPathIn(StateFolder()); }

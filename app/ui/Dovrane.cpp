@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/cli/commandline.h"
 #include "app/console/console.h"
 #include "app/core/configuration.h"
 #include "app/system/executable.h"
@@ -40,13 +41,14 @@ std::optional<std::string> NoWindowReason() {
   return reasons;
 }
 
-int RunWindow(int argc, char** argv, const TConsoleOptions& options) {
+int RunWindow(int argc, char** argv, const TRunOptions& options) {
   TStopSignals stopSignals;
   TApplication application(argc, argv);
 
   TPollingSettings settings;
   try {
-    settings = PollingSettings(options);
+    settings =
+        PollingSettings(options, [](const std::string& line) { std::fprintf(stderr, "dovrane: %s\n", line.c_str()); });
   } catch (const TConfigurationError& e) {
     // Said on standard error, and in a box for a window started from a menu, with no terminal.
     std::fprintf(stderr, "dovrane: %s\n", e.what());

@@ -2,6 +2,8 @@
 
 #include "app/window/displaytext.h"
 
-QString Cp1252ToQString(const std::string& text) { return QString::fromStdU16String(Cp1252ToUnicode16(text)); }
+QString DisplayText(const std::string& Text) { return QString::fromStdU16String(DisplayText16(Text)); }
 
-QString Cp1252ToDisplay(const std::string& text) { return QString::fromStdU16String(Cp1252ToDisplay16(text)); }
+QString PaneTextBetween(const TPaneLines& Lines, TPanePlace From, TPanePlace To) {
+  return QString::fromStdU16String(UnicodeBetween(Lines, From, To));
+}

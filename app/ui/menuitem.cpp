@@ -8,7 +8,10 @@ TMenuItem::TMenuItem(const char* name, QAction* action, QObject* parent) : QActi
 }
 
 void TMenuItem::Follow() {
-  setText(FAction->text());
+  // The shortcut is the action's, which the window holds: the menu shows its keys after a TAB, as
+  // Qt's menus do, without a second shortcut of the same keys.
+  const QString keys = FAction->shortcut().toString(QKeySequence::NativeText);
+  setText(keys.isEmpty() ? FAction->text() : FAction->text() + QLatin1Char('\t') + keys);
   setIcon(FAction->icon());
   setCheckable(FAction->isCheckable());
   setChecked(FAction->isChecked());

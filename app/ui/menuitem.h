@@ -3,8 +3,8 @@
 
 #include <QAction>
 
-// Takes caption, picture, tick mark and enabled state from its action, follows every change of
-// them, and runs the action when chosen.
+// Takes caption, shortcut keys (shown after the caption), picture, tick mark and enabled state from
+// its action, follows every change of them, and runs the action when chosen.
 class TMenuItem : public QAction {
  public:
   TMenuItem(const char* name, QAction* action, QObject* parent);

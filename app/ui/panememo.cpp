@@ -6,6 +6,7 @@
 #include <QTextCursor>
 
 #include "app/ui/cp1252text.h"
+#include "app/window/displaytext.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ QString DisplayLines(const TPaneLines& lines, int32_t first, int32_t last) {
   QString text;
   for (int32_t i = first; i < last; ++i) {
     if (i > first) text += QChar(u'\n');
-    text += Cp1252ToDisplay(lines.Strings(i));
+    text += DisplayText(lines.Strings(i));
   }
   return text;
 }
@@ -35,9 +36,12 @@ TPaneMemo::TPaneMemo(QWidget* parent) : QPlainTextEdit(parent) {
 
 bool TPaneMemo::AtTop() const { return verticalScrollBar()->value() == 0; }
 
+// A line read as UTF-8 shows fewer characters than it has octets: places are octets (displaytext.h).
 TPanePlace TPaneMemo::PlaceOf(int Position) const {
   const QTextBlock block = document()->findBlock(Position);
-  return {block.blockNumber(), static_cast<size_t>(Position - block.position())};
+  const auto column = static_cast<size_t>(Position - block.position());
+  const int line = block.blockNumber();
+  return {line, line < FLines.Count() ? OctetColumn(FLines.Strings(line), column) : column};
 }
 
 std::optional<std::pair<TPanePlace, TPanePlace>> TPaneMemo::Selection() const {
@@ -54,8 +58,10 @@ TPanePlace TPaneMemo::SearchStart(bool Forward) const {
 void TPaneMemo::Select(TPanePlace From, size_t Length) {
   const QTextBlock block = document()->findBlockByNumber(From.Line);
   QTextCursor cursor(document());
-  cursor.setPosition(block.position() + static_cast<int>(From.Column));
-  cursor.setPosition(block.position() + static_cast<int>(From.Column + Length), QTextCursor::KeepAnchor);
+  const std::string& line = FLines.Strings(From.Line);
+  cursor.setPosition(block.position() + static_cast<int>(DisplayColumn(line, From.Column)));
+  cursor.setPosition(block.position() + static_cast<int>(DisplayColumn(line, From.Column + Length)),
+                     QTextCursor::KeepAnchor);
   setTextCursor(cursor);
   ensureCursorVisible();
 }

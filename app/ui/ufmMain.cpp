@@ -19,6 +19,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <exception>
 #include <stdexcept>
 
 #include "app/core/counttext.h"
@@ -30,6 +31,7 @@
 #include "app/ui/panefont.h"
 #include "app/ui/panememo.h"
 #include "app/ui/pictures.h"
+#include "app/ui/statuslabel.h"
 #include "app/ui/ufmAbout.h"
 #include "app/window/textmatch.h"
 
@@ -80,22 +82,21 @@ TfmMain::TfmMain(TMainWindowSettings Settings, QWidget* parent) : QMainWindow(pa
   FindBar1->OnFind = [this](bool forward) { FindFrom(forward); };
   FindBar1->OnClose = [this] { Memo1->setFocus(); };
   Memo1->OnReachedTop = [this] {
-    FUnseen.ViewReachedTop();
+    FModel->ViewReachedTop();
     ShowStatus();
   };
   setTabOrder(Memo1, Filter1);
-  FFilter = std::make_unique<TPaneFilter>(FAllLines, Memo1->Lines());
   CreateStatusBar();
-  Recall();
 
   Timer1 = new QTimer(this);
   Timer1->setObjectName(QStringLiteral("Timer1"));
   FCycleTimer = std::make_unique<TQtCycleTimer>(*Timer1, FSettings.CycleInterval);
 
   FormCreate();
+  Recall();
 
   // Shown for a while over the port state: the error box has already told of the failure itself.
-  FPolling->Cycle().OnLogNotice = [this](const std::string& text) {
+  Polling().Log().OnNotice = [this](const std::string& text) {
     statusBar()->showMessage(QString::fromStdString(text), LogNoticeMs);
   };
   connect(Timer1, &QTimer::timeout, this, [this] { RunHandler([this] { Timer1Timer(); }); });
@@ -108,14 +109,11 @@ TfmMain::TfmMain(TMainWindowSettings Settings, QWidget* parent) : QMainWindow(pa
 
 TfmMain::~TfmMain() { FormDestroy(); }
 
-void TfmMain::FormCreate() {
-  FPolling = std::make_unique<TWindowPolling>(FSettings, FAllLines, *FCycleTimer,
-                                              [this] { return actLogToFile->isChecked(); });
-}
+void TfmMain::FormCreate() { FModel = std::make_unique<TWindowModel>(FSettings, Memo1->Lines(), *FCycleTimer); }
 
 void TfmMain::FormDestroy() {
   Timer1->stop();
-  FPolling.reset();
+  FModel.reset();
 }
 
 void TfmMain::CreateActions() {
@@ -142,12 +140,12 @@ void TfmMain::CreateActions() {
   Bind(actExit, &TfmMain::actExitExecute);
   Bind(actClear, &TfmMain::actClearExecute);
   Bind(actCopy, &TfmMain::actCopyExecute);
-  Bind(actLogToFile, &TfmMain::actLogToFileExecute);
+  BindTick(actLogToFile, &TfmMain::actLogToFileExecute);
   Bind(actFind, &TfmMain::actFindExecute);
   Bind(actFindNext, &TfmMain::actFindNextExecute);
   Bind(actFindPrevious, &TfmMain::actFindPreviousExecute);
   Bind(actSave, &TfmMain::actSaveExecute);
-  Bind(actNotify, &TfmMain::actNotifyExecute);
+  BindTick(actNotify, &TfmMain::actNotifyExecute);
 }
 
 void TfmMain::CreateMenus() {
@@ -216,7 +214,7 @@ void TfmMain::CreateToolBar() {
   ToolBar1->addWidget(Filter1);
   connect(Filter1, &QLineEdit::textChanged, this, [this](const QString& text) {
     RunHandler([&] {
-      FFilter->SetText(TypedText(text));
+      FModel->SetFilter(TypedText(text));
       ShowStatus();
     });
   });
@@ -224,9 +222,8 @@ void TfmMain::CreateToolBar() {
 
 void TfmMain::CreateStatusBar() {
   statusBar()->setObjectName(QStringLiteral("StatusBar1"));
-  FPortStatus = new QLabel(this);
+  FPortStatus = new TStatusLabel(this);
   FPortStatus->setObjectName(QStringLiteral("PortStatus"));
-  FPortStatus->setTextFormat(Qt::PlainText);  // the log path may hold '<' or '&'
   FViewStatus = new QLabel(this);
   FViewStatus->setObjectName(QStringLiteral("ViewStatus"));
   FViewStatus->setContentsMargins(8, 0, 8, 0);  // apart from the count beside it
@@ -239,6 +236,10 @@ void TfmMain::CreateStatusBar() {
 
 void TfmMain::Bind(QAction* Action, void (TfmMain::*Handler)()) {
   connect(Action, &QAction::triggered, this, [this, Handler] { RunHandler([this, Handler] { (this->*Handler)(); }); });
+}
+
+void TfmMain::BindTick(QAction* Action, void (TfmMain::*Handler)()) {
+  connect(Action, &QAction::toggled, this, [this, Handler] { RunHandler([this, Handler] { (this->*Handler)(); }); });
 }
 
 void TfmMain::showEvent(QShowEvent* event) {
@@ -257,7 +258,7 @@ void TfmMain::closeEvent(QCloseEvent* event) {
 void TfmMain::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
   if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
-    FUnseen.WindowActivated();
+    FModel->WindowActivated();
     ShowTitle();
     ShowTray();
   }
@@ -274,36 +275,38 @@ void TfmMain::Recall() {
   QSettings settings = RememberedSettings();
   FPlaced = restoreGeometry(settings.value(QStringLiteral("geometry")).toByteArray());
   actNotify->setChecked(settings.value(QStringLiteral("notifyOnNewTraps"), false).toBool());
+  FModel->SetNotify(actNotify->isChecked());
   ShowTray();
 }
 
+// The status follows every cycle, also one that ends with an exception, which passes on after it.
 void TfmMain::Timer1Timer() {
-  FPolling->RunCycle([this] {
-    TellOfNewTraps();
-    ShowStatus();
-  });
-  // A failure the user closed the box of is told again only once it has been mended.
-  if (!FPolling->Cycle().LogFailing()) ReportRecovery();
+  std::exception_ptr failure;
+  try {
+    FModel->RunCycle();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  TellOfNewTraps();
+  if (failure) std::rethrow_exception(failure);
 }
 
 void TfmMain::TellOfNewTraps() {
-  const uint64_t added = FUnseen.Update(FFilter->EntriesAdded(), Memo1->AtTop(), isActiveWindow());
+  const TCycleNews news = FModel->NewsAfterCycle(Memo1->AtTop(), isActiveWindow(), TTrapNotices::TClock::now());
+  // A failure the user closed the box of is told again only once it has been mended.
+  if (news.LogWorks) ReportRecovery();
   ShowTitle();  // also once the port is bound
-  if (added > 0 && !isActiveWindow()) QApplication::alert(this);
-  if (!actNotify->isChecked()) return;
-  if (added > 0) FNotices.Arrived(added, Memo1->Lines().Strings(0));
-  // Asked every cycle: what came during a storm's last gap is told once the gap has passed.
-  if (const auto notice = FNotices.Due(TTrapNotices::TClock::now()); notice && FTray)
-    FTray->showMessage(QString::fromStdString(notice->Title), Cp1252ToDisplay(notice->Text));
-  if (added > 0) ShowTray();
+  if (news.DrawAttention) QApplication::alert(this);
+  if (news.Notice && FTray)
+    FTray->showMessage(QString::fromStdString(news.Notice->Title), DisplayText(news.Notice->Text));
+  if (news.Added > 0) ShowTray();
+  ShowStatus();
 }
 
-void TfmMain::ShowTitle() {
-  setWindowTitle(QString::fromStdString(WindowTitle(FPolling->ListeningText(), FUnseen.WhileInactive())));
-}
+void TfmMain::ShowTitle() { setWindowTitle(QString::fromStdString(FModel->Title())); }
 
 void TfmMain::ShowTray() {
-  if (!actNotify->isChecked() || !QSystemTrayIcon::isSystemTrayAvailable()) {
+  if (!FModel->Notify() || !QSystemTrayIcon::isSystemTrayAvailable()) {
     delete FTray;
     FTray = nullptr;
     return;
@@ -322,25 +325,25 @@ void TfmMain::ShowTray() {
     });
     FTray->show();
   }
-  const uint64_t unseen = FUnseen.WhileInactive();
+  const uint64_t unseen = FModel->Unseen().WhileInactive();
   FTray->setToolTip(QString::fromStdString(unseen == 0 ? "Dovrane" : "Dovrane: " + CountText(unseen, "new trap")));
 }
 
 void TfmMain::actExitExecute() { close(); }
 
-void TfmMain::actClearExecute() { FAllLines.Clear(); }
+void TfmMain::actClearExecute() { FModel->ClearPane(); }
 
-// The action inverts its own tick mark (it is checkable); the cycle reads it at the end of each
-// cycle, so only the state then counts. Switched on, the log is tried anew: a failure of it is
+// The action inverts its own tick mark (it is checkable); the cycle reads the model's at the end of
+// each cycle, so only the state then counts. Switched on, the log is tried anew: a failure of it is
 // told again.
 void TfmMain::actLogToFileExecute() {
-  if (actLogToFile->isChecked()) ReportRecovery();
+  if (FModel->SetLogToFile(actLogToFile->isChecked())) ReportRecovery();
   ShowStatus();
 }
 
 void TfmMain::actFindExecute() {
   if (const auto selected = Memo1->Selection(); selected && selected->first.Line == selected->second.Line)
-    FindBar1->FindText->setText(Cp1252ToDisplay(Memo1->Lines().TextBetween(selected->first, selected->second)));
+    FindBar1->FindText->setText(DisplayText(Memo1->Lines().TextBetween(selected->first, selected->second)));
   FindBar1->Open();
 }
 
@@ -355,7 +358,7 @@ void TfmMain::FindFrom(bool Forward) {
   }
   const TTextMatch match(TypedText(FindBar1->Text()), FindBar1->MatchCase());
   if (const auto found = FindInPane(Memo1->Lines(), match, Memo1->SearchStart(Forward), Forward))
-    Memo1->Select(*found, match.Length());
+    Memo1->Select(*found, match.LengthIn(Memo1->Lines().Strings(found->Line)));
   else
     statusBar()->showMessage(QStringLiteral("\"%1\" not found").arg(FindBar1->Text()), NotFoundNoticeMs);
 }
@@ -373,7 +376,7 @@ void TfmMain::actSaveExecute() {
 }
 
 void TfmMain::actNotifyExecute() {
-  if (!actNotify->isChecked()) FNotices = TTrapNotices();  // switched on again, it tells only what comes then
+  FModel->SetNotify(actNotify->isChecked());
   ShowTray();
   Remember();
 }
@@ -382,20 +385,18 @@ void TfmMain::actAboutExecute() {
   if (FAboutBox) FAboutBox->exec();
 }
 
-// The selection, or the whole pane when nothing is selected; device octets as they are, not as
-// the pane pictures them.
+// The selection, or the whole pane when nothing is selected; device text as it is, not as the pane
+// pictures it.
 void TfmMain::actCopyExecute() {
+  const TPaneLines& lines = Memo1->Lines();
   const auto selected = Memo1->Selection();
-  const std::string text =
-      selected ? Memo1->Lines().TextBetween(selected->first, selected->second) : Memo1->Lines().Text();
-  QApplication::clipboard()->setText(Cp1252ToQString(text));
+  QApplication::clipboard()->setText(selected ? PaneTextBetween(lines, selected->first, selected->second)
+                                              : PaneTextBetween(lines, {0, 0}, {lines.Count(), 0}));
 }
 
 void TfmMain::ShowStatus() {
-  FPortStatus->setText(QString::fromStdString(FPolling->PortState(actLogToFile->isChecked())));
-  FCountStatus->setText(QString::fromStdString(FPolling->Count()));
-  FCountStatus->setToolTip(QString::fromStdString(FPolling->IgnoredByReason()));
-  std::string view = FFilter->StatusText();
-  if (const std::string above = FUnseen.AboveText(); !above.empty()) view += (view.empty() ? "" : "; ") + above;
-  FViewStatus->setText(QString::fromStdString(view));
+  FPortStatus->SetText(QString::fromStdString(FModel->PortStatus()));
+  FCountStatus->setText(QString::fromStdString(FModel->CountStatus()));
+  FCountStatus->setToolTip(QString::fromStdString(FModel->IgnoredStatus()));
+  FViewStatus->setText(QString::fromStdString(FModel->ViewStatus()));
 }

@@ -8,13 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "app/core/panelines.h"
-#include "app/window/panefilter.h"
-#include "app/window/trapnotices.h"
-#include "app/window/unseentraps.h"
-#include "app/window/windowpolling.h"
+#include "app/window/windowmodel.h"
 #include "app/window/windowsettings.h"
-#include "snmp/snmpsend.h"
 
 class QAction;
 class QLabel;
@@ -28,6 +23,7 @@ class QToolBar;
 class QToolButton;
 class TfmAbout;
 class TPaneMemo;
+class TStatusLabel;
 class TQtCycleTimer;
 
 class TfmMain : public QMainWindow {
@@ -38,9 +34,8 @@ class TfmMain : public QMainWindow {
   // The About box that actAbout shows; created by the program right after this window.
   void SetAboutBox(TfmAbout* AboutBox) { FAboutBox = AboutBox; }
 
-  TPolling& Polling() { return *FPolling; }
-  TPaneFilter& Filter() { return *FFilter; }
-  const TUnseenTraps& Unseen() const { return FUnseen; }
+  TWindowModel& Model() { return *FModel; }
+  TPolling& Polling() { return FModel->Polling(); }
 
   TPaneMemo* Memo1;
   QTimer* Timer1;
@@ -111,17 +106,16 @@ class TfmMain : public QMainWindow {
   void ShowStatus();
   // Runs Handler, a member handler, from a signal; what escapes it goes to the error box.
   void Bind(QAction* Action, void (TfmMain::*Handler)());
+  // The same for a checkable action, whose handler runs whenever its tick mark changes, by the user
+  // or by the program.
+  void BindTick(QAction* Action, void (TfmMain::*Handler)());
 
   TMainWindowSettings FSettings;
   TfmAbout* FAboutBox = nullptr;
   std::unique_ptr<TQtCycleTimer> FCycleTimer;
-  TPaneLines FAllLines;  // what the cycle puts into the pane; the view shows it through the filter
-  std::unique_ptr<TPaneFilter> FFilter;
-  std::unique_ptr<TWindowPolling> FPolling;
-  TUnseenTraps FUnseen;
-  TTrapNotices FNotices;
+  std::unique_ptr<TWindowModel> FModel;
   QSystemTrayIcon* FTray = nullptr;
-  QLabel* FPortStatus;
+  TStatusLabel* FPortStatus;
   QLabel* FViewStatus;
   QLabel* FCountStatus;
   bool FPlaced = false;

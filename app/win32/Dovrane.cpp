@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/cli/commandline.h"
 #include "app/console/console.h"
 #include "app/core/configuration.h"
 #include "app/system/binarystdio.h"
@@ -68,12 +69,13 @@ void UseStartingConsole() {
   UseBinaryStandardStreams();
 }
 
-int RunWindow(const TConsoleOptions& Options, int CmdShow) {
+int RunWindow(const TRunOptions& Options, int CmdShow) {
   const INITCOMMONCONTROLSEX classes{sizeof(INITCOMMONCONTROLSEX), ICC_BAR_CLASSES};
   InitCommonControlsEx(&classes);
   TApplication application;
 
-  TMainWindowSettings settings{PollingSettings(Options)};
+  TMainWindowSettings settings{
+      PollingSettings(Options, [](const std::string& line) { std::fprintf(stderr, "dovrane: %s\n", line.c_str()); })};
   // Standard error reaches someone only where it was redirected: a window program has no console.
   if (const auto notice = LogFileWithoutLogNotice(Options, true))
     std::fprintf(stderr, "dovrane: %s\n", notice->c_str());

@@ -5,16 +5,16 @@
 #include <string>
 #include <utility>
 
-#include "app/core/pollcycle.h"
+#include "app/core/paneoutput.h"
 #include "app/win32/widetext.h"
 #include "app/window/displaytext.h"
 
 namespace {
 
 constexpr int kPanePixelSize = 12;
-// The pane never holds much more than TPollCycle::PaneLimit characters (it is trimmed before it is
+// The pane never holds much more than TPaneOutput::PaneLimit characters (it is trimmed before it is
 // shown), and the control takes no more than its limit even from the program.
-constexpr WPARAM kTextLimit = 8 * TPollCycle::PaneLimit;
+constexpr WPARAM kTextLimit = 8 * TPaneOutput::PaneLimit;
 
 bool FamilyInstalled(const wchar_t* Family) {
   LOGFONTW wanted{};
@@ -48,7 +48,7 @@ std::u16string DisplayLines(const TPaneLines& Lines, int32_t First, int32_t Last
   std::u16string text;
   for (int32_t i = First; i < Last; ++i) {
     if (i > First) text += u"\r\n";
-    text += Cp1252ToDisplay16(Lines.Strings(i));
+    text += DisplayText16(Lines.Strings(i));
   }
   return text;
 }
@@ -123,13 +123,15 @@ void TPaneMemo::ApplyChange(const TPaneChange& Change, DWORD& SelStart, DWORD& S
   }
 }
 
+// A line read as UTF-8 shows fewer characters than it has octets: places are octets (displaytext.h).
 TPanePlace TPaneMemo::PlaceOf(DWORD Position) const {
   const auto line = static_cast<int32_t>(SendMessageW(FEdit, EM_LINEFROMCHAR, Position, 0));
   const auto lineStart = static_cast<DWORD>(SendMessageW(FEdit, EM_LINEINDEX, static_cast<WPARAM>(line), 0));
-  return {line, Position - lineStart};
+  const size_t column = Position - lineStart;
+  return {line, line < FLines.Count() ? OctetColumn(FLines.Strings(line), column) : column};
 }
 
-// The control holds a character for each octet of a line, and CR LF between lines.
+// The control holds the characters of each line, and CR LF between lines.
 std::pair<TPanePlace, TPanePlace> TPaneMemo::Selection() const {
   DWORD start = 0, end = 0;
   SendMessageW(FEdit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
@@ -137,8 +139,8 @@ std::pair<TPanePlace, TPanePlace> TPaneMemo::Selection() const {
 }
 
 void TPaneMemo::Select(TPanePlace At, size_t Length) {
-  const auto start =
-      static_cast<size_t>(SendMessageW(FEdit, EM_LINEINDEX, static_cast<WPARAM>(At.Line), 0)) + At.Column;
-  Send(EM_SETSEL, start, start + Length);
+  const auto lineStart = static_cast<size_t>(SendMessageW(FEdit, EM_LINEINDEX, static_cast<WPARAM>(At.Line), 0));
+  const std::string& line = FLines.Strings(At.Line);
+  Send(EM_SETSEL, lineStart + DisplayColumn(line, At.Column), lineStart + DisplayColumn(line, At.Column + Length));
   Send(EM_SCROLLCARET);
 }

@@ -166,35 +166,22 @@ HIMAGELIST CreatePictureList(int Size) {
   return list;
 }
 
-void DrawAboutBanner(HDC Dc, int Left, int Top, int Dpi) {
+void DrawAboutBanner(HDC Dc, int Left, int Top, int Dpi, HICON Icon) {
+  // The icon's own pixels, not scaled again.
+  const int iconSize = Scaled(kBannerIconSize, Dpi);
+  DrawIconEx(Dc, Left, Top, Icon, iconSize, iconSize, 0, nullptr, DI_NORMAL);
   const int saved = SaveDC(Dc);
   SetViewportOrgEx(Dc, Left, Top, nullptr);
-  // Drawn in pixels at 96 dpi, which the device context maps to Dpi: pens and fonts included.
+  // Drawn in pixels at 96 dpi, which the device context maps to Dpi: fonts included.
   SetMapMode(Dc, MM_ANISOTROPIC);
   SetWindowExtEx(Dc, 96, 96, nullptr);
   SetViewportExtEx(Dc, Dpi, Dpi, nullptr);
   const COLORREF blue = RGB(0x1F, 0x4E, 0x8C);
-  {
-    const auto mast = Pen(blue, 2);
-    const auto tip = Brush(blue);
-    TSelected pen(Dc, mast.get()), brush(Dc, tip.get());
-    Line(Dc, 12, 9, 12, 21);
-    Ellipse(Dc, 10, 6, 15, 11);
-  }
-  {
-    const auto wave = Pen(RGB(0xD9, 0x7A, 0x00), 2);
-    TSelected pen(Dc, wave.get());
-    for (const int r : {5, 8}) {
-      const int cx = 12, cy = 8;
-      Arc(Dc, cx - r, cy - r, cx + r + 1, cy + r + 1, cx + r, cy + r, cx + r, cy - r);  // right, -45..45 degrees
-      Arc(Dc, cx - r, cy - r, cx + r + 1, cy + r + 1, cx - r, cy - r, cx - r, cy + r);  // left, 135..225 degrees
-    }
-  }
   // DejaVu Sans's look where it is installed, Verdana's where it is not.
   const auto name = NewFont(L"Verdana", 18, FW_BOLD, VARIABLE_PITCH | FF_SWISS);
   const auto tagline = NewFont(L"Verdana", 10, FW_NORMAL, VARIABLE_PITCH | FF_SWISS);
   SetBkMode(Dc, TRANSPARENT);
-  constexpr int nameLeft = 28;
+  constexpr int nameLeft = kBannerIconSize + 8;
   int taglineLeft = nameLeft;
   {
     TSelected font(Dc, name.get());

@@ -98,10 +98,21 @@ SIZE TextSize(HWND Edit, HFONT Font) {
   return size;
 }
 
+// The icon of the executable at Path, Size pixels square.
+TIcon ExecutableIcon(const std::string& Path, int Size) {
+  HMODULE module =
+      LoadLibraryExW(SystemToWide(Path).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  if (!module) return nullptr;
+  TIcon icon = LoadProgramIcon(module, Size, Size);
+  FreeLibrary(module);
+  return icon;
+}
+
 }  // namespace
 
 TfmAbout::TfmAbout(std::string ExePath, HWND Owner, int Dpi) : FExePath(std::move(ExePath)), FDpi(Dpi) {
   FFont = NewFont(L"Tahoma", Scaled(kFontHeight, FDpi));
+  FIcon = ExecutableIcon(FExePath, Scaled(kBannerIconSize, FDpi));
   // Made at its smallest, then laid out for its texts (Layout).
   const SIZE outer = OuterSize({Scaled(kVersion.x + kVersionSize.cx, FDpi), Scaled(kVersionSize.cy, FDpi)});
   CreateHandle(kAboutBoxClass, nullptr, nullptr, kBoxExStyle, L"About", kBoxStyle, CentredOnScreen(outer), outer,
@@ -212,7 +223,7 @@ LRESULT TfmAbout::HandleMessage(UINT Message, WPARAM WParam, LPARAM LParam) {
       FillRect(item->hDC, &item->rcItem, GetSysColorBrush(COLOR_BTNFACE));
       const RECT& box = item->rcItem;
       DrawAboutBanner(item->hDC, box.left + (box.right - box.left - Scaled(kBannerSize.cx, FDpi)) / 2,
-                      box.top + (box.bottom - box.top - Scaled(kBannerSize.cy, FDpi)) / 2, FDpi);
+                      box.top + (box.bottom - box.top - Scaled(kBannerSize.cy, FDpi)) / 2, FDpi, FIcon.get());
       return TRUE;
     }
   }

@@ -1,6 +1,6 @@
 // The About box: the program's description, version, date and copyright line from the executable's
-// version information, two contact lines and a picture. It is laid out for the screen's DPI and
-// grows to show its texts whole.
+// version information, two contact lines, and the executable's icon with the program's name. It is
+// laid out for the screen's DPI and grows to show its texts whole.
 #pragma once
 
 #include <windows.h>
@@ -13,7 +13,8 @@
 
 class TfmAbout : public TWindow {
  public:
-  // Reads the version information of the executable at ExePath once (the program passes its own).
+  // Reads the version information and the icon of the executable at ExePath once (the program
+  // passes its own).
   // The box is made hidden, owned by Owner, which it disables while it is shown, and laid out for
   // Dpi.
   TfmAbout(std::string ExePath, HWND Owner, int Dpi = ScreenDpi());
@@ -42,5 +43,6 @@ class TfmAbout : public TWindow {
   std::unique_ptr<TVersionReader> FVersionReader;
   int FDpi;
   TGdiObject<HFONT> FFont;
+  TIcon FIcon;          // the banner's, at its size for FDpi
   bool FShown = false;  // between ShowModal and the box's closing
 };

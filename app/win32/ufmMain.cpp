@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <initializer_list>
 #include <iterator>
 #include <optional>
@@ -16,7 +17,6 @@
 #include "app/win32/panefile.h"
 #include "app/win32/panememo.h"
 #include "app/win32/pictures.h"
-#include "app/win32/resources.h"
 #include "app/win32/trayicon.h"
 #include "app/win32/ufmAbout.h"
 #include "app/win32/usersettings.h"
@@ -39,6 +39,7 @@ constexpr int kFilterGap = 8;
 constexpr SIZE kFilterLabelSize{34, 16};
 constexpr int kFilterEditWidth = 200;
 constexpr int kFilterEditHeight = 21;
+constexpr wchar_t kFilterCue[] = L"sender, family, trap or value";
 constexpr int kFontHeight = 11;
 constexpr int kStatusMargin = 16;  // room beside a status field's text
 constexpr wchar_t kNotifySetting[] = L"NotifyOnNewTraps";
@@ -53,20 +54,20 @@ HMENU NewMenu(HMENU Menu) {
 }
 
 // Adds the action's menu item at the end of Menu. The picture is drawn by the window
-// (WM_DRAWITEM), from the picture list with its mask.
+// (WM_DRAWITEM), from the picture list with its mask; an action without one has an empty picture
+// of the same size. Wine puts the shortcuts' column after the widest caption, counting the picture
+// only of an item that has one, yet draws every caption after the menu's widest picture: a long
+// caption beside no picture ran into its shortcut.
 void AddMenuItem(HMENU Menu, const TAction& Action) {
   MENUITEMINFOW item{};
   item.cbSize = sizeof(item);
-  item.fMask = MIIM_ID | MIIM_FTYPE | MIIM_STRING;
+  item.fMask = MIIM_ID | MIIM_FTYPE | MIIM_STRING | MIIM_BITMAP;
   item.fType = MFT_STRING;
   item.wID = Action.Command;
   std::wstring caption = Action.Caption;
   if (Action.Shortcut) caption += std::wstring(L"\t") + Action.Shortcut;
   item.dwTypeData = caption.data();
-  if (Action.ImageIndex >= 0) {
-    item.fMask |= MIIM_BITMAP;
-    item.hbmpItem = HBMMENU_CALLBACK;
-  }
+  item.hbmpItem = HBMMENU_CALLBACK;
   InsertMenuItemW(Menu, static_cast<UINT>(GetMenuItemCount(Menu)), TRUE, &item);
 }
 
@@ -120,16 +121,16 @@ void PutOnClipboard(UINT Format, const void* Data, size_t Size) {
   }
 }
 
-// The application icon at the size the system uses for the metrics given, from the program's
-// resources; none when a program built without them (a test) makes the window.
+// The program's icon at the size the system uses for the metrics given; kept for the program's
+// life, as the window class holds it.
 HICON ProgramIcon(int WidthMetric, int HeightMetric) {
-  return static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_DOVRANE), IMAGE_ICON,
-                                       GetSystemMetrics(WidthMetric), GetSystemMetrics(HeightMetric), LR_DEFAULTCOLOR));
+  return LoadProgramIcon(GetModuleHandleW(nullptr), GetSystemMetrics(WidthMetric), GetSystemMetrics(HeightMetric))
+      .release();
 }
 
 }  // namespace
 
-TfmMain::TfmMain(TMainWindowSettings Settings)
+TfmMain::TfmMain(TMainWindowSettings Settings, TUserSettings UserSettings)
     : actAbout{kAboutCommand, L"&About", nullptr, kAboutPicture, &TfmMain::actAboutExecute},
       actExit{kExitCommand, L"E&xit", L"Alt+F4", -1, &TfmMain::actExitExecute},
       actClear{kClearCommand, L"Clear", nullptr, kClearPicture, &TfmMain::actClearExecute},
@@ -141,8 +142,7 @@ TfmMain::TfmMain(TMainWindowSettings Settings)
       actFindNext{kFindNextCommand, L"Find &Next", L"F3", -1, &TfmMain::actFindNextExecute},
       actFindPrevious{kFindPreviousCommand, L"Find &Previous", L"Shift+F3", -1, &TfmMain::actFindPreviousExecute},
       FSettings(std::move(Settings)),
-      FLogToFile(FSettings.LogToFile),
-      FNotify(FUserSettings.Switch(kNotifySetting)) {
+      FUserSettings(std::move(UserSettings)) {
   FPictures = CreatePictureList(Px(kPictureSize));
   FFont = NewFont(L"MS Sans Serif", Px(kFontHeight));
   static HICON icon = ProgramIcon(SM_CXICON, SM_CYICON);
@@ -171,7 +171,9 @@ TfmMain::TfmMain(TMainWindowSettings Settings)
   FormCreate();
 
   // Shown for a while over the port state: the error box has already told of the failure itself.
-  FPolling->Cycle().OnLogNotice = [this](const std::string& text) { ShowNotice(SystemToWide(text), kLogNoticeMs); };
+  FModel->SetNotify(FUserSettings.Switch(kNotifySetting));
+  ShowTicks();
+  Polling().Log().OnNotice = [this](const std::string& text) { ShowNotice(SystemToWide(text), kLogNoticeMs); };
   FCycleTimer->SetEnabled(true);
   Layout();
   ShowTitle();
@@ -187,15 +189,11 @@ TfmMain::~TfmMain() {
   ImageList_Destroy(FPictures);
 }
 
-void TfmMain::FormCreate() {
-  FFilter = std::make_unique<TPaneFilter>(FAllLines, Memo1->Lines());
-  FPolling = std::make_unique<TWindowPolling>(FSettings, FAllLines, *FCycleTimer, [this] { return FLogToFile; });
-}
+void TfmMain::FormCreate() { FModel = std::make_unique<TWindowModel>(FSettings, Memo1->Lines(), *FCycleTimer); }
 
 void TfmMain::FormDestroy() {
   if (FWindow) KillTimer(FWindow, Timer1);
-  FPolling.reset();
-  FFilter.reset();
+  FModel.reset();
 }
 
 void TfmMain::Show(int CmdShow) {
@@ -300,6 +298,9 @@ void TfmMain::CreateFilterBox() {
   };
   FilterLabel = control(0, L"STATIC", L"Filter:", SS_LEFT, kFilterLabelId);
   FilterEdit = control(WS_EX_CLIENTEDGE, L"EDIT", L"", WS_TABSTOP | ES_AUTOHSCROLL, kFilterId);
+  // What the Qt window's box shows while empty, also while it has the focus. Common Controls 6 (the
+  // manifest) draws it; an older edit control has none.
+  SendMessageW(FilterEdit, EM_SETCUEBANNER, TRUE, reinterpret_cast<LPARAM>(kFilterCue));
 }
 
 void TfmMain::CreateStatusBar() {
@@ -364,7 +365,7 @@ LRESULT TfmMain::HandleMessage(UINT Message, WPARAM WParam, LPARAM LParam) {
     case WM_COMMAND:
       if (reinterpret_cast<HWND>(LParam) == FilterEdit && HIWORD(WParam) == EN_CHANGE) {
         const std::wstring text = WindowText(FilterEdit);
-        FFilter->SetText(std::u16string(text.begin(), text.end()));
+        FModel->SetFilter(std::u16string(text.begin(), text.end()));
         ShowStatus();
         return 0;
       }
@@ -449,8 +450,8 @@ LRESULT TfmMain::HandleMessage(UINT Message, WPARAM WParam, LPARAM LParam) {
         FFocused = GetFocus();
         break;
       }
-      if (FPolling) {
-        FUnseen.WindowActivated();
+      if (FModel) {
+        FModel->WindowActivated();
         ShowTitle();
       }
       if (FFocused && IsChild(FWindow, FFocused)) {
@@ -489,43 +490,43 @@ const TAction* TfmMain::ActionOf(UINT Command) const {
 
 LRESULT TfmMain::DrawMenuPicture(const DRAWITEMSTRUCT& Item) const {
   const TAction* action = ActionOf(Item.itemID);
-  if (!action || action->ImageIndex < 0) return FALSE;
+  if (!action) return FALSE;
+  if (action->ImageIndex < 0) return TRUE;
   const int top = Item.rcItem.top + (Item.rcItem.bottom - Item.rcItem.top - Px(kPictureSize)) / 2;
   ImageList_Draw(FPictures, action->ImageIndex, Item.hDC, Item.rcItem.left, top, ILD_TRANSPARENT);
   return TRUE;
 }
 
+// The status follows every cycle, also one that ends with an exception, which passes on after it.
 void TfmMain::Timer1Timer() {
-  FPolling->RunCycle([this] { CycleDone(); });
+  std::exception_ptr failure;
+  try {
+    FModel->RunCycle();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  CycleDone();
+  if (failure) std::rethrow_exception(failure);
 }
 
 void TfmMain::CycleDone() {
-  if (!FPolling->Cycle().LogFailing())
+  const TCycleNews news = FModel->NewsAfterCycle(ViewAtTop(), InFront(), TTrapNotices::TClock::now());
+  if (news.LogWorks)
     if (TApplication* application = TApplication::Instance()) application->Recovered();
-  const bool inFront = InFront();
-  const uint64_t added = FUnseen.Update(FFilter->EntriesAdded(), ViewAtTop(), inFront);
-  if (added > 0 && !inFront) {
+  if (news.DrawAttention) {
     FLASHWINFO flash{sizeof(flash), FWindow, FLASHW_TRAY | FLASHW_TIMERNOFG, 0, 0};
     FlashWindowEx(&flash);
   }
   ShowTitle();
-  ShowTrapNotices(added);
+  // While "Notify on New Traps" is ticked; the tooltip is the title, which counts what came while
+  // the user was away.
+  if (FModel->Notify()) FTrayIcon->Show(FTitle);
+  if (news.Notice) FTrayIcon->Notify(SystemToWide(news.Notice->Title), WideChars(DisplayText16(news.Notice->Text)));
   ShowStatus();
 }
 
-// While "Notify on New Traps" is ticked; the tooltip is the title, which counts what came while the
-// user was away.
-void TfmMain::ShowTrapNotices(uint64_t Added) {
-  if (!FNotify) return;
-  const TPaneLines& shown = Memo1->Lines();
-  if (Added > 0 && shown.Count() > 0) FNotices.Arrived(Added, shown.Strings(0));
-  FTrayIcon->Show(FTitle);
-  if (const std::optional<TTrapNotice> notice = FNotices.Due(TTrapNotices::TClock::now()))
-    FTrayIcon->Notify(SystemToWide(notice->Title), WideChars(Cp1252ToDisplay16(notice->Text)));
-}
-
 void TfmMain::ShowTitle() {
-  const std::wstring title = SystemToWide(WindowTitle(FPolling->ListeningText(), FUnseen.WhileInactive()));
+  const std::wstring title = SystemToWide(FModel->Title());
   if (title == FTitle) return;
   FTitle = title;
   SetWindowTextW(FWindow, FTitle.c_str());
@@ -534,8 +535,8 @@ void TfmMain::ShowTitle() {
 bool TfmMain::ViewAtTop() const { return SendMessageW(Memo1->Handle(), EM_GETFIRSTVISIBLELINE, 0, 0) == 0; }
 
 void TfmMain::ViewScrolled() {
-  if (FUnseen.Above() == 0 || !ViewAtTop()) return;
-  FUnseen.ViewReachedTop();
+  if (FModel->Unseen().Above() == 0 || !ViewAtTop()) return;
+  FModel->ViewReachedTop();
   ShowStatus();
 }
 
@@ -551,33 +552,30 @@ void TfmMain::BringToFront() {
 
 void TfmMain::actExitExecute() { PostMessageW(FWindow, WM_CLOSE, 0, 0); }
 
-void TfmMain::actClearExecute() { FAllLines.Clear(); }
+void TfmMain::actClearExecute() { FModel->ClearPane(); }
 
 // The cycle reads the tick mark at the end of each cycle, so only the state then counts. Switched
 // on, the log is tried afresh: a failure the user closed the box of may be told again.
 void TfmMain::actLogToFileExecute() {
-  FLogToFile = !FLogToFile;
-  if (FLogToFile)
+  if (FModel->SetLogToFile(!FModel->LogToFile()))
     if (TApplication* application = TApplication::Instance()) application->Recovered();
   ShowTicks();
   ShowStatus();
 }
 
 void TfmMain::actNotifyExecute() {
-  FNotify = !FNotify;
-  FUserSettings.SetSwitch(kNotifySetting, FNotify);
+  FModel->SetNotify(!FModel->Notify());
+  FUserSettings.SetSwitch(kNotifySetting, FModel->Notify());
   ShowTicks();
-  if (FNotify) {
+  if (FModel->Notify())
     FTrayIcon->Show(FTitle);
-  } else {
+  else
     FTrayIcon->Hide();
-    FNotices = TTrapNotices();
-  }
 }
 
 void TfmMain::ShowTicks() {
-  ShowTick(FWindow, MainMenu1, actLogToFile.Command, kLogToFileProperty, FLogToFile);
-  ShowTick(FWindow, MainMenu1, actNotify.Command, kNotifyProperty, FNotify);
+  ShowTick(FWindow, MainMenu1, actLogToFile.Command, kLogToFileProperty, FModel && FModel->LogToFile());
+  ShowTick(FWindow, MainMenu1, actNotify.Command, kNotifyProperty, FModel && FModel->Notify());
 }
 
 // The octets Copy puts on the clipboard as CF_TEXT while nothing is selected, without the NUL.
@@ -607,7 +605,7 @@ void TfmMain::SearchPane(const TFindRequest& Request, bool Forward) {
   const TTextMatch match(Request.Text, Request.MatchCase);
   const auto [start, end] = Memo1->Selection();
   if (const std::optional<TPanePlace> found = FindInPane(Memo1->Lines(), match, Forward ? end : start, Forward)) {
-    Memo1->Select(*found, match.Length());
+    Memo1->Select(*found, match.LengthIn(Memo1->Lines().Strings(found->Line)));
     return;
   }
   MessageBeep(MB_OK);
@@ -619,16 +617,19 @@ void TfmMain::actAboutExecute() {
 }
 
 // The selection, else the whole pane, as the pane holds it, 8-bit; programs that read Unicode get
-// code page 1252's own characters as well, whatever the system's ANSI code page.
+// each line's own characters as well (UTF-8 lines read as UTF-8, the others as code page 1252),
+// whatever the system's ANSI code page.
 void TfmMain::actCopyExecute() {
   // The shortcut key reaches the window in place of the filter box's own copy.
   if (GetFocus() == FilterEdit) {
     SendMessageW(FilterEdit, WM_COPY, 0, 0);
     return;
   }
+  const TPaneLines& lines = Memo1->Lines();
   const auto [start, end] = Memo1->Selection();
-  const std::string text = start == end ? Memo1->Lines().Text() : Memo1->Lines().TextBetween(start, end);
-  const std::u16string unicode = Cp1252ToUnicode16(text);
+  const std::string text = start == end ? lines.Text() : lines.TextBetween(start, end);
+  const std::u16string unicode =
+      start == end ? UnicodeBetween(lines, {0, 0}, {lines.Count(), 0}) : UnicodeBetween(lines, start, end);
   if (!OpenClipboard(FWindow)) throw std::runtime_error("Cannot copy to the clipboard: another program is using it");
   const TScopeExit close([] { CloseClipboard(); });
   EmptyClipboard();
@@ -637,9 +638,9 @@ void TfmMain::actCopyExecute() {
 }
 
 void TfmMain::ShowStatus() {
-  const std::wstring state = SystemToWide(FPolling->PortState(FLogToFile));
-  FViewText = SystemToWide(ViewState());
-  FCountText = SystemToWide(FPolling->Count());
+  const std::wstring state = SystemToWide(FModel->PortStatus());
+  FViewText = SystemToWide(FModel->ViewStatus());
+  FCountText = SystemToWide(FModel->CountStatus());
   SetStatusFields();
   int field = 0;
   SendMessageW(StatusBar1, SB_SETTEXTW, field++, reinterpret_cast<LPARAM>(state.c_str()));
@@ -647,15 +648,8 @@ void TfmMain::ShowStatus() {
   SendMessageW(StatusBar1, SB_SETTEXTW, field, reinterpret_cast<LPARAM>(FCountText.c_str()));
 }
 
-std::string TfmMain::ViewState() const {
-  std::string filter = FFilter->StatusText();
-  const std::string above = FUnseen.AboveText();
-  if (filter.empty() || above.empty()) return filter + above;
-  return filter + "; " + above;
-}
-
 void TfmMain::ShowIgnoredByReason() {
-  const std::string text = FPolling->IgnoredByReason();
+  const std::string text = FModel->IgnoredStatus();
   if (text.empty()) return;
   const std::wstring wide = SystemToWide(text);
   MessageBoxW(FWindow, wide.c_str(), L"Dovrane", MB_OK | MB_ICONINFORMATION);

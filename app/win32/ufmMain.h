@@ -9,15 +9,10 @@
 #include <memory>
 #include <string>
 
-#include "app/core/panelines.h"
 #include "app/win32/usersettings.h"
 #include "app/win32/window.h"
-#include "app/window/panefilter.h"
-#include "app/window/trapnotices.h"
-#include "app/window/unseentraps.h"
-#include "app/window/windowpolling.h"
+#include "app/window/windowmodel.h"
 #include "app/window/windowsettings.h"
-#include "snmp/snmpsend.h"
 
 class TfmAbout;
 class TFindDialog;
@@ -38,7 +33,8 @@ struct TAction {
 
 class TfmMain : public TWindow {
  public:
-  explicit TfmMain(TMainWindowSettings Settings);
+  // UserSettings: where the window's place and options are remembered (tests keep theirs apart).
+  explicit TfmMain(TMainWindowSettings Settings, TUserSettings UserSettings = TUserSettings());
   ~TfmMain() override;
 
   // The About box that actAbout shows; created by the program right after this window.
@@ -48,7 +44,8 @@ class TfmMain : public TWindow {
   // The application's message filter: the shortcut keys, and the keys of the open Find dialog.
   bool TakeMessage(MSG& Message);
 
-  TPolling& Polling() { return *FPolling; }
+  TWindowModel& Model() { return *FModel; }
+  TPolling& Polling() { return FModel->Polling(); }
 
   std::unique_ptr<TPaneMemo> Memo1;
   static constexpr UINT_PTR Timer1 = 1;  // the polling timer's id
@@ -102,8 +99,6 @@ class TfmMain : public TWindow {
   void Layout();
   void SetStatusFields();
   void ShowStatus();
-  // The status bar's middle field: the filter's count and the new traps above the view.
-  std::string ViewState() const;
   // The ignored datagrams by reason, in a message box; nothing while none was.
   void ShowIgnoredByReason();
   void ShowTicks();
@@ -111,7 +106,6 @@ class TfmMain : public TWindow {
   void ShowTitle();
   // After each cycle: what the user has not seen yet, the error box's recovery, the notices.
   void CycleDone();
-  void ShowTrapNotices(uint64_t Added);
   // Selects the next match of Request in the pane as shown, or tells that there is none.
   void SearchPane(const TFindRequest& Request, bool Forward);
   void ViewScrolled();
@@ -126,15 +120,9 @@ class TfmMain : public TWindow {
   const TUserSettings FUserSettings;
   TfmAbout* FAboutBox = nullptr;
   std::unique_ptr<TWin32CycleTimer> FCycleTimer;
-  TPaneLines FAllLines;  // every entry the cycle put into the pane; Memo1 shows those the filter lets through
-  std::unique_ptr<TPaneFilter> FFilter;
-  std::unique_ptr<TWindowPolling> FPolling;
+  std::unique_ptr<TWindowModel> FModel;
   std::unique_ptr<TFindDialog> FFind;
   std::unique_ptr<TTrayIcon> FTrayIcon;
-  TUnseenTraps FUnseen;
-  TTrapNotices FNotices;
-  bool FLogToFile = false;  // the tick mark of "Log to File"
-  bool FNotify = false;     // the tick mark of "Notify on New Traps"
   bool FStartMaximized = false;
   int FDpi = ScreenDpi();  // of the monitor the window is on
   HIMAGELIST FPictures = nullptr;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/win32/application.h"
+#include "app/win32/resources.h"
 
 TGdiObject<HFONT> NewFont(const wchar_t* Family, int CharHeight, int Weight, BYTE PitchAndFamily) {
   LOGFONTW font{};
@@ -18,6 +19,11 @@ TGdiObject<HFONT> NewFont(const wchar_t* Family, int CharHeight, int Weight, BYT
   HFONT handle = CreateFontIndirectW(&font);
   if (!handle) throw std::runtime_error("Cannot create a font");
   return TGdiObject<HFONT>(handle);
+}
+
+TIcon LoadProgramIcon(HMODULE Module, int Width, int Height) {
+  return TIcon(static_cast<HICON>(
+      LoadImageW(Module, MAKEINTRESOURCEW(IDI_DOVRANE), IMAGE_ICON, Width, Height, LR_DEFAULTCOLOR)));
 }
 
 void SetChildFonts(HWND Parent, HFONT Font) {

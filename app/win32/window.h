@@ -15,6 +15,17 @@ struct TGdiDeleter {
 template <class Handle>
 using TGdiObject = std::unique_ptr<std::remove_pointer_t<Handle>, TGdiDeleter>;
 
+struct TIconDeleter {
+  void operator()(HICON Icon) const { DestroyIcon(Icon); }
+};
+
+// An icon that is destroyed with its owner.
+using TIcon = std::unique_ptr<std::remove_pointer_t<HICON>, TIconDeleter>;
+
+// The application icon (resources.h) of Module, Width x Height pixels: the picture of that size,
+// else one the system scales from the nearest. None when Module has no such icon (a test program).
+TIcon LoadProgramIcon(HMODULE Module, int Width, int Height);
+
 // A font of the face Family (empty: the one the font mapper picks for PitchAndFamily) whose
 // characters are CharHeight pixels high, leading not counted.
 TGdiObject<HFONT> NewFont(const wchar_t* Family, int CharHeight, int Weight = FW_NORMAL,

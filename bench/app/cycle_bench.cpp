@@ -8,14 +8,15 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "app/console/console.h"
+#include "app/console/terminaltext.h"
 #include "app/core/bindingtext.h"
+#include "app/core/paneoutput.h"
 #include "app/core/pollcycle.h"
 #include "app/core/polling.h"
 #include "app/core/trapcatalogue.h"
 #include "app/core/trapjson.h"
 #include "app/system/logplace.h"
-#include "snmp/snmpsend.h"
+#include "snmp/traplistener.h"
 #include "support/eventwait.h"
 #include "support/loopback_sender.h"
 #include "support/tempfolder.h"
@@ -40,30 +41,57 @@ const std::string& SampleTrap() {
   return trap;
 }
 
-// A datagram as a receive leaves it: in the receiver's buffer and decoded into its reply.
-bool Receive(TSNMPSend& snmp, const std::string& datagram) {
-  snmp.Buffer = datagram;
-  return snmp.Reply().ParseMessage(snmp.Buffer);
+// A datagram decoded as a receive leaves it, without a socket: the record and the datagram's size.
+class TDecodedTrap : public TRecordTrapReceiver {
+ public:
+  TDecodedTrap() : TRecordTrapReceiver(FRecord) {}
+  bool Decode(const std::string& Datagram) {
+    FSize = Datagram.size();
+    return FRecord.ParseMessage(Datagram);
+  }
+  TReceiveOutcome ReceiveTrap() override { return TReceiveOutcome::Received; }
+  const std::string& HostIP() const override { return FHost; }
+  size_t DatagramSize() const override { return FSize; }
+
+ private:
+  TSNMPRec FRecord;
+  std::string FHost = "192.168.1.9";
+  size_t FSize = 0;
+};
+
+// The trap the cycle makes of what the receiver decoded: its record, named by the catalogue.
+void MakeTrap(const TTrapReceiver& Receiver, const TTrapCatalogue& Catalogue, TClock& Clock, TTrap& Trap) {
+  Receiver.CopyTrap(Trap);
+  Trap.Time = Clock.Now();
+  Catalogue.NameTrap(Trap);
 }
 
-// The entry of the sample trap, received by snmp.
-TDisplayEntry SampleTrapEntry(TSNMPSend& snmp) {
-  Receive(snmp, SampleTrap());
+// The entry of the sample trap.
+TDisplayEntry SampleTrapEntry() {
+  TDecodedTrap receiver;
+  receiver.Decode(SampleTrap());
   TSystemClock clock;
-  return BuildEntry(TSnmpTrapReceiver(snmp), DateTimeText(clock.Now()));
+  TTrap trap;
+  MakeTrap(receiver, TTrapCatalogue(), clock, trap);
+  return BuildEntry(trap, DateTimeText(trap.Time));
 }
 
-// The entry of a decoded trap: date-time, host, description, uptime and three binding lines.
+// The record and entry of a decoded trap: date-time, host, description, uptime and three binding
+// lines, into a record kept from one trap to the next, as the cycle keeps it.
 void BM_BuildEntry(benchmark::State& state) {
-  TSNMPSend snmp;
-  if (!Receive(snmp, SampleTrap())) {
+  TDecodedTrap receiver;
+  if (!receiver.Decode(SampleTrap())) {
     state.SkipWithError("the sample trap does not decode");
     return;
   }
-  const TSnmpTrapReceiver receiver(snmp);
   TSystemClock clock;
+  const TTrapCatalogue catalogue;
   TDateTimeTexts dateTimes;  // as the cycle keeps them
-  for (auto _ : state) benchmark::DoNotOptimize(BuildEntry(receiver, dateTimes.TextOf(clock.Now())));
+  TTrap trap;
+  for (auto _ : state) {
+    MakeTrap(receiver, catalogue, clock, trap);
+    benchmark::DoNotOptimize(BuildEntry(trap, dateTimes.TextOf(trap.Time)));
+  }
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_BuildEntry);
@@ -71,8 +99,7 @@ BENCHMARK(BM_BuildEntry);
 // The console's output of one entry: escaped, split into lines and written to a file.
 void BM_ConsoleOutput(benchmark::State& state) {
   std::FILE* out = std::fopen("/dev/null", "w");
-  TSNMPSend snmp;
-  const std::string entry = SampleTrapEntry(snmp).Text();
+  const std::string entry = SampleTrapEntry().Text();
   for (auto _ : state) std::fputs(FormatEntryForConsole(entry).c_str(), out);
   std::fclose(out);
   state.SetItemsProcessed(state.iterations());
@@ -85,10 +112,9 @@ void BM_LogRecord(benchmark::State& state) {
   TTempFolder folder;
   const TTrapLogFile logFile(TrapLogPathIn(folder.Path().string()));
   TLogQueue queue;
-  TSNMPSend snmp;
-  const TDisplayEntry entry = SampleTrapEntry(snmp);
+  const TDisplayEntry entry = SampleTrapEntry();
   for (auto _ : state) {
-    for (int i = 0; i < Batch; ++i) queue.push_back(QuoteForLog(entry));
+    for (int i = 0; i < Batch; ++i) queue.Push(QuoteForLog(entry));
     logFile.FlushLogQueue(queue);
     state.PauseTiming();
     std::filesystem::remove(logFile.Path());
@@ -101,7 +127,7 @@ BENCHMARK(BM_LogRecord);
 // What the cycle does to the pane per entry: insert at the top, then trim from the bottom.
 void InsertAndTrim(TPaneLines& lines, const std::string& entry = SampleEntry()) {
   lines.Insert(0, entry);
-  while (lines.TextLength() > TPollCycle::PaneLimit) lines.Delete(lines.Count() - 1);
+  while (lines.TextLength() > TPaneOutput::PaneLimit) lines.Delete(lines.Count() - 1);
 }
 
 // Everything a trap of the costliest shape makes, after it is received: decoding, the entry, the
@@ -112,19 +138,20 @@ void InsertAndTrim(TPaneLines& lines, const std::string& entry = SampleEntry()) 
 void BM_NestedBindingsTrap(benchmark::State& state) {
   const std::string trap = trap_builder::V1TrapWithBindingContent(
       "1.3.6.1.4.1.8743.1.3", 1, trap_builder::NestedSequences(static_cast<size_t>(state.range(0))));
-  TSNMPSend snmp;
-  const TSnmpTrapReceiver receiver(snmp);
+  TDecodedTrap receiver;
   TSystemClock clock;
-  const std::tm now = clock.Now();
-  const std::string dateTime = DateTimeText(now);
+  const TTrapCatalogue catalogue;
+  const std::string dateTime = DateTimeText(clock.Now());
+  TTrap record;
   for (auto _ : state) {
-    Receive(snmp, trap);
-    const TDisplayEntry entry = BuildEntry(receiver, dateTime);
+    receiver.Decode(trap);
+    MakeTrap(receiver, catalogue, clock, record);
+    const TDisplayEntry entry = BuildEntry(record, dateTime);
     TPaneLines lines;
     InsertAndTrim(lines, entry.Text() + "\r\n");
     benchmark::DoNotOptimize(QuoteForLog(entry));
     benchmark::DoNotOptimize(FormatEntryForConsole(entry.Text()));
-    benchmark::DoNotOptimize(TrapJson({entry, receiver, now}));
+    benchmark::DoNotOptimize(TrapJson(record));
   }
   state.SetItemsProcessed(state.iterations());
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(trap.size()));
@@ -153,7 +180,7 @@ BENCHMARK(BM_PaneInsertEmpty);
 void BM_PaneInsertFull(benchmark::State& state) {
   constexpr int Batch = 500;
   TPaneLines lines;
-  const size_t entriesToFill = TPollCycle::PaneLimit / SampleEntry().size() + 1;
+  const size_t entriesToFill = TPaneOutput::PaneLimit / SampleEntry().size() + 1;
   for (size_t i = 0; i < entriesToFill; ++i) InsertAndTrim(lines);
   for (auto _ : state) {
     for (int i = 0; i < Batch; ++i) InsertAndTrim(lines);
@@ -181,8 +208,8 @@ class TBenchCycle {
 
   // Sends Count copies of Datagram to the first listener and waits until its queue holds them.
   bool Queue(const std::string& Datagram, size_t Count) {
-    TSocketBase& sock = FPolling.Listener(0).Sock();
-    for (size_t i = 0; i < Count; ++i) FSender.Send(sock.GetLocalSinPort(), Datagram);
+    TUdpSocket& sock = FPolling.Listener(0).Socket();
+    for (size_t i = 0; i < Count; ++i) FSender.Send(sock.LocalPort(), Datagram);
     return WaitUntil([&] { return sock.QueuedCount() == Count; });
   }
 
@@ -194,7 +221,7 @@ class TBenchCycle {
   static TPollingSettings Settings(size_t ListenerCount, const TTempFolder& Folder) {
     TPollingSettings settings;
     settings.LogFile = TrapLogPathIn(Folder.Path().string());
-    settings.TrapPort = "0";  // each listener its own free port
+    settings.TrapPort = 0;  // each listener its own free port
     settings.Listen.assign(ListenerCount, "127.0.0.1");
     return settings;
   }

@@ -22,7 +22,7 @@ logged records by CR LF in traps.log, snmptrapd's traps by its one line per trap
 count the console prints at exit; where it printed none (and for snmptrapd), sent minus shown,
 marked *. "kdrop" is the kernel's drop count for the receiver's socket (ss), read before SIGTERM.
 
-Needs root for the sysctl and setpriv, snmptrap, and snmptrapd (`bash scripts/setup.sh --bench`).
+Needs root for the sysctl and setpriv, snmptrap, and snmptrapd (`bash scripts/setup.sh bench`).
 Not a test: it prints figures.
 
 Usage: storm_rate.py --dovrane build/app/ui/dovrane [--seconds 10] [--rates 20000,100000] ...
@@ -340,7 +340,7 @@ def measure(children, args, template_path):
     args.template = template_path
     have_trapd = os.access(args.snmptrapd, os.X_OK)
     if not have_trapd:
-        print(f"{args.snmptrapd} not found, so no snmptrapd runs: install it with `bash scripts/setup.sh --bench`")
+        print(f"{args.snmptrapd} not found, so no snmptrapd runs: install it with `bash scripts/setup.sh bench`")
     cases = [(f"burst {args.burst} in {args.burst_seconds:g} s", args.burst, round(args.burst / args.burst_seconds),
               False)]
     for rate in args.rates:

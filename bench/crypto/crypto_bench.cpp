@@ -1,14 +1,18 @@
 // Our digests, stretch and ciphers against OpenSSL's libcrypto on the same buffers in one run,
-// then a summary of the ratios (medians when run with --benchmark_repetitions).
+// then a summary of the ratios (of the fastest runs when run with --benchmark_repetitions).
 
 #include "crypto/ciphers.h"
 #include "crypto/cpufeatures.h"
 #include "crypto/digests.h"
+#include "crypto/hmac.h"
 
 #include <benchmark/benchmark.h>
+#include <openssl/core_names.h>
 #include <openssl/evp.h>
+#include <openssl/params.h>
 #include <openssl/provider.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -34,6 +38,8 @@ const unsigned char* Octets(const std::string& s) { return reinterpret_cast<cons
 void Require(bool ok, const char* what) {
   if (!ok) throw std::runtime_error(std::string("OpenSSL: ") + what);
 }
+
+constexpr std::size_t kMiB = 1048576;
 
 // ---- Digests ----
 
@@ -84,12 +90,44 @@ void OpenSslDigest(benchmark::State& state, const char* name, std::size_t size) 
   state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(size));
 }
 
+// ---- HMAC, the key given with every message as an SNMP agent's check has it ----
+
+void OurHmac(benchmark::State& state, std::string (*hmac)(std::string_view, std::string_view), std::size_t keyLength,
+             std::size_t size) {
+  const std::string key = RandomBytes(keyLength, 6);
+  const std::string data = RandomBytes(size, 7);
+  for (auto _ : state) benchmark::DoNotOptimize(hmac(key, data));
+  state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(size));
+}
+
+void OpenSslHmac(benchmark::State& state, const char* digest, std::size_t keyLength, std::size_t size) {
+  const std::string key = RandomBytes(keyLength, 6);
+  const std::string data = RandomBytes(size, 7);
+  EVP_MAC* mac = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
+  EVP_MAC_CTX* ctx = mac != nullptr ? EVP_MAC_CTX_new(mac) : nullptr;
+  Require(ctx != nullptr, "HMAC");
+  const OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, const_cast<char*>(digest), 0),
+                               OSSL_PARAM_construct_end()};
+  Require(EVP_MAC_CTX_set_params(ctx, params) == 1, digest);
+  unsigned char out[EVP_MAX_MD_SIZE];
+  std::size_t length = 0;
+  for (auto _ : state) {
+    EVP_MAC_init(ctx, Octets(key), key.size(), nullptr);
+    EVP_MAC_update(ctx, Octets(data), data.size());
+    EVP_MAC_final(ctx, out, &length, sizeof out);
+    benchmark::DoNotOptimize(out);
+  }
+  state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(size));
+  EVP_MAC_CTX_free(ctx);
+  EVP_MAC_free(mac);
+}
+
 // ---- The 1048576-byte stretch ----
 
-template <std::string (*Stretch)(std::string_view, std::int32_t)>
-void OurStretch(benchmark::State& state, std::size_t passwordLength) {
+void OurStretch(benchmark::State& state, std::string (*stretch)(std::string_view, std::int32_t),
+                std::size_t passwordLength) {
   const std::string password = RandomBytes(passwordLength, 2);
-  for (auto _ : state) benchmark::DoNotOptimize(Stretch(password, 1048576));
+  for (auto _ : state) benchmark::DoNotOptimize(stretch(password, 1048576));
 }
 
 // RFC 3414 A.2.1 as written there: the stream built 64 bytes at a time and fed to the digest.
@@ -108,41 +146,55 @@ void OpenSslStretch(benchmark::State& state, const char* name, std::size_t passw
   }
 }
 
-// ---- Decryption of 1 KiB, the key set up once ----
-
-constexpr std::size_t kMessage = 1024;
+// ---- Decryption, the key set up once ----
 
 template <typename Cipher>
-void OurDecrypt(benchmark::State& state, std::size_t keyLength, bool cfb, bool portable) {
+void OurDecrypt(benchmark::State& state, std::size_t keyLength, bool cfb, bool portable, std::size_t size) {
   UsePortableCryptoOnly(portable);
   Cipher cipher(RandomBytes(keyLength, 3));
   const std::string iv = RandomBytes(cipher.BlockSize(), 4);
-  const std::string data = RandomBytes(kMessage, 5);
+  const std::string data = RandomBytes(size, 5);
   for (auto _ : state) {
     cipher.SetInitVector(iv);
     benchmark::DoNotOptimize(cfb ? cipher.CfbDecrypt(data) : cipher.CbcDecrypt(data));
   }
-  state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(kMessage));
+  state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(size));
   UsePortableCryptoOnly(false);
 }
 
-void OpenSslDecrypt(benchmark::State& state, const char* name, std::size_t keyLength) {
+// One SNMP message: the cipher made from the key, the IV set, the message decrypted, as the record
+// does for each message it decrypts.
+template <typename Cipher>
+void OurMessageDecrypt(benchmark::State& state, std::size_t keyLength, bool cfb, std::size_t size) {
+  const std::string key = RandomBytes(keyLength, 3);
+  const std::string iv = RandomBytes(Cipher(key).BlockSize(), 4);
+  const std::string data = RandomBytes(size, 5);
+  for (auto _ : state) {
+    Cipher cipher(key);
+    cipher.SetInitVector(iv);
+    benchmark::DoNotOptimize(cfb ? cipher.CfbDecrypt(data) : cipher.CbcDecrypt(data));
+  }
+  state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(size));
+}
+
+void OpenSslDecrypt(benchmark::State& state, const char* name, std::size_t keyLength, std::size_t size,
+                    bool keyEachMessage = false) {
   EVP_CIPHER* cipher = EVP_CIPHER_fetch(nullptr, name, nullptr);
   EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
   Require(cipher && ctx, name);
   const std::string key = RandomBytes(keyLength, 3);
   const std::string iv = RandomBytes(std::size_t(EVP_CIPHER_get_iv_length(cipher)), 4);
-  const std::string data = RandomBytes(kMessage, 5);
+  const std::string data = RandomBytes(size, 5);
   Require(EVP_DecryptInit_ex2(ctx, cipher, Octets(key), Octets(iv), nullptr) == 1, name);
   EVP_CIPHER_CTX_set_padding(ctx, 0);
-  std::string out(kMessage + 32, '\0');
+  std::string out(size + 32, '\0');
   int written = 0;
   for (auto _ : state) {
-    EVP_DecryptInit_ex2(ctx, nullptr, nullptr, Octets(iv), nullptr);
-    EVP_DecryptUpdate(ctx, reinterpret_cast<unsigned char*>(out.data()), &written, Octets(data), int(kMessage));
+    EVP_DecryptInit_ex2(ctx, nullptr, keyEachMessage ? Octets(key) : nullptr, Octets(iv), nullptr);
+    EVP_DecryptUpdate(ctx, reinterpret_cast<unsigned char*>(out.data()), &written, Octets(data), int(size));
     benchmark::DoNotOptimize(out.data());
   }
-  state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(kMessage));
+  state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(size));
   EVP_CIPHER_CTX_free(ctx);
   EVP_CIPHER_free(cipher);
 }
@@ -159,7 +211,9 @@ struct TRatio {
 std::vector<TRatio> RegisterAll() {
   std::vector<TRatio> ratios;
   auto add = [](const std::string& name, std::function<void(benchmark::State&)> fn) {
-    benchmark::RegisterBenchmark(name.c_str(), [fn](benchmark::State& s) { fn(s); });
+    benchmark::RegisterBenchmark(name.c_str(), [fn](benchmark::State& s) {
+      fn(s);
+    })->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
   };
   auto versus = [&](const std::string& what, std::function<void(benchmark::State&)> ours,
                     std::function<void(benchmark::State&)> theirs) {
@@ -168,7 +222,7 @@ std::vector<TRatio> RegisterAll() {
     ratios.push_back({what, what + "/openssl", what + "/ours", "our throughput / OpenSSL's"});
   };
 
-  for (std::size_t size : {std::size_t(64), std::size_t(8192)}) {
+  for (std::size_t size : {std::size_t(64), std::size_t(8192), kMiB}) {
     const std::string n = std::to_string(size);
     versus(
         "MD5/" + n, [=](auto& s) { OurDigest<DigestMd5>(s, size, false); },
@@ -176,42 +230,92 @@ std::vector<TRatio> RegisterAll() {
     versus(
         "SHA1/" + n, [=](auto& s) { OurDigest<DigestSha1>(s, size, false); },
         [=](auto& s) { OpenSslDigest(s, "SHA1", size); });
+    versus(
+        "SHA256/" + n, [=](auto& s) { OurDigest<DigestSha256>(s, size, false); },
+        [=](auto& s) { OpenSslDigest(s, "SHA256", size); });
+    versus(
+        "SHA512/" + n, [=](auto& s) { OurDigest<DigestSha512>(s, size, false); },
+        [=](auto& s) { OpenSslDigest(s, "SHA512", size); });
   }
   add("SHA1/8192/ours-portable", [](auto& s) { OurDigest<DigestSha1>(s, 8192, true); });
   ratios.push_back({"SHA1/8192 portable", "SHA1/8192/openssl", "SHA1/8192/ours-portable", "portable code / OpenSSL"});
+  add("SHA256/8192/ours-portable", [](auto& s) { OurDigest<DigestSha256>(s, 8192, true); });
+  ratios.push_back(
+      {"SHA256/8192 portable", "SHA256/8192/openssl", "SHA256/8192/ours-portable", "portable code / OpenSSL"});
 
-  for (const char* digest : {"MD5", "SHA1"}) {
-    const std::string d = digest;
-    const bool md5 = d == "MD5";
+  // An SNMP message is about 500 bytes; the keys are as long as the digests.
+  struct THmacKind {
+    const char* Name;
+    std::string (*Ours)(std::string_view, std::string_view);
+    std::size_t KeyLength;
+  };
+  for (const THmacKind& h : {THmacKind{"MD5", HmacMd5, 16}, THmacKind{"SHA1", HmacSha1, 20},
+                             THmacKind{"SHA256", HmacSha256, 32}, THmacKind{"SHA512", HmacSha512, 64}}) {
+    versus(
+        std::string("HMAC-") + h.Name + "/500", [=](auto& s) { OurHmac(s, h.Ours, h.KeyLength, 500); },
+        [=](auto& s) { OpenSslHmac(s, h.Name, h.KeyLength, 500); });
+  }
+  versus(
+      "HMAC-SHA256/" + std::to_string(kMiB), [](auto& s) { OurHmac(s, HmacSha256, 32, kMiB); },
+      [](auto& s) { OpenSslHmac(s, "SHA256", 32, kMiB); });
+
+  struct TStretchKind {
+    const char* Name;
+    std::string (*Ours)(std::string_view, std::int32_t);
+  };
+  for (const TStretchKind& k :
+       {TStretchKind{"MD5", StretchDigestMd5}, TStretchKind{"SHA1", StretchDigestSha1},
+        TStretchKind{"SHA256", StretchDigestSha256}, TStretchKind{"SHA512", StretchDigestSha512}}) {
+    const std::string d = k.Name;
     for (std::size_t length : {std::size_t(8), std::size_t(1)}) {
       add("Stretch" + d + "/password" + std::to_string(length) + "/ours",
-          [=](auto& s) { md5 ? OurStretch<StretchDigestMd5>(s, length) : OurStretch<StretchDigestSha1>(s, length); });
+          [=](auto& s) { OurStretch(s, k.Ours, length); });
       add("Stretch" + d + "/password" + std::to_string(length) + "/openssl-rfc-loop",
-          [=](auto& s) { OpenSslStretch(s, digest, length); });
+          [=](auto& s) { OpenSslStretch(s, k.Name, length); });
     }
     ratios.push_back({"Stretch" + d + " 1-byte vs 8-byte", "Stretch" + d + "/password1/ours",
                       "Stretch" + d + "/password8/ours", "time, 1-byte password / 8-byte password"});
     ratios.push_back({"Stretch" + d + " vs RFC loop", "Stretch" + d + "/password8/openssl-rfc-loop",
                       "Stretch" + d + "/password8/ours", "our speed / OpenSSL fed the RFC's 64-byte chunks"});
+    // The stretch digests 1 MiB, so the digest of 1 MiB held in memory is as fast as it can be.
+    ratios.push_back({"Stretch" + d + " vs " + d + " of 1 MiB", "Stretch" + d + "/password8/ours",
+                      d + "/" + std::to_string(kMiB) + "/openssl", "time, our stretch / OpenSSL's digest of 1 MiB"});
   }
 
   versus(
-      "DES-CBC-decrypt/1024", [](auto& s) { OurDecrypt<TDesCipher>(s, 8, false, false); },
-      [](auto& s) { OpenSslDecrypt(s, "DES-CBC", 8); });
+      "DES-CBC-decrypt/1024", [](auto& s) { OurDecrypt<TDesCipher>(s, 8, false, false, 1024); },
+      [](auto& s) { OpenSslDecrypt(s, "DES-CBC", 8, 1024); });
   versus(
-      "3DES-CBC-decrypt/1024", [](auto& s) { OurDecrypt<T3DesCipher>(s, 24, false, false); },
-      [](auto& s) { OpenSslDecrypt(s, "DES-EDE3-CBC", 24); });
+      "3DES-CBC-decrypt/1024", [](auto& s) { OurDecrypt<T3DesCipher>(s, 24, false, false, 1024); },
+      [](auto& s) { OpenSslDecrypt(s, "DES-EDE3-CBC", 24, 1024); });
   versus(
-      "AES128-CFB-decrypt/1024", [](auto& s) { OurDecrypt<TAesCipher>(s, 16, true, false); },
-      [](auto& s) { OpenSslDecrypt(s, "AES-128-CFB", 16); });
-  add("AES128-CFB-decrypt/1024/ours-portable", [](auto& s) { OurDecrypt<TAesCipher>(s, 16, true, true); });
+      "AES128-CFB-decrypt/1024", [](auto& s) { OurDecrypt<TAesCipher>(s, 16, true, false, 1024); },
+      [](auto& s) { OpenSslDecrypt(s, "AES-128-CFB", 16, 1024); });
+  add("AES128-CFB-decrypt/1024/ours-portable", [](auto& s) { OurDecrypt<TAesCipher>(s, 16, true, true, 1024); });
   ratios.push_back({"AES128-CFB-decrypt/1024 portable", "AES128-CFB-decrypt/1024/openssl",
                     "AES128-CFB-decrypt/1024/ours-portable", "portable code / OpenSSL"});
+  for (std::size_t bits : {128, 192, 256}) {
+    const std::string name = "AES" + std::to_string(bits) + "-CFB-decrypt/" + std::to_string(kMiB);
+    const std::string openssl = "AES-" + std::to_string(bits) + "-CFB";
+    versus(
+        name, [=](auto& s) { OurDecrypt<TAesCipher>(s, bits / 8, true, false, kMiB); },
+        [=](auto& s) { OpenSslDecrypt(s, openssl.c_str(), bits / 8, kMiB); });
+  }
+  versus(
+      "DES-CBC-decrypt-message/500", [](auto& s) { OurMessageDecrypt<TDesCipher>(s, 8, false, 496); },
+      [](auto& s) { OpenSslDecrypt(s, "DES-CBC", 8, 496, true); });
+  versus(
+      "3DES-CBC-decrypt-message/500", [](auto& s) { OurMessageDecrypt<T3DesCipher>(s, 24, false, 496); },
+      [](auto& s) { OpenSslDecrypt(s, "DES-EDE3-CBC", 24, 496, true); });
+  versus(
+      "AES128-CFB-decrypt-message/500", [](auto& s) { OurMessageDecrypt<TAesCipher>(s, 16, true, 500); },
+      [](auto& s) { OpenSslDecrypt(s, "AES-128-CFB", 16, 500, true); });
   return ratios;
 }
 
 // Keeps each benchmark's CPU time per iteration (on a shared machine the wall clock also counts
-// time spent waiting for a core): the median when repeated, else the one run.
+// time spent waiting for a core): the fastest run when repeated, the one least disturbed by other
+// work on the machine, else the one run.
 class TRatioReporter : public benchmark::ConsoleReporter {
  public:
   // Colours only on a terminal, so that saved output stays plain text.
@@ -221,9 +325,9 @@ class TRatioReporter : public benchmark::ConsoleReporter {
 
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      const bool fastest = run.run_type == Run::RT_Aggregate && run.aggregate_name == "min";
       const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
-      if (median || single) Times[run.run_name.function_name] = run.GetAdjustedCPUTime();
+      if (fastest || single) Times[run.run_name.function_name] = run.GetAdjustedCPUTime();
     }
     ConsoleReporter::ReportRuns(runs);
   }

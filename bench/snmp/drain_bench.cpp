@@ -1,11 +1,12 @@
-// Drain rate of the trap receiver: how many queued datagrams per second ReceiveTrap takes off a
-// loopback socket and decodes, and the socket layer's share of it (RecvPacket alone). Traps are
+// Drain rate of the trap listener: how many queued datagrams per second Receive takes off a
+// loopback socket and decodes, and the socket layer's share of it (the socket's Receive alone). Traps are
 // sent in batches that fit the receive buffer while the clock is paused, then drained.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <string>
 
-#include "snmp/snmpsend.h"
+#include "snmp/traplistener.h"
 #include "support/loopback_sender.h"
 #include "support/trap_builder.h"
 
@@ -48,15 +49,11 @@ void DrainQueued(benchmark::State& state, int port, TDrain drain) {
 }
 
 void BM_ReceiveTrapDrain(benchmark::State& state) {
-  TSNMPSend snmp;
-  snmp.IPInterface = "127.0.0.1";
-  snmp.TargetPort = "0";
-  snmp.Timeout = 0;
-  snmp.ReceiveTrap();
-  snmp.Timeout = kWaitMs;
-  DrainQueued(state, snmp.Sock().GetLocalSinPort(), [&](int count) {
+  TTrapListener snmp("127.0.0.1", 0);
+  snmp.Receive(0);  // binds
+  DrainQueued(state, snmp.Socket().LocalPort(), [&](int count) {
     for (int i = 0; i < count; ++i) {
-      if (!snmp.ReceiveTrap()) return false;
+      if (snmp.Receive(kWaitMs) != TListenResult::Decoded) return false;
       benchmark::DoNotOptimize(snmp.Reply().OldTrapSpec);
     }
     return true;
@@ -66,12 +63,11 @@ BENCHMARK(BM_ReceiveTrapDrain)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SocketDrain(benchmark::State& state) {
   TUdpSocket sock;
-  sock.Bind("127.0.0.1", "0");
-  DrainQueued(state, sock.GetLocalSinPort(), [&](int count) {
+  sock.Bind("127.0.0.1", 0);
+  DrainQueued(state, sock.LocalPort(), [&](int count) {
     for (int i = 0; i < count; ++i) {
-      benchmark::DoNotOptimize(sock.RecvPacket(kWaitMs));
-      if (sock.LastError() != 0) return false;
-      benchmark::DoNotOptimize(sock.GetRemoteSinIP());
+      if (sock.Receive(std::chrono::milliseconds(kWaitMs)) != TReceiveResult::Datagram) return false;
+      benchmark::DoNotOptimize(sock.Taken().SenderIP);
     }
     return true;
   });

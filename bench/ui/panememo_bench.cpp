@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/core/pollcycle.h"
+#include "app/core/paneoutput.h"
 #include "app/ui/panememo.h"
 
 namespace {
@@ -22,13 +22,13 @@ void OneCycle(TPaneMemo& memo) {
   TPaneLines& lines = memo.Lines();
   lines.BeginUpdate();
   lines.Insert(0, kEntry);
-  while (lines.TextLength() > TPollCycle::PaneLimit) lines.Delete(lines.Count() - 1);
+  while (lines.TextLength() > TPaneOutput::PaneLimit) lines.Delete(lines.Count() - 1);
   lines.EndUpdate();
 }
 
 // Enough entries that every further cycle trims.
 void FillPane(TPaneMemo& memo) {
-  while (memo.Lines().TextLength() + kEntry.size() + 2 <= TPollCycle::PaneLimit) OneCycle(memo);
+  while (memo.Lines().TextLength() + kEntry.size() + 2 <= TPaneOutput::PaneLimit) OneCycle(memo);
   OneCycle(memo);
 }
 

@@ -194,17 +194,16 @@ int main(int argc, char** argv) {
   TTempFolder logFolder;
   TMainWindowSettings settings;
   settings.LogFile = TrapLogPathIn(logFolder.Path().string());
-  settings.TrapPort = std::to_string(options.Port);
+  settings.TrapPort = static_cast<uint16_t>(options.Port);
   settings.Listen = {"127.0.0.1"};
   TfmMain window(settings);
   window.show();
-  const TUdpSocket& sock = window.Polling().Listener(0).Sock();
+  const TUdpSocket& sock = window.Polling().Listener(0).Socket();
   if (!RunLoop(kProbeIntervalMs, kBindWait, [&] { return sock.IsBound(); })) {
-    std::fprintf(stderr, "the window's socket is not bound: %s\n",
-                 TSocketBase::GetErrorDesc(sock.LastBindError()).c_str());
+    std::fprintf(stderr, "the window's socket is not bound: %s\n", SocketFailureText(sock.BindFailure()).c_str());
     return 1;
   }
-  const int port = sock.GetLocalSinPort();
+  const int port = sock.LocalPort();
   const uint64_t rssBefore = StatusKiB("VmRSS:");
 
   const int64_t count = options.Rate * options.Seconds;
@@ -272,8 +271,8 @@ int main(int argc, char** argv) {
               MiB(std::max(peakRss, peakHwm)));
   if (filterTook)
     std::printf(" filter_ms %.1f showing %lld of %lld", std::chrono::duration<double, std::milli>(*filterTook).count(),
-                static_cast<long long>(window.Filter().ShownEntryCount()),
-                static_cast<long long>(window.Filter().EntryCount()));
+                static_cast<long long>(window.Model().Filter().ShownEntryCount()),
+                static_cast<long long>(window.Model().Filter().EntryCount()));
   std::printf("\n");
   return 0;
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Writes a Windows icon file from square PNG images, each stored as it is: an icon entry may hold
-a PNG (Windows Vista and later read it at every size), so the pictures keep the exact pixels the
-Linux build draws. Usage: icofile.py OUTPUT.ico IMAGE.png..."""
+a PNG (Windows Vista and later read it at every size), so the pictures keep the exact pixels they
+were drawn with. Usage: icofile.py OUTPUT.ico IMAGE.png..."""
 
 import struct
 import sys

@@ -1,7 +1,7 @@
-// net-snmp's snmptrap as a real trap sender. It only ever sends to 127.0.0.1, gets numeric OIDs,
-// reads no MIB and no configuration of the host, and resolves no name. The test target defines
-// DOVRANE_SNMPTRAP as what CMake's find_program found: the program's path, or a "-NOTFOUND" name
-// or nothing when it is not installed.
+// net-snmp's snmptrap as a real trap sender, and its snmpinform as a real inform sender. It only ever sends to
+// 127.0.0.1, gets numeric OIDs, reads no MIB and no configuration of the host, and resolves no name. The test target
+// defines DOVRANE_SNMPTRAP as what CMake's find_program found: the program's path, or a "-NOTFOUND" name or nothing
+// when it is not installed.
 #pragma once
 
 #include <unistd.h>
@@ -33,7 +33,27 @@ class TSnmptrapPeer {
   // ("udp6:[::1]:16200").
   std::string SendTo(const std::string& Target, const std::vector<std::string>& Options,
                      const std::vector<std::string>& Pdu) const {
-    std::vector<std::string> argv = {DOVRANE_SNMPTRAP, "-M", "/dev/null", "-m", "", "-r", "0"};
+    std::vector<std::string> options = {"-r", "0"};
+    options.insert(options.end(), Options.begin(), Options.end());
+    return Run(DOVRANE_SNMPTRAP, Target, options, Pdu);
+  }
+
+#ifdef DOVRANE_SNMPINFORM
+  // As SendWith, an InformRequest sent with net-snmp's snmpinform, whose path the test target
+  // defines as DOVRANE_SNMPINFORM: empty once snmpinform has got its Response. It waits 3 s for
+  // one and sends the inform again up to 3 times; an SNMPv3 one first discovers the receiver's
+  // engine (no -e among Options).
+  std::string Inform(int Port, const std::vector<std::string>& Options, const std::vector<std::string>& Pdu) const {
+    std::vector<std::string> options = {"-t", "3", "-r", "3"};
+    options.insert(options.end(), Options.begin(), Options.end());
+    return Run(DOVRANE_SNMPINFORM, "127.0.0.1:" + std::to_string(Port), options, Pdu);
+  }
+#endif
+
+ private:
+  std::string Run(const char* Program, const std::string& Target, const std::vector<std::string>& Options,
+                  const std::vector<std::string>& Pdu) const {
+    std::vector<std::string> argv = {Program, "-M", "/dev/null", "-m", ""};
     argv.insert(argv.end(), Options.begin(), Options.end());
     argv.push_back(Target);
     argv.insert(argv.end(), Pdu.begin(), Pdu.end());
@@ -43,11 +63,10 @@ class TSnmptrapPeer {
     const std::string output = FHome / "output.txt";
     TChildProcess child(argv, env, output, output);
     const auto status = child.Wait(kEventWait);
-    if (!status) return "snmptrap did not end in time";
-    if (!WIFEXITED(*status) || WEXITSTATUS(*status) != 0) return "snmptrap failed: " + ReadFile(output);
+    if (!status) return std::string(Program) + " did not end in time";
+    if (!WIFEXITED(*status) || WEXITSTATUS(*status) != 0) return std::string(Program) + " failed: " + ReadFile(output);
     return "";
   }
 
- private:
   TTempFolder FHome;
 };

@@ -61,3 +61,14 @@ std::string OracleDigest(std::string_view name, std::string_view data) {
   out.resize(length);
   return out;
 }
+
+std::string OracleHmac(std::string_view digest, std::string_view key, std::string_view data) {
+  LoadProviders();
+  std::string out(EVP_MAX_MD_SIZE, '\0');
+  std::size_t length = 0;
+  if (EVP_Q_mac(nullptr, "HMAC", nullptr, std::string(digest).c_str(), nullptr, key.data(), key.size(), Octets(data),
+                data.size(), reinterpret_cast<unsigned char*>(out.data()), out.size(), &length) == nullptr)
+    throw std::runtime_error("OpenSSL refused HMAC " + std::string(digest));
+  out.resize(length);
+  return out;
+}

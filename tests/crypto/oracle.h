@@ -9,3 +9,5 @@
 std::string OracleCipher(std::string_view name, bool encrypt, std::string_view key, std::string_view iv,
                          std::string_view data);
 std::string OracleDigest(std::string_view name, std::string_view data);
+// HMAC over the digest of that name.
+std::string OracleHmac(std::string_view digest, std::string_view key, std::string_view data);

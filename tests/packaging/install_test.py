@@ -28,6 +28,7 @@ import unittest
 import urllib.request
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+import snmptrap  # noqa: E402
 import unittestmain  # noqa: E402
 from debpackage import SYSTEM_PATH, make_package, run, tool
 
@@ -201,7 +202,8 @@ class InstallTest(unittest.TestCase):
         unpacked = timed("fresh root from the cache", run, [cls.tools["tar"], "--extract", "--file", tarball,
                          "--numeric-owner", "--same-permissions", "--xattrs", "--xattrs-include=*",
                          "--directory", cls.root], within(600))
-        assert unpacked.returncode == 0, unpacked.stderr
+        if unpacked.returncode != 0:
+            raise AssertionError(unpacked.stderr)
         cls.prepare(cls.root)
         shutil.copy(cls.deb, os.path.join(cls.root, "tmp"))
 
@@ -216,10 +218,12 @@ class InstallTest(unittest.TestCase):
         made = timed("debootstrap", run, [cls.tools["unshare"], "--mount", "--propagation", "private", "--",
                                           cls.tools["debootstrap"], "--variant=minbase", f"--arch={cls.arch}",
                                           SUITE, root, cls.mirror], within(900))
-        assert made.returncode == 0, f"debootstrap failed:\n{made.stdout[-4000:]}\n{made.stderr[-4000:]}"
+        if made.returncode != 0:
+            raise AssertionError(f"debootstrap failed:\n{made.stdout[-4000:]}\n{made.stderr[-4000:]}")
         cls.prepare(root)
         updated = cls.in_root(root, "apt-get", *APT_OPTIONS, "update", timeout=300)
-        assert updated.returncode == 0, updated.stdout + updated.stderr
+        if updated.returncode != 0:
+            raise AssertionError(updated.stdout + updated.stderr)
         for deb in glob.glob(os.path.join(root, "var/cache/apt/archives/*.deb")):
             os.unlink(deb)
         # Whole or not at all: a run cut short leaves no half root for the next one.
@@ -227,7 +231,8 @@ class InstallTest(unittest.TestCase):
         try:
             packed = run([cls.tools["tar"], "--create", "--file", partial, "--numeric-owner", "--xattrs",
                           "--xattrs-include=*", "--directory", root, "."], timeout=within(600))
-            assert packed.returncode == 0, packed.stderr
+            if packed.returncode != 0:
+                raise AssertionError(packed.stderr)
             os.replace(partial, tarball)
         finally:
             if os.path.exists(partial):
@@ -327,12 +332,7 @@ class InstallTest(unittest.TestCase):
             # Only the right to bind low ports, from the file's capability.
             self.assertEqual(int(status["CapEff"], 16), 1 << 10)
 
-            home = tempfile.mkdtemp(dir=self.work)
-            sent = run([self.tools["snmptrap"], "-M", "/dev/null", "-m", "", "-r", "0", "-v", "1", "-c", "public",
-                        f"127.0.0.1:{PORT}", *TRAP],
-                       timeout=60, env={"PATH": SYSTEM_PATH, "MIBS": "", "MIBDIRS": "/dev/null", "HOME": home,
-                                        "SNMPCONFPATH": home, "SNMP_PERSISTENT_DIR": home})
-            self.assertEqual(sent.returncode, 0, sent.stderr)
+            snmptrap.send(PORT, TRAP, program=self.tools["snmptrap"])
             self.assertIn(ENTRY, out.wait_for(lambda t: ENTRY in t, 60), err.text)
 
             os.kill(program.pid, signal.SIGTERM)

@@ -5,7 +5,7 @@ the libraries' packages and libcap2-bin); the postinst run against the real setc
 the program; the version, the options and the service's command line as the packaged programs
 themselves give them; and Debian's own checkers on the result: lintian, desktop-file-validate,
 appstreamcli, systemd-analyze and man. A checker that is not installed skips with the reason
-(scripts/setup.sh installs them all)."""
+(`scripts/setup.sh test` installs them all)."""
 
 import argparse
 import gzip
@@ -103,7 +103,8 @@ class PackageTest(unittest.TestCase):
         cls.control = os.path.join(cls.tmp, "control")
         for what, folder in (("-x", cls.root), ("-e", cls.control)):
             result = run(["dpkg-deb", what, cls.deb, folder])
-            assert result.returncode == 0, result.stderr
+            if result.returncode != 0:
+                raise AssertionError(result.stderr)
 
     def field(self, name):
         result = run(["dpkg-deb", "-f", self.deb, name])

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "support/eventwait.h"
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -75,42 +77,71 @@ TEST(DatagramQueue, WhatFindsEitherLimitReachedIsDroppedAndCountedAndRoomComesBa
   }
 }
 
-TEST(DatagramQueue, TakeWaitsForAPushAndCloseEndsEveryWait) {
-  TDatagramQueue queue;
-  TDatagram d;
-  EXPECT_FALSE(queue.Take(d, 0ms));
-
-  auto waiting = std::async(std::launch::async, [&queue] {
+// Starts a take without a time limit on another thread and returns once it sleeps in the queue's
+// wait, so that only what the test does next can end it. It answers the octets taken, or "none".
+std::future<std::string> StartWaitingTake(TDatagramQueue& queue) {
+  auto take = std::async(std::launch::async, [&queue] {
     TDatagram got;
     return queue.Take(got, -1ms) ? got.Bytes : std::string("none");
   });
-  auto batch = Batch({"late"});
-  queue.Push(batch);
-  ASSERT_EQ(waiting.wait_for(30s), std::future_status::ready);
-  EXPECT_EQ(waiting.get(), "late");
+  EXPECT_TRUE(WaitUntil([&queue] { return queue.WaitingTakes() == 1; }));
+  return take;
+}
 
+// Ends a take left waiting by a failed check, so that the test fails rather than hangs: declared
+// after the take's future, it runs before the future waits for its thread.
+struct TEndWaitOnExit {
+  TDatagramQueue& Queue;
+  ~TEndWaitOnExit() {
+    auto batch = Batch({"end"});
+    Queue.Push(batch);
+    Queue.Close();
+  }
+};
+
+TEST(DatagramQueue, AWaitingTakeIsWokenByAPushOrAClose) {
+  const struct {
+    const char* Name;
+    void (*Wake)(TDatagramQueue&);
+    std::string Taken;
+  } cases[] = {
+      {"push",
+       [](TDatagramQueue& queue) {
+         auto batch = Batch({"late"});
+         queue.Push(batch);
+       },
+       "late"},
+      {"close", [](TDatagramQueue& queue) { queue.Close(); }, "none"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TDatagramQueue queue;
+    std::future<std::string> take = StartWaitingTake(queue);
+    const TEndWaitOnExit end{queue};
+    c.Wake(queue);
+    ASSERT_EQ(take.wait_for(kEventWait), std::future_status::ready);
+    EXPECT_EQ(take.get(), c.Taken);
+    EXPECT_EQ(queue.WaitingTakes(), 0u);
+  }
+}
+
+TEST(DatagramQueue, ClosedItGivesWhatItHoldsThenAnswersAtOnce) {
+  TDatagramQueue queue;
+  TDatagram d;
+  EXPECT_FALSE(queue.Take(d, 0ms));
   auto held = Batch({"held"});
   queue.Push(held);
   queue.Close();
-  // Closed: what is still held is taken, then a take answers at once however long it may wait.
   EXPECT_TRUE(queue.Take(d, -1ms));
   EXPECT_EQ(d.Bytes, "held");
+  // However long it may wait; on another thread, so that a take that waited fails the check.
   auto endless = std::async(std::launch::async, [&queue] {
     TDatagram got;
     return queue.Take(got, -1ms);
   });
-  ASSERT_EQ(endless.wait_for(30s), std::future_status::ready);
+  const TEndWaitOnExit end{queue};
+  ASSERT_EQ(endless.wait_for(kEventWait), std::future_status::ready);
   EXPECT_FALSE(endless.get());
-
-  // A wait already under way ends when its queue is closed.
-  TDatagramQueue idle;
-  auto blocked = std::async(std::launch::async, [&idle] {
-    TDatagram got;
-    return idle.Take(got, -1ms);
-  });
-  idle.Close();
-  ASSERT_EQ(blocked.wait_for(30s), std::future_status::ready);
-  EXPECT_FALSE(blocked.get());
 }
 
 }  // namespace

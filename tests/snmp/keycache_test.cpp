@@ -17,7 +17,8 @@
 
 namespace {
 
-const TV3Auth kDigests[] = {TV3Auth::AuthMD5, TV3Auth::AuthSHA1};
+const TV3Auth kDigests[] = {TV3Auth::AuthMD5,    TV3Auth::AuthSHA1,   TV3Auth::AuthSHA224,
+                            TV3Auth::AuthSHA256, TV3Auth::AuthSHA384, TV3Auth::AuthSHA512};
 
 const std::string kEngines[] = {
     HexBytes("00 00 00 00 00 00 00 00 00 00 00 02"),  // RFC 3414 A.3
@@ -58,7 +59,7 @@ const TPasswords kPasswordPairs[] = {
 TEST(KeyCache, GivesTheFreshKeysForEveryDigestPasswordAndEngine) {
   for (const TPasswords& pair : kPasswordPairs) {
     SCOPED_TRACE(pair.Name);
-    TKeyCache cache(32);
+    TKeyCache cache(64);
     // First every key is derived, then every one comes back from the cache, in another order.
     for (const TV3Auth digest : kDigests) {
       for (const std::string& engine : kEngines) {
@@ -66,13 +67,13 @@ TEST(KeyCache, GivesTheFreshKeysForEveryDigestPasswordAndEngine) {
         EXPECT_EQ(cache.Key(TKeyRole::Priv, digest, pair.Priv, engine), FreshKey(digest, pair.Priv, engine));
       }
     }
-    for (const TV3Auth digest : {TV3Auth::AuthSHA1, TV3Auth::AuthMD5}) {
+    for (auto digest = std::rbegin(kDigests); digest != std::rend(kDigests); ++digest) {
       for (auto engine = std::rbegin(kEngines); engine != std::rend(kEngines); ++engine) {
-        ASSERT_TRUE(cache.Holds(digest, pair.Auth, *engine));
-        ASSERT_TRUE(cache.Holds(digest, pair.Priv, *engine));
-        EXPECT_EQ(cache.ExtendedKey(TKeyRole::Priv, digest, pair.Priv, *engine),
-                  FreshExtendedKey(digest, pair.Priv, *engine));
-        EXPECT_EQ(cache.Key(TKeyRole::Auth, digest, pair.Auth, *engine), FreshKey(digest, pair.Auth, *engine));
+        ASSERT_TRUE(cache.Holds(*digest, pair.Auth, *engine));
+        ASSERT_TRUE(cache.Holds(*digest, pair.Priv, *engine));
+        EXPECT_EQ(cache.ExtendedKey(TKeyRole::Priv, *digest, pair.Priv, *engine),
+                  FreshExtendedKey(*digest, pair.Priv, *engine));
+        EXPECT_EQ(cache.Key(TKeyRole::Auth, *digest, pair.Auth, *engine), FreshKey(*digest, pair.Auth, *engine));
       }
     }
   }

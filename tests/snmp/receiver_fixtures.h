@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "snmp/snmpsend.h"
+#include "snmp/traplistener.h"
 #include "support/eventwait.h"
 #include "support/loopback_sender.h"
 #include "support/trap_builder.h"
@@ -19,12 +19,7 @@ inline constexpr const char* kVelmora = "1.3.6.1.4.1.8743.1.3";
 class Receiver : public TBoundReceiverTest {
  protected:
   // One receive that must find nothing; a short wait suffices once the queue is known to be empty.
-  bool ReceiveWithNothingExpected() {
-    FSnmp.Timeout = 1;
-    const bool got = FSnmp.ReceiveTrap();
-    FSnmp.Timeout = kEventWaitMs;
-    return got;
-  }
+  bool ReceiveWithNothingExpected() { return ReceiveTrap(1); }
 
   void ExpectReset(const TSNMPRec& r) {
     EXPECT_EQ(r.Version, 0);
@@ -44,15 +39,12 @@ class DrainedReceiver : public testing::Test {
  protected:
   // Binds; with Drain, the first receive also starts the thread that drains the socket.
   void Open(bool Drain) {
-    FSnmp.IPInterface = "127.0.0.1";
-    FSnmp.TargetPort = "0";
-    FSnmp.Timeout = 0;
     if (Drain)
-      ASSERT_FALSE(FSnmp.ReceiveTrap());
+      ASSERT_EQ(FSnmp.Receive(0), TListenResult::NothingWaiting);
     else
-      FSnmp.Sock().Bind(FSnmp.IPInterface, FSnmp.TargetPort);
-    ASSERT_TRUE(FSnmp.Sock().IsBound());
-    FPort = FSnmp.Sock().GetLocalSinPort();
+      FSnmp.Socket().Bind(FSnmp.Address(), FSnmp.Port());
+    ASSERT_TRUE(FSnmp.Socket().IsBound());
+    FPort = FSnmp.Socket().LocalPort();
   }
 
   // Sends traps First .. First + Count - 1, the number as specific code.
@@ -61,22 +53,24 @@ class DrainedReceiver : public testing::Test {
       ASSERT_TRUE(FSender.Send(FPort, V1Trap(kVelmora, i, {{"1.3.6.1.4.1.8743.1.1.1.0", "burst"}})));
   }
 
+  // One receive, waiting up to WaitMs: whether a datagram arrived and decoded.
+  bool ReceiveTrap(int32_t WaitMs = kEventWaitMs) { return FSnmp.Receive(WaitMs) == TListenResult::Decoded; }
+
   // Receives every datagram the socket has taken; their specific codes, in order.
   std::vector<int32_t> ReceiveTaken() {
     std::vector<int32_t> codes;
-    FSnmp.Timeout = 0;
-    while (FSnmp.Sock().QueuedCount() > 0) {
-      if (FSnmp.ReceiveTrap()) codes.push_back(FSnmp.Reply().OldTrapSpec);
+    while (FSnmp.Socket().QueuedCount() > 0) {
+      if (FSnmp.Receive(0) == TListenResult::Decoded) codes.push_back(FSnmp.Reply().OldTrapSpec);
     }
     return codes;
   }
 
   // Waits until every one of Sent datagrams is either waiting in the process or counted lost.
   bool AllAccountedFor(size_t Sent) {
-    return WaitUntil([&] { return FSnmp.Sock().QueuedCount() + FSnmp.Sock().Loss().Total() == Sent; });
+    return WaitUntil([&] { return FSnmp.Socket().QueuedCount() + FSnmp.Socket().Loss().Total() == Sent; });
   }
 
-  TSNMPSend FSnmp;
+  TTrapListener FSnmp{"127.0.0.1", 0};
   TLoopbackSender FSender;
-  int FPort = 0;
+  uint16_t FPort = 0;
 };

@@ -1,4 +1,4 @@
-// SNMPv3 traps from real senders over loopback into a TSNMPSend: net-snmp's snmptrap with MD5 and
+// SNMPv3 traps from real senders over loopback into a TTrapListener: net-snmp's snmptrap with MD5 and
 // SHA-1, without privacy and with DES and AES, and pysnmp with triple DES. Each datagram decodes
 // with the sender's settings and with no other; through a table of users, each user's trap
 // decodes and every other trap says why it does not.
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "snmp/keycache.h"
-#include "snmp/snmpsend.h"
+#include "snmp/traplistener.h"
 #include "support/tempfolder.h"
 #include "tests/common/childprocess.h"
 #include "tests/common/snmptrappeer.h"
@@ -141,14 +141,14 @@ class SecureTrapTest : public TBoundReceiverTest {
   // Receives the datagram a sender has just sent into Reply, set up with `security`.
   void Receive(const TSecurity& security) {
     FSnmp.Reply() = Settings(security);
-    ASSERT_TRUE(FSnmp.ReceiveTrap()) << "the trap did not arrive or did not decode; " << FSnmp.Buffer.size()
-                                     << " octets received";
+    ASSERT_TRUE(ReceiveTrap()) << "the trap did not arrive or did not decode; " << FSnmp.Datagram().size()
+                               << " octets received";
   }
 
   // The received datagram decoded by a record whose settings differ from the sender's in one
   // way: never accepted with the true bindings.
   void ExpectOnlyTheSendersSettingsDecode(const TSecurity& security) {
-    const std::string datagram = FSnmp.Buffer;
+    const std::string datagram(FSnmp.Datagram());
     TSNMPRec rec = Settings(security);
     rec.Password = "authpass2";
     EXPECT_FALSE(rec.ParseMessage(datagram)) << "wrong password";
@@ -233,7 +233,7 @@ TEST_F(SnmptrapTest, AnyChangedOctetIsRejected) {
   const TSecurity security{"AuthPrivSha1Aes", TV3Flags::AuthPriv, TV3Auth::AuthSHA1, TV3Priv::PrivAES};
   ASSERT_NO_FATAL_FAILURE(Send(security));
   ASSERT_NO_FATAL_FAILURE(Receive(security));
-  const std::string datagram = FSnmp.Buffer;
+  const std::string datagram(FSnmp.Datagram());
   TSNMPRec rec = Settings(security);
   for (size_t i = 0; i < datagram.size(); ++i) {
     for (const uint8_t mask : {0x01, 0x80}) {
@@ -273,7 +273,7 @@ TEST_P(PysnmpTripleDes, DecodesWithTheExtendedKey) {
   // Single DES with the same password reads the first 8 octets of the same key: not the trap.
   TSNMPRec des = Settings(security);
   des.PrivMode = TV3Priv::PrivDES;
-  des.ParseMessage(FSnmp.Buffer);
+  des.ParseMessage(std::string(FSnmp.Datagram()));
   EXPECT_FALSE(HasTrapBindings(des));
 }
 
@@ -350,7 +350,7 @@ TEST_P(UserTable, DecodesEachUsersTrapAndSaysWhyEveryOtherFails) {
   const TUserCase& c = GetParam();
   const TSNMPRec& r = FSnmp.Reply();
   ASSERT_NO_FATAL_FAILURE(Send(c.Sent));
-  const bool decoded = FSnmp.ReceiveTrap();
+  const bool decoded = ReceiveTrap();
   ASSERT_EQ(FSnmp.HostIP(), "127.0.0.1") << "the trap did not arrive";
   EXPECT_EQ(decoded, c.Failure == TDecodeFailure::None);
   EXPECT_EQ(r.Failure, c.Failure) << DecodeFailureText(r.Failure);
@@ -374,7 +374,7 @@ TEST_P(UserTable, DecodesEachUsersTrapAndSaysWhyEveryOtherFails) {
   // The same datagram cut in half is shorter than its outer length.
   TSNMPRec cut;
   cut.Users = &KnownUsers();
-  EXPECT_FALSE(cut.ParseMessage(FSnmp.Buffer.substr(0, FSnmp.Buffer.size() / 2)));
+  EXPECT_FALSE(cut.ParseMessage(std::string(FSnmp.Datagram().substr(0, FSnmp.Datagram().size() / 2))));
   EXPECT_EQ(cut.Failure, TDecodeFailure::Malformed);
 }
 

@@ -1,6 +1,8 @@
 // The record's SNMPv3 security operations on their own: key localisation against RFC 3414's
 // published keys, the authentication check on a datagram captured from snmptrap, and decryption
-// of ciphertexts that OpenSSL made under the rules of RFC 3414 section 8 and RFC 3826.
+// of ciphertexts that OpenSSL made under the rules of RFC 3414 section 8 and RFC 3826; the SHA-2
+// digests of RFC 7860 and AES-192 and AES-256 with both key extensions against OpenSSL, and the
+// encryption of every cipher (usmprivacy.h) against OpenSSL's.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,7 +11,9 @@
 #include <string>
 
 #include "hexfixture.h"
+#include "snmp/keycache.h"
 #include "snmp/snmprec.h"
+#include "snmp/usmprivacy.h"
 #include "support/hexdatagram.h"
 #include "support/tempfolder.h"
 #include "tests/crypto/oracle.h"
@@ -293,5 +297,134 @@ TEST_P(Decrypt, WithoutAuthPrivFlagsGivesTheInputUnchangedAndNoKey) {
 
 INSTANTIATE_TEST_SUITE_P(, Decrypt, testing::ValuesIn(kDecryptCases),
                          [](const testing::TestParamInfo<TDecryptCase>& info) { return std::string(info.param.Name); });
+
+// RFC 7860 and the longer AES keys, with OpenSSL's digests and ciphers as the reference.
+struct TDigestName {
+  TV3Auth Auth;
+  const char* Name;  // OpenSSL's
+  size_t CodeLength;
+};
+
+const TDigestName kDigests[] = {{TV3Auth::AuthMD5, "md5", 12},       {TV3Auth::AuthSHA1, "sha1", 12},
+                                {TV3Auth::AuthSHA224, "sha224", 16}, {TV3Auth::AuthSHA256, "sha256", 24},
+                                {TV3Auth::AuthSHA384, "sha384", 32}, {TV3Auth::AuthSHA512, "sha512", 48}};
+
+// RFC 3414 A.2 with OpenSSL's digest: the repeated password's first 1048576 octets, then Ku,
+// the engine id, Ku.
+std::string OracleLocalise(const char* digest, const std::string& password, const std::string& engine) {
+  std::string stretch;
+  while (stretch.size() < 1048576) stretch += password;
+  stretch.resize(1048576);
+  const std::string ku = OracleDigest(digest, stretch);
+  return OracleDigest(digest, ku + engine + ku);
+}
+
+TEST(Sha2, LocalisedKeysAndTruncatedCodesAreOpenSsls) {
+  const std::string before = HexBytes("30 81 90 02 01 03 04 30"), after = "the rest of the message";
+  for (const TDigestName& d : kDigests) {
+    SCOPED_TRACE(d.Name);
+    TSNMPRec rec = RecordFor(d.Auth);
+    const std::string key = OracleLocalise(d.Name, "maplesyrup", kRfcEngine);
+    EXPECT_EQ(rec.DeriveKey("maplesyrup"), key);
+    const std::string zeroed = before + std::string(d.CodeLength, '\0') + after;
+    rec.Password = "maplesyrup";
+    rec.AuthKey = OracleHmac(d.Name, key, zeroed).substr(0, d.CodeLength);
+    std::string message = zeroed;
+    message.replace(before.size(), d.CodeLength, rec.AuthKey);
+    const auto authPos = static_cast<int32_t>(before.size() + 1);
+    EXPECT_TRUE(rec.VerifyAuthentication(message, authPos));
+    message.back() ^= 1;
+    EXPECT_FALSE(rec.VerifyAuthentication(message, authPos));
+    // A code of another length, such as the 12 octets of HMAC-SHA-96, is never taken.
+    rec.AuthKey = OracleHmac(d.Name, key, zeroed).substr(0, d.CodeLength == 12 ? 16 : 12);
+    EXPECT_FALSE(rec.VerifyAuthentication(zeroed, authPos));
+  }
+}
+
+struct TLongAes {
+  TV3Priv Priv;
+  const char* Cipher;  // OpenSSL's
+  size_t KeyLength;
+  bool LocalisedAgain;  // the extension of Cisco's AES192C and AES256C; else the key's digest
+};
+
+const TLongAes kLongAes[] = {{TV3Priv::PrivAES192, "aes-192-cfb", 24, false},
+                             {TV3Priv::PrivAES256, "aes-256-cfb", 32, false},
+                             {TV3Priv::PrivAES192C, "aes-192-cfb", 24, true},
+                             {TV3Priv::PrivAES256C, "aes-256-cfb", 32, true}};
+
+// The localised key of a digest shorter than the cipher's key is extended: by its own digest, or
+// by its localisation as a password; a long enough one is only cut.
+std::string OracleAesKey(const TDigestName& d, const TLongAes& aes) {
+  std::string key = OracleLocalise(d.Name, "maplesyrup", kRfcEngine);
+  if (key.size() < aes.KeyLength)
+    key += aes.LocalisedAgain ? OracleLocalise(d.Name, key, kRfcEngine) : OracleDigest(d.Name, key);
+  return key.substr(0, aes.KeyLength);
+}
+
+TEST(LongAes, DecryptsOpenSslsCiphertextWithEitherKeyExtension) {
+  std::string plain;
+  for (int i = 0; i < 45; ++i) plain += static_cast<char>(0x30 + i);
+  for (const TDigestName& d : kDigests) {
+    for (const TLongAes& aes : kLongAes) {
+      SCOPED_TRACE(std::string(d.Name) + " " + aes.Cipher + (aes.LocalisedAgain ? " localised again" : ""));
+      TSNMPRec rec = RecordFor(d.Auth);
+      rec.Flags = TV3Flags::AuthPriv;
+      rec.PrivMode = aes.Priv;
+      rec.PrivPassword = "maplesyrup";
+      rec.FPrivacyParameters = kSalt;
+      rec.AuthEngineBoots = 7;
+      rec.AuthEngineTime = 1000;
+      const std::string key = OracleAesKey(d, aes);
+      const std::string iv = EncodeInt32BE(7) + EncodeInt32BE(1000) + kSalt;
+      EXPECT_EQ(rec.DecryptScopedPdu(OracleCipher(aes.Cipher, true, key, iv, plain)), plain);
+      EXPECT_EQ(rec.PrivKey, key);
+    }
+  }
+}
+
+// What the program encrypts: DES and triple DES padded to whole blocks in CBC under the pre-IV
+// xor the salt, every AES in CFB-128 under the boots, time and salt; OpenSSL decrypts it back.
+TEST(EncryptScopedPdu, OpenSslDecryptsEveryCipher) {
+  const std::string plain = "a scoped PDU of 29 octets....";
+  const TDigestName& sha1 = kDigests[1];
+  const std::string localised = OracleLocalise("sha1", "maplesyrup", kRfcEngine);
+  const struct {
+    TV3Priv Priv;
+    const char* Cipher;
+    std::string Key;
+  } cases[] = {
+      {TV3Priv::PrivDES, "des-cbc", localised},
+      {TV3Priv::Priv3DES, "des-ede3-cbc", localised + OracleLocalise("sha1", localised, kRfcEngine)},
+      {TV3Priv::PrivAES, "aes-128-cfb", localised.substr(0, 16)},
+      {TV3Priv::PrivAES192, "aes-192-cfb", OracleAesKey(sha1, kLongAes[0])},
+      {TV3Priv::PrivAES256, "aes-256-cfb", OracleAesKey(sha1, kLongAes[1])},
+      {TV3Priv::PrivAES192C, "aes-192-cfb", OracleAesKey(sha1, kLongAes[2])},
+      {TV3Priv::PrivAES256C, "aes-256-cfb", OracleAesKey(sha1, kLongAes[3])},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Cipher);
+    const TSecretBytes key =
+        PrivacyKey(SharedKeyCache(), TKeyRole::Listed, TV3Auth::AuthSHA1, c.Priv, "maplesyrup", kRfcEngine);
+    ASSERT_EQ(std::string_view(key).substr(0, c.Key.size()), c.Key);
+    uint64_t counter = 0x0102030405060708;
+    const std::string salt = NextSalt(c.Priv, 7, counter);
+    EXPECT_EQ(counter, 0x0102030405060709u);
+    const std::string encrypted = EncryptScopedPdu(c.Priv, key, 7, 1000, salt, plain);
+    if (c.Priv == TV3Priv::PrivDES || c.Priv == TV3Priv::Priv3DES) {
+      EXPECT_EQ(salt, EncodeInt32BE(7) + HexBytes("05 06 07 08"));
+      const size_t keyLength = c.Priv == TV3Priv::PrivDES ? 8 : 24;
+      std::string iv = c.Key.substr(keyLength, 8);
+      for (size_t i = 0; i < 8; ++i) iv[i] = static_cast<char>(iv[i] ^ salt[i]);
+      ASSERT_EQ(encrypted.size(), 32u);
+      EXPECT_EQ(OracleCipher(c.Cipher, false, c.Key.substr(0, keyLength), iv, encrypted).substr(0, plain.size()),
+                plain);
+    } else {
+      EXPECT_EQ(salt, HexBytes("01 02 03 04 05 06 07 08"));
+      EXPECT_EQ(OracleCipher(c.Cipher, false, c.Key, EncodeInt32BE(7) + EncodeInt32BE(1000) + salt, encrypted), plain);
+    }
+  }
+  SharedKeyCache().Clear();
+}
 
 }  // namespace

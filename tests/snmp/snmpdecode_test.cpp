@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "support/hexdatagram.h"
 #include "support/tempfolder.h"
@@ -79,20 +81,6 @@ fs::path WriteFile(const TTempFolder& folder, const std::string& name, const std
   return path;
 }
 
-TEST(Snmpdecode, RawInputAndStandardInput) {
-  const TTempFolder folder;
-  const std::string datagram = *ParseHexDatagram(ReadFile(fs::path(TEST_DATA_DIR) / "v1-trap.hex"));
-  const fs::path file = WriteFile(folder, "trap.bin", datagram);
-  TSNMPRec expected;
-  ASSERT_TRUE(expected.ParseMessage(datagram));
-  const TRun raw = RunDecode("--raw " + Quoted(file));
-  EXPECT_EQ(raw.Status, 0);
-  EXPECT_EQ(raw.Out, DumpRecord(expected, true));
-  const TRun stdinRun = RunDecode("--raw < " + Quoted(file));
-  EXPECT_EQ(stdinRun.Status, 0);
-  EXPECT_EQ(stdinRun.Out, raw.Out);
-}
-
 TEST(Snmpdecode, PasswordsComeFromTheEnvironmentAndAreNeverPrinted) {
   const fs::path data = TEST_DATA_DIR;
   const TRun run = RunDecode("--auth sha1 --priv aes " + Quoted(data / "v1-trap.hex"),
@@ -120,15 +108,39 @@ TEST(Snmpdecode, SendersPasswordsAndModesDecryptTheCapturedAuthPrivTrap) {
   }
 }
 
+// RFC 7860's SHA-256 (a 24-octet code) and AES-256 as net-snmp extends its key.
+TEST(Snmpdecode, TheSha256Aes256TrapDecodesWithItsDigestAndCipherOnly) {
+  const std::string trap = Quoted(fs::path(TEST_DATA_DIR) / "v3-authpriv-sha256-aes256-trap.hex");
+  const std::string passwords = "DOVRANE_AUTH_PASSWORD=maplesyrup DOVRANE_PRIV_PASSWORD=maplesyrup";
+  const TRun run = RunDecode("--auth sha256 --priv aes256 " + trap, passwords);
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  EXPECT_NE(run.Out.find("AuthMode: AuthSHA256\n"), std::string::npos) << run.Out;
+  EXPECT_NE(run.Out.find("PrivMode: PrivAES256\n"), std::string::npos) << run.Out;
+  EXPECT_NE(run.Out.find("PrivKey: <32 bytes>\n"), std::string::npos) << run.Out;
+  EXPECT_NE(run.Out.find("Binding: 1.3.6.1.4.1.8743.1.3.1.0 2 5\n"), std::string::npos) << run.Out;
+  for (const char* other :
+       {"--auth sha512 --priv aes256 ", "--auth sha256 --priv aes192 ", "--auth sha256 --priv aes "}) {
+    const TRun wrong = RunDecode(other + trap, passwords);
+    EXPECT_EQ(wrong.Out.find("Binding: 1.3.6.1.4.1.8743.1.3.1.0 2 5\n"), std::string::npos) << other;
+  }
+}
+
 TEST(Snmpdecode, UnreadableInputOrBadOptionsExitWithTwoAndPrintNoRecord) {
+  const TTempFolder folder;
   const fs::path data = TEST_DATA_DIR;
   const std::string good = Quoted(data / "v1-trap.hex");
   const std::string cases[] = {
-      "--auth sha256 " + good,    "--priv ",
-      "--password x " + good,     good + " '" + (data / "no-such-file.hex").string() + "'",
+      "--auth sha-256 " + good,
+      "--priv aes128 " + good,
+      "--priv ",
+      "--password x " + good,
+      good + " '" + (data / "no-such-file.hex").string() + "'",
       "--raw --auth < /dev/null",
       good + " " + Quoted(data),  // a folder opens but cannot be read
-      "--raw " + Quoted(data),    "< " + Quoted(data),
+      "--raw " + Quoted(data),
+      "< " + Quoted(data),
+      // A hex file with an odd number of digits after a good one: nothing is printed.
+      good + " " + Quoted(WriteFile(folder, "odd.hex", "30 0")),
   };
   for (const std::string& args : cases) {
     SCOPED_TRACE(args);
@@ -136,11 +148,6 @@ TEST(Snmpdecode, UnreadableInputOrBadOptionsExitWithTwoAndPrintNoRecord) {
     EXPECT_EQ(run.Status, 2);
     EXPECT_EQ(run.Out, "");
   }
-  // A hex file with an odd number of digits after a good one: nothing is printed.
-  const TTempFolder folder;
-  const TRun run = RunDecode(good + " " + Quoted(WriteFile(folder, "odd.hex", "30 0")));
-  EXPECT_EQ(run.Status, 2);
-  EXPECT_EQ(run.Out, "");
 }
 
 // Every datagram's record is printed as ever; one that is no SNMP message is also named on standard
@@ -155,6 +162,7 @@ TEST(Snmpdecode, StatusAndReasonForEachKindOfInput) {
   const fs::path junk = WriteFile(folder, "junk.bin", unknownPdu);
   const fs::path cut = WriteFile(folder, "cut.hex", "30 05 02 01");
   const fs::path missing = folder / "missing.hex";
+  const fs::path raw = WriteFile(folder, "trap.bin", *ParseHexDatagram(ReadFile(data / "v1-trap.hex")));
   auto decoded = [](const std::string& datagram, const std::string& password = "") {
     TSNMPRec record;
     record.Password = password;
@@ -169,6 +177,8 @@ TEST(Snmpdecode, StatusAndReasonForEachKindOfInput) {
     std::string Out, Err;
   } cases[] = {
       {"a trap", v1, "", 0, ReadFile(data / "v1-trap.out"), ""},
+      {"a trap as raw octets", "--raw " + Quoted(raw), "", 0, ReadFile(data / "v1-trap.out"), ""},
+      {"a trap as raw octets on standard input", "--raw < " + Quoted(raw), "", 0, ReadFile(data / "v1-trap.out"), ""},
       {"the right password", authMd5, "DOVRANE_AUTH_PASSWORD=maplesyrup", 0, decoded(authMd5Datagram, "maplesyrup"),
        ""},
       {"a wrong password", authMd5, "DOVRANE_AUTH_PASSWORD=pancakes", 1, decoded(authMd5Datagram, "pancakes"),
@@ -197,8 +207,7 @@ TEST(Snmpdecode, StatusAndReasonForEachKindOfInput) {
 TEST(Snmpdecode, HelpPrintsTheUsageAndDecodesNothing) {
   const TRun run = RunDecode("--help " + Quoted(fs::path(TEST_DATA_DIR) / "v1-trap.hex"));
   EXPECT_EQ(run.Status, 0);
-  EXPECT_TRUE(run.Out.starts_with("Usage: snmpdecode [--raw] [--auth md5|sha1] [--priv des|3des|aes] [FILE...]\n"))
-      << run.Out;
+  EXPECT_TRUE(run.Out.starts_with("Usage: snmpdecode [--raw] [--auth DIGEST] [--priv CIPHER] [FILE...]\n")) << run.Out;
   for (const char* option : {"--raw", "--auth", "--priv", "--help", "DOVRANE_AUTH_PASSWORD", "Exit status"})
     EXPECT_NE(run.Out.find(option), std::string::npos) << option;
   EXPECT_EQ(run.Out.find("result:"), std::string::npos);
@@ -206,27 +215,32 @@ TEST(Snmpdecode, HelpPrintsTheUsageAndDecodesNothing) {
 }
 
 TEST(EscapeBytes, PrintableAsTheyAreEverythingElseAsHex) {
-  EXPECT_EQ(EscapeBytes(""), "");
-  EXPECT_EQ(EscapeBytes(" az~"), " az~");
-  EXPECT_EQ(EscapeBytes("a\\b"), "a\\\\b");
-  EXPECT_EQ(EscapeBytes(std::string("\x00\x1F\x7F\x80\xFF\r\n", 7)), "\\x00\\x1F\\x7F\\x80\\xFF\\x0D\\x0A");
+  const std::pair<std::string, std::string> cases[] = {
+      {"", ""},
+      {" az~", " az~"},
+      {"a\\b", "a\\\\b"},
+      {std::string("\x00\x1F\x7F\x80\xFF\r\n", 7), "\\x00\\x1F\\x7F\\x80\\xFF\\x0D\\x0A"},
+  };
+  for (const auto& [bytes, escaped] : cases) EXPECT_EQ(EscapeBytes(bytes), escaped);
 }
 
 TEST(ParseHexDatagram, WhiteSpaceAndCommentsIgnoredAnythingElseUnreadable) {
-  EXPECT_EQ(ParseHexDatagram(""), std::optional<std::string>(""));
-  EXPECT_EQ(ParseHexDatagram(" 30\t0a\r\n\v\fFf # comment 1 2 zz\n00"),
-            std::optional<std::string>(std::string("\x30\x0A\xFF\x00", 4)));
-  EXPECT_EQ(ParseHexDatagram("# only a comment"), std::optional<std::string>(""));
-  EXPECT_EQ(ParseHexDatagram("3 0"), std::optional<std::string>("0"));  // digits pair across space
-  EXPECT_EQ(ParseHexDatagram("300"), std::nullopt);
-  EXPECT_EQ(ParseHexDatagram("30 0x"), std::nullopt);
-  EXPECT_EQ(ParseHexDatagram("30,00"), std::nullopt);
-  EXPECT_EQ(ParseHexDatagram(std::string("30\0", 3)), std::nullopt);
+  const std::pair<std::string, std::optional<std::string>> cases[] = {
+      {"", ""},
+      {" 30\t0a\r\n\v\fFf # comment 1 2 zz\n00", std::string("\x30\x0A\xFF\x00", 4)},
+      {"# only a comment", ""},
+      {"3 0", "0"},  // digits pair across space
+      {"300", std::nullopt},
+      {"30 0x", std::nullopt},
+      {"30,00", std::nullopt},
+      {std::string("30\0", 3), std::nullopt},
+  };
+  for (const auto& [text, datagram] : cases) EXPECT_EQ(ParseHexDatagram(text), datagram) << text;
 }
 
 TEST(DumpRecord, EmptyValuesKeepTheSpaceAndSecretsShowOnlyTheirPresence) {
   TSNMPRec rec;
-  rec.AddBinding("1.3.6", "", 4);
+  rec.AddBinding("1.3.6", 4, "");
   rec.PrivKey = std::string(20, '\x01');
   const std::string dump = DumpRecord(rec, false);
   EXPECT_TRUE(dump.starts_with("result: false\n"));
@@ -237,14 +251,13 @@ TEST(DumpRecord, EmptyValuesKeepTheSpaceAndSecretsShowOnlyTheirPresence) {
   EXPECT_TRUE(dump.ends_with("\nBinding: 1.3.6 4 \n\n")) << dump;
 }
 
-// The fuzz targets store privacy modes outside the three members; the dump must not read past its
-// name table for them.
+// A value outside an enumeration's members must not read past the dump's name table.
 TEST(DumpRecord, AnEnumerationValueOutsideItsMembersPrintsAsANumber) {
   TSNMPRec rec;
-  rec.PrivMode = static_cast<TV3Priv>(3);
+  rec.PrivMode = static_cast<TV3Priv>(7);
   rec.AuthMode = static_cast<TV3Auth>(200);
   const std::string dump = DumpRecord(rec, true);
-  EXPECT_NE(dump.find("\nPrivMode: 3\n"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("\nPrivMode: 7\n"), std::string::npos) << dump;
   EXPECT_NE(dump.find("\nAuthMode: 200\n"), std::string::npos) << dump;
 }
 

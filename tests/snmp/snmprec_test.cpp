@@ -5,11 +5,9 @@
 
 #include <iterator>
 #include <optional>
-#include <set>
 #include <string>
 
 #include "hexfixture.h"
-#include "snmp/snmpsend.h"
 #include "support/trap_builder.h"
 #include "tools/recorddump.h"
 
@@ -196,6 +194,7 @@ TEST(ParseMessage, SnmpV3WithoutSecurity) {
 TEST(ParseMessage, MsgFlagsAndSecurityModel) {
   constexpr TDecodeFailure None = TDecodeFailure::None;
   constexpr TDecodeFailure WrongDigest = TDecodeFailure::WrongDigest;  // a record without a password
+  constexpr TDecodeFailure InvalidFlags = TDecodeFailure::InvalidFlags;
   struct Case {
     const char* flagsItem;
     const char* modelItem;
@@ -206,8 +205,8 @@ TEST(ParseMessage, MsgFlagsAndSecurityModel) {
   };
   const Case cases[] = {
       {"04 01 00", "02 01 03", None, TV3Flags::NoAuthNoPriv, false, true},
-      {"04 01 02", "02 01 03", None, TV3Flags::NoAuthNoPriv, false, true},  // priv without auth
-      {"04 01 06", "02 01 03", None, TV3Flags::NoAuthNoPriv, true, true},
+      {"04 01 02", "02 01 03", InvalidFlags, TV3Flags::NoAuthNoPriv, false, true},  // priv without auth
+      {"04 01 06", "02 01 03", InvalidFlags, TV3Flags::NoAuthNoPriv, true, true},
       {"04 00", "02 01 03", None, TV3Flags::NoAuthNoPriv, false, true},        // empty msgFlags
       {"04 02 00 01", "02 01 03", None, TV3Flags::NoAuthNoPriv, false, true},  // first octet counts
       {"04 01 FC", "02 01 03", None, TV3Flags::NoAuthNoPriv, true, true},
@@ -405,13 +404,20 @@ TEST(ParseMessage, AUserTableTurnsAwayNamesItDoesNotHold) {
   EXPECT_TRUE(rec.ParseMessage(HexBytes(kV2cTrap)));
 }
 
-TEST(DecodeFailureText, TellsEachFailureApart) {
-  const TDecodeFailure failures[] = {TDecodeFailure::None,        TDecodeFailure::Malformed,
-                                     TDecodeFailure::UnknownUser, TDecodeFailure::SecurityLevel,
-                                     TDecodeFailure::WrongDigest, TDecodeFailure::CannotDecrypt};
-  std::set<std::string> texts;
-  for (const TDecodeFailure failure : failures) texts.insert(DecodeFailureText(failure));
-  EXPECT_EQ(texts.size(), std::size(failures));
+// What users read of a datagram ignored for its security checks, and snmpdecode tells.
+TEST(DecodeFailureText, GivesEachFailureItsText) {
+  const struct {
+    TDecodeFailure Failure;
+    const char* Text;
+  } cases[] = {
+      {TDecodeFailure::None, "decoded"},
+      {TDecodeFailure::Malformed, "not decodable"},
+      {TDecodeFailure::UnknownUser, "unknown SNMPv3 user"},
+      {TDecodeFailure::SecurityLevel, "security level not allowed for the user"},
+      {TDecodeFailure::WrongDigest, "wrong digest"},
+      {TDecodeFailure::CannotDecrypt, "cannot decrypt"},
+  };
+  for (const auto& c : cases) EXPECT_STREQ(DecodeFailureText(c.Failure), c.Text);
 }
 
 TEST(DecryptScopedPdu, WithoutPrivacyGivesTheInputAndNoKey) {
@@ -419,17 +425,6 @@ TEST(DecryptScopedPdu, WithoutPrivacyGivesTheInputAndNoKey) {
   rec.PrivKey = "stale";
   EXPECT_EQ(rec.DecryptScopedPdu("abc"), std::optional<std::string>("abc"));
   EXPECT_EQ(rec.PrivKey, "");
-}
-
-TEST(TSNMPSend, ConstructionSetsTheReceiverDefaults) {
-  TSNMPSend snmp;
-  EXPECT_EQ(snmp.TargetPort, "161");
-  EXPECT_EQ(snmp.Timeout, 5000);
-  EXPECT_EQ(snmp.IPInterface, "0.0.0.0");
-  EXPECT_EQ(snmp.TargetHost, "127.0.0.1");
-  EXPECT_EQ(snmp.HostIP(), "");
-  EXPECT_EQ(DumpRecord(snmp.Query(), false), DumpRecord(TSNMPRec(), false));
-  EXPECT_EQ(DumpRecord(snmp.Reply(), false), DumpRecord(TSNMPRec(), false));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -23,10 +24,10 @@ namespace {
 // a bind sends nothing anywhere. All of 127.0.0.0/8 would bind on Linux, and Wine binds any address.
 TEST(UdpSocket, AddressNotOfAnInterfaceIsRefused) {
   TUdpSocket sock;
-  sock.Bind("0.0.0.1", "0");
-  EXPECT_EQ(sock.LastError(), WSAEADDRNOTAVAIL);
+  EXPECT_FALSE(sock.Bind("0.0.0.1", 0));
+  EXPECT_EQ(sock.BindFailure().Error, TSocketError::AddressNotAvailable);
+  EXPECT_EQ(sock.BindFailure().SystemCode, EADDRNOTAVAIL);
   EXPECT_FALSE(sock.IsBound());
-  EXPECT_EQ(TSocketBase::GetErrorDesc(sock.LastBindError()), "address not available");
 }
 
 // Binding a privileged port without the right to: run in a child that gives up root first.
@@ -40,9 +41,9 @@ TEST(UdpSocket, PrivilegedPortIsPermissionDenied) {
   if (pid == 0) {
     if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
     TUdpSocket sock;
-    sock.Bind("127.0.0.1", "1");
-    const bool denied = sock.LastError() == WSAEACCES && !sock.IsBound() &&
-                        TSocketBase::GetErrorDesc(sock.LastBindError()) == "permission denied";
+    const bool denied = !sock.Bind("127.0.0.1", 1) && !sock.IsBound() &&
+                        sock.BindFailure().Error == TSocketError::PermissionDenied &&
+                        SocketFailureText(sock.BindFailure()) == "permission denied";
     _exit(denied ? 0 : 1);
   }
   int status = 0;
@@ -50,22 +51,6 @@ TEST(UdpSocket, PrivilegedPortIsPermissionDenied) {
   ASSERT_TRUE(WIFEXITED(status));
   ASSERT_NE(WEXITSTATUS(status), 3) << "could not give up root";
   EXPECT_EQ(WEXITSTATUS(status), 0) << "bind of port 1 was not refused as permission denied";
-}
-
-TEST(UdpSocket, ErrnoValuesMapToTheirWinsockCodes) {
-  const struct {
-    int errnoValue;
-    int code;
-  } cases[] = {{0, 0},
-               {EACCES, WSAEACCES},
-               {EPERM, WSAEACCES},
-               {EADDRINUSE, WSAEADDRINUSE},
-               {EADDRNOTAVAIL, WSAEADDRNOTAVAIL},
-               {EINVAL, WSAEINVAL},
-               {EMSGSIZE, WSAEMSGSIZE},
-               {EAGAIN, WSAEWOULDBLOCK},
-               {ENOEXEC, ENOEXEC}};  // no equivalent: kept
-  for (const auto& c : cases) EXPECT_EQ(WinsockError(c.errnoValue), c.code) << "errno " << c.errnoValue;
 }
 
 // The threads of this process.
@@ -79,7 +64,7 @@ TEST(UdpSocket, DestroyingASocketEndsTheThreadThatWaitsOnIt) {
   {
     auto sock = BoundSocket();
     EXPECT_EQ(ThreadCount(), before);  // nothing drains before the first receive
-    EXPECT_EQ(sock->RecvPacket(1), "");
+    EXPECT_EQ(sock->Receive(std::chrono::milliseconds(1)), TReceiveResult::NothingArrived);
     EXPECT_EQ(ThreadCount(), before + 1);
   }
   // The thread is joined; the system may take a moment to forget it.

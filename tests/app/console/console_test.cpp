@@ -2,7 +2,11 @@
 // snmptrap as the sender.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -13,6 +17,7 @@
 #include <regex>
 
 #include "app/console/console.h"
+#include "app/console/terminaltext.h"
 #include "app/core/traplog.h"
 #include "app/system/logplace.h"
 #include "snmp/udpsocket.h"
@@ -31,8 +36,8 @@ namespace {
 // A loopback port that is free now: bound, read back and let go.
 int FreeLoopbackPort() {
   TUdpSocket probe;
-  probe.Bind("127.0.0.1", "0");
-  return probe.GetLocalSinPort();
+  probe.Bind("127.0.0.1", 0);
+  return probe.LocalPort();
 }
 
 // Octets as lower-case hex digits, as snmptrap's "x" type and Python's hex() write them.
@@ -40,65 +45,6 @@ std::string Hex(const std::string& octets) {
   std::string hex;
   for (const unsigned char c : octets) hex += "0123456789abcdef"[c >> 4], hex += "0123456789abcdef"[c & 15];
   return hex;
-}
-
-TEST(ParseCommandLine, OptionsAndErrors) {
-  struct TCase {
-    std::vector<std::string> Args;
-    TCommandAction Action;
-    std::string Port;
-    bool Log;
-  };
-  const TCase cases[] = {
-      {{}, TCommandAction::RunWindow, "162", false},
-      {{"--console"}, TCommandAction::RunConsole, "162", false},
-      {{"--console", "--port", "16200", "--log"}, TCommandAction::RunConsole, "16200", true},
-      {{"--port=1", "--console"}, TCommandAction::RunConsole, "1", false},
-      {{"--port", "65535"}, TCommandAction::RunWindow, "65535", false},
-      {{"--console", "--help"}, TCommandAction::ShowHelp, "162", false},
-      {{"--version"}, TCommandAction::ShowVersion, "162", false},
-      {{"--port", "0"}, TCommandAction::BadUsage, "162", false},
-      {{"--port", "65536"}, TCommandAction::BadUsage, "162", false},
-      {{"--port", "+80"}, TCommandAction::BadUsage, "162", false},
-      {{"--port", ""}, TCommandAction::BadUsage, "162", false},
-      {{"--port"}, TCommandAction::BadUsage, "162", false},
-      {{"--consol"}, TCommandAction::BadUsage, "162", false},
-      {{"162"}, TCommandAction::BadUsage, "162", false},
-      {{"--log-file"}, TCommandAction::BadUsage, "162", false},
-      {{"--log-file", ""}, TCommandAction::BadUsage, "162", false},
-      {{"--log-file=/"}, TCommandAction::BadUsage, "162", false},  // a folder
-      {{"--json"}, TCommandAction::BadUsage, "162", false},        // only with --console
-      {{"--console", "--json", "--log-file=/tmp/x.log"}, TCommandAction::RunConsole, "162", false},
-      {{"--show-ignored"}, TCommandAction::BadUsage, "162", false},  // only with --console
-      {{"--listen"}, TCommandAction::BadUsage, "162", false},
-      {{"--listen", "localhost"}, TCommandAction::BadUsage, "162", false},  // names are never looked up
-      {{"--listen", "::", "--listen=::"}, TCommandAction::BadUsage, "162", false},
-      {{"--config"}, TCommandAction::BadUsage, "162", false},
-      {{"--config="}, TCommandAction::BadUsage, "162", false},
-  };
-  for (const auto& c : cases) {
-    const TCommandLine line = ParseCommandLine(c.Args);
-    const std::string args = ::testing::PrintToString(c.Args);
-    EXPECT_EQ(line.Action, c.Action) << args;
-    EXPECT_EQ(line.Error.empty(), c.Action != TCommandAction::BadUsage) << args;
-    EXPECT_EQ(line.Error.find('\n'), std::string::npos) << args;
-    if (c.Action != TCommandAction::BadUsage) {
-      EXPECT_EQ(line.Options.Port, c.Port) << args;
-      EXPECT_EQ(line.Options.LogToFile, c.Log) << args;
-    }
-  }
-}
-
-TEST(ParseCommandLine, PathsAreMadeAbsoluteAndTheOtherOptionsKept) {
-  const TCommandLine line =
-      ParseCommandLine({"--json", "--log-file", "logs/traps.csv", "--console", "--config=my.conf", "--show-ignored",
-                        "--listen", "0.0.0.0", "--listen=::", "--listen", "fe80::1"});
-  ASSERT_EQ(line.Action, TCommandAction::RunConsole) << line.Error;
-  EXPECT_EQ(line.Options.LogFile, (fs::current_path() / "logs/traps.csv").string());
-  EXPECT_EQ(line.Options.ConfigFile, (fs::current_path() / "my.conf").string());
-  EXPECT_TRUE(line.Options.Json);
-  EXPECT_TRUE(line.Options.ShowIgnored);
-  EXPECT_EQ(line.Options.Listen, (std::vector<std::string>{"0.0.0.0", "::", "fe80::1"}));
 }
 
 TEST(FormatEntryForConsole, SplitsAtCrLfPrintsUtf8AndEscapesWhatActsOnATerminal) {
@@ -117,32 +63,6 @@ TEST(FormatEntryForConsole, SplitsAtCrLfPrintsUtf8AndEscapesWhatActsOnATerminal)
       {"\x81\x8d\x8f\x90\x9d]0;t\x07", "\\x81\\x8D\\x8F\\x90\\x9D]0;t\\x07\n\n"},
   };
   for (const auto& [entry, expected] : cases) EXPECT_EQ(FormatEntryForConsole(entry), expected) << entry;
-}
-
-// Each front end tells how --log-file without --log can still log: the window by its menu, the
-// console never.
-TEST(LogFileWithoutLogNotice, NamesTheWayToLogForEachFrontEnd) {
-  const struct {
-    bool Log;
-    std::string File;
-    bool Window;
-    std::optional<std::string> Notice;
-  } cases[] = {
-      {false, "/srv/traps.log", true,
-       "--log-file without --log: nothing is logged until File > Log to File is switched on"},
-      {false, "/srv/traps.log", false,
-       "--log-file without --log: nothing is logged (the console logs only with --log)"},
-      {true, "/srv/traps.log", true, std::nullopt},
-      {true, "/srv/traps.log", false, std::nullopt},
-      {false, "", true, std::nullopt},
-      {false, "", false, std::nullopt},
-  };
-  for (const auto& c : cases) {
-    TConsoleOptions options;
-    options.LogToFile = c.Log;
-    options.LogFile = c.File;
-    EXPECT_EQ(LogFileWithoutLogNotice(options, c.Window), c.Notice) << c.Log << " '" << c.File << "' " << c.Window;
-  }
 }
 
 // The built program, copied to a temporary folder so that its traps.log lands there.
@@ -171,18 +91,20 @@ class ConsoleProgram : public ::testing::Test {
       Port = FreeLoopbackPort();
       ASSERT_GT(Port, 0);
       std::vector<std::string> argv = Launcher;
-      argv.insert(argv.end(), {Program, "--console", "--port", std::to_string(Port)});
+      argv.insert(argv.end(), {Program, "--console", "--port", PortPrefix + std::to_string(Port)});
       argv.insert(argv.end(), extra.begin(), extra.end());
       argv = AsProgramUser(argv);
-      const std::vector<std::string> env = {"LC_ALL=C"};
+      // The SNMPv3 engine's state in the test's own folder.
+      std::vector<std::string> env = {"LC_ALL=C", "XDG_STATE_HOME=" + (Folder / "state")};
+      env.insert(env.end(), Environment.begin(), Environment.end());
       Child = OutPipe >= 0 ? std::make_unique<TChildProcess>(argv, env, OutPipe, Err)
                            : std::make_unique<TChildProcess>(argv, env, Out, Err);
       // Both lines name the port, so what an earlier run left in the file cannot pass for them.
       std::string endpoints;
       for (size_t i = 0; i + 1 < extra.size(); ++i)
         if (extra[i] == "--listen")
-          endpoints += (endpoints.empty() ? "" : " and ") + EndpointText(extra[i + 1], std::to_string(Port));
-      if (endpoints.empty()) endpoints = EndpointText("0.0.0.0", std::to_string(Port));
+          endpoints += (endpoints.empty() ? "" : " and ") + EndpointText(extra[i + 1], static_cast<uint16_t>(Port));
+      if (endpoints.empty()) endpoints = EndpointText("0.0.0.0", static_cast<uint16_t>(Port));
       const std::string listening = "listening on UDP " + endpoints + "\n";
       const std::string taken = ":" + std::to_string(Port) + ": address in use";
       std::string err;
@@ -227,11 +149,13 @@ class ConsoleProgram : public ::testing::Test {
 
   TTempFolder Folder;
   const std::string Program = Folder / "dovrane";
-  const std::string Out = Folder / "stdout.txt";
+  std::string Out = Folder / "stdout.txt";
   const std::string Err = Folder / "stderr.txt";
   const std::string Log = Folder / "traps.log";
   std::unique_ptr<TChildProcess> Child;
-  int OutPipe = -1;  // when set, standard output goes to this descriptor instead of Out
+  int OutPipe = -1;                      // when set, standard output goes to this descriptor instead of Out
+  std::string PortPrefix;                // written before the port's digits on the command line
+  std::vector<std::string> Environment;  // the program's environment besides the locale and state folder
   TSnmptrapPeer Peer;
   int Port = 0;
 };
@@ -345,20 +269,24 @@ TEST_F(ConsoleProgram, JsonLinesReadBackFieldByField) {
       "    print(bool(re.fullmatch(r'\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d[+-]\\d\\d:\\d\\d', t)))\n"
       "    print(json.dumps(o, sort_keys=True))\n",
       Out);
-  EXPECT_EQ(fields,
-            R"(True
+  EXPECT_EQ(
+      fields,
+      R"(True
 {"agent": "10.0.0.5", "bindings": [{"hex": "22:5C:01:1B:7F:80:E9:81:09", )"
-            R"("line": "Message: \"\\\u0001\u001b\u007f\u20ac\u00e9\u0081\t", )"
-            R"("oid": "1.3.6.1.4.1.8743.1.3.2.3", "tag": 4, "value": "\"\\\u0001\u001b\u007f\u20ac\u00e9\u0081\t"}, )"
-            R"({"line": "Memory: 4000000000%", "oid": "1.3.6.1.4.1.8743.1.3.2.6", "tag": 65, "value": "4000000000"}], )"
-            R"("enterprise": "1.3.6.1.4.1.8743.1.3", "family": "Velmora", "generic": 6, "sender": "127.0.0.1", )"
-            R"("specific": 9, "trap": "User message", "uptime": "347-05:20:00", "uptime_ticks": 3000000000, )"
-            R"("version": "1"}
+      R"("line": "Message: \"\\\u0001\u001b\u007f\u20ac\u00e9\u0081\t", )"
+      R"("name": null, "oid": "1.3.6.1.4.1.8743.1.3.2.3", "tag": 4, "type": "OCTET STRING", "value": "22:5C:01:1B:7F:80:E9:81:09"}, )"
+      R"({"line": "Memory: 4000000000%", "name": null, "oid": "1.3.6.1.4.1.8743.1.3.2.6", "tag": 65, )"
+      R"("type": "Counter32", )"
+      R"("value": 4000000000}], )"
+      R"("enterprise": "1.3.6.1.4.1.8743.1.3", "family": "Velmora", "generic": 6, "module": null, )"
+      R"("notification": null, "pdu": "trap", "sender": "127.0.0.1", "specific": 9, "trap": "User message", "uptime": "347-05:20:00", "uptime_ticks": 3000000000, )"
+      R"("version": "1"}
 True
 {"agent": "10.0.0.6", "bindings": [{"hex": "00:A0:C9:14:4E:2F", "line": "1.3.6.1.2.1.2.2.1.6.1: 00:A0:C9:14:4E:2F", )"
-            R"("oid": "1.3.6.1.2.1.2.2.1.6.1", "tag": 4, "value": "\u0000\u00a0\u00c9\u0014N/"}], )"
-            R"("enterprise": "1.3.6.1.4.1.8743.1.2", "family": "Castrel", "generic": 2, "sender": "127.0.0.1", )"
-            R"("specific": 0, "trap": "linkDown", "uptime": "00:00:00", "uptime_ticks": 0, "version": "1"}
+      R"("name": "ifPhysAddress.1", "oid": "1.3.6.1.2.1.2.2.1.6.1", "tag": 4, "type": "OCTET STRING", )"
+      R"("value": "00:A0:C9:14:4E:2F"}], "enterprise": "1.3.6.1.4.1.8743.1.2", "family": "Castrel", "generic": 2, )"
+      R"("module": "IF-MIB", "notification": "linkDown", "pdu": "trap", "sender": "127.0.0.1", )"
+      R"("specific": 0, "trap": "linkDown", "uptime": "00:00:00", "uptime_ticks": 0, "version": "1"}
 )") << ReadFile(Out);
 }
 
@@ -496,31 +424,56 @@ TEST_F(ConsoleProgram, LogFileWithoutLogOptionIsToldAndLogsNothing) {
   ASSERT_EQ(Peer.Send(Port, "1", {"1.3.6.1.4.1.8743.1.1.6.1", "127.0.0.1", "6", "0", "0"}), "");
   ASSERT_TRUE(WaitUntil([&] { return ReadFile(Out).find("\tPowerfail\n\n") != std::string::npos; }));
   ASSERT_TRUE(Stop());
-  EXPECT_TRUE(ReadFile(Err).starts_with(
-      "dovrane: --log-file without --log: nothing is logged (the console logs only with --log)\n"))
+  EXPECT_NE(
+      ReadFile(Err).find("dovrane: --log-file without --log: nothing is logged (the console logs only with --log)\n"),
+      std::string::npos)
       << ReadFile(Err);
   EXPECT_FALSE(fs::exists(named));
   EXPECT_FALSE(fs::exists(Log));
 }
 
-// The last write-out, at the end, also mends a torn end: here one that a run killed while writing
-// left where the blocked log was.
-TEST_F(ConsoleProgram, RecordsKeptFromAFailedWriteOutAreWrittenBeforeTheEnd) {
-  StartWithTheLogBlocked();
-  Child->Signal(SIGSTOP);  // no write-out between the blocking folder's going and the file's coming
-  fs::remove(Log);
-  std::ofstream(Log, std::ios::binary) << "\"torn";
-  fs::permissions(Log, fs::perms::all);
-  Child->Signal(SIGTERM);
-  Child->Signal(SIGCONT);
-  const auto status = Child->Wait(kEventWait);
-  ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << ReadFile(Err);
-  const std::string log = ReadFile(Log);
-  EXPECT_TRUE(log.starts_with("\"") && log.ends_with("\"Velmora\",\"Powerfail\"\r\n") && Occurrences(log, "\r\n") == 1)
-      << log;
-  EXPECT_EQ(Occurrences(ReadFile(Err), "dovrane: " + Log + " ended in a torn record: its last 5 octets were removed\n"),
-            1u)
-      << ReadFile(Err);
+// Records a failed write-out kept get one last write-out at the end. Where it works, it also mends
+// a torn end (here one that a run killed while writing left where the blocked log was) and the
+// program ends with status 0; where the log still cannot be written, the last lines say how many
+// records were not written, before the totals, and the status is 1.
+TEST_F(ConsoleProgram, RecordsKeptFromAFailedWriteOutGetALastWriteOutAtTheEnd) {
+  const std::string totals = "dovrane: 1 trap shown, 0 lost, 0 ignored\n";
+  const struct {
+    const char* Case;
+    bool Mend;
+    int Status;
+    std::string LastLines;  // of standard error
+  } cases[] = {
+      {"mended", true, 0, "dovrane: " + Log + " ended in a torn record: its last 5 octets were removed\n" + totals},
+      {"still blocked", false, 1,
+       "dovrane: Cannot open " + Log + " for appending: Is a directory\ndovrane: 1 record could not be written to " +
+           Log + "\n" + totals},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Case);
+    fs::remove_all(Log);
+    StartWithTheLogBlocked();
+    Child->Signal(SIGSTOP);  // no write-out between the blocking folder's going and the file's coming
+    if (c.Mend) {
+      fs::remove(Log);
+      std::ofstream(Log, std::ios::binary) << "\"torn";
+      fs::permissions(Log, fs::perms::all);
+    }
+    Child->Signal(SIGTERM);
+    Child->Signal(SIGCONT);
+    const auto status = Child->Wait(kEventWait);
+    const std::string err = ReadFile(Err);
+    ASSERT_TRUE(status && WIFEXITED(*status)) << err;
+    EXPECT_EQ(WEXITSTATUS(*status), c.Status) << err;
+    EXPECT_TRUE(err.ends_with(c.LastLines)) << err;
+    EXPECT_LE(Occurrences(err, " torn record"), 1u) << err;
+    if (c.Mend) {
+      const std::string log = ReadFile(Log);
+      EXPECT_TRUE(log.starts_with("\"") && log.ends_with("\"Velmora\",\"Powerfail\"\r\n") &&
+                  Occurrences(log, "\r\n") == 1)
+          << log;
+    }
+  }
 }
 
 TEST_F(ConsoleProgram, LogWrittenAgainAfterAFailureIsToldOnce) {
@@ -639,6 +592,108 @@ TEST_F(ConsoleProgram, FileSizeLimitMakesRecordsWaitUntilItIsLiftedOrTheFileRota
   }
 }
 
+// A log path that is no regular file is refused with one clear line, at once, and the traps are
+// still shown: a FIFO neither swallows the records nor holds the program, and a link (planted in a
+// shared folder) is not followed, its target untouched.
+TEST_F(ConsoleProgram, ALogPathThatIsNoRegularFileIsRefusedAndNothingHangs) {
+  const std::string target = Folder / "target.txt";
+  std::ofstream(target) << "precious\n";
+  fs::create_symlink(target, Folder / "link.log");
+  ASSERT_EQ(mkfifo((Folder / "fifo.log").c_str(), 0600), 0);
+  fs::permissions(Folder / "fifo.log", fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read |
+                                           fs::perms::others_write);  // the program's user may write it
+  const struct {
+    std::string Path;
+    std::string Reason;
+  } cases[] = {{Folder / "fifo.log", "it is a FIFO, not a regular file"},
+               {Folder / "link.log", "it is a symbolic link"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Path);
+    Start({"--log", "--log-file", c.Path});
+    ASSERT_EQ(Peer.Send(Port, "1", Running), "");
+    const std::string refused = "dovrane: Cannot open " + c.Path + " for appending: " + c.Reason + "\n";
+    ASSERT_TRUE(WaitUntil([&] { return ReadFile(Err).find(refused) != std::string::npos; })) << ReadFile(Err);
+    ASSERT_TRUE(WaitUntil([&] { return ReadFile(Out).find("\tVelmora\tRunning") != std::string::npos; }));
+    Stop();
+    Child.reset();
+  }
+  EXPECT_EQ(ReadFile(target), "precious\n");
+}
+
+// Standard output past a file size limit (the log, elsewhere, below it): told once, the traps still
+// logged, and once the limit is lifted what waited is written, each entry once and whole, status 0.
+TEST_F(ConsoleProgram, StandardOutputPastAFileSizeLimitWaitsAndTheTrapsAreStillLogged) {
+  if (access("/usr/bin/prlimit", X_OK) != 0) GTEST_SKIP() << "prlimit (util-linux) is not installed";
+  constexpr size_t Limit = 65536;
+  const std::string filled(Limit - 20, '#');  // room for part of one entry
+  std::ofstream(Out, std::ios::binary | std::ios::trunc) << filled;
+  fs::permissions(Out, fs::perms::all);
+  OutPipe = open(Out.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  ASSERT_GE(OutPipe, 0);
+  Start({"--log"}, {"/usr/bin/prlimit", "--fsize=" + std::to_string(Limit) + ":unlimited", "--"});
+  close(OutPipe);
+  const std::string tooLarge = "dovrane: standard output cannot be written: File too large;";
+  ASSERT_EQ(Peer.Send(Port, "1", Running), "");
+  ASSERT_TRUE(WaitUntil([&] { return ReadFile(Err).find(tooLarge) != std::string::npos; })) << ReadFile(Err);
+  ASSERT_EQ(Peer.Send(Port, "1", Running), "");
+  ASSERT_TRUE(WaitUntil([&] { return RunningRecords(ReadFile(Log), 2); })) << ReadFile(Log) << ReadFile(Err);
+  const std::string output = Folder / "prlimit.txt";
+  TChildProcess lift(
+      AsProgramUser({"/usr/bin/prlimit", "--pid", std::to_string(Child->Pid()), "--fsize=unlimited:unlimited"}), {},
+      output, output);
+  const auto lifted = lift.Wait(kEventWait);
+  ASSERT_TRUE(lifted && WIFEXITED(*lifted) && WEXITSTATUS(*lifted) == 0) << ReadFile(output);
+  ASSERT_TRUE(WaitUntil([&] { return ReadFile(Err).find("standard output is written again\n") != std::string::npos; }))
+      << ReadFile(Err);
+  ASSERT_TRUE(Stop()) << ReadFile(Err);
+  EXPECT_EQ(Occurrences(ReadFile(Err), tooLarge), 1u) << ReadFile(Err);
+  const std::string out = ReadFile(Out);
+  ASSERT_TRUE(out.starts_with(filled));
+  EXPECT_TRUE(std::regex_match(out.substr(filled.size()),
+                               std::regex("(?:[0-9/: ]+\tTrap! \t127\\.0\\.0\\.1\tVelmora\tRunning\n\n){2}")))
+      << out.substr(filled.size());
+  EXPECT_TRUE(RunningRecords(ReadFile(Log), 2)) << ReadFile(Log);
+}
+
+// A disk that fills up under both standard output and the log: both are told once, the traps wait
+// for both, and when the room comes back every trap is written to each exactly once, status 0. A
+// small tmpfs in a mount namespace of this test's process and the program it starts.
+TEST_F(ConsoleProgram, ADiskThatFillsUnderOutputAndLogLosesNothingOnceRoomReturns) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
+  if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+    GTEST_SKIP() << "no mount namespace here: " << std::strerror(errno);
+  const std::string disk = Folder / "disk";
+  fs::create_directory(disk);
+  ASSERT_EQ(mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=256k,mode=0777"), 0) << std::strerror(errno);
+  Out = disk + "/stdout.txt";
+  const std::string log = disk + "/traps.log";
+  Start({"--log", "--log-file", log});
+  {
+    std::ofstream filler(disk + "/filler", std::ios::binary);
+    while (filler.put('f') && filler.flush()) {
+    }
+  }
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(Peer.Send(Port, "1", Running), "");
+  ASSERT_TRUE(WaitUntil([&] {
+    const std::string err = ReadFile(Err);
+    return err.find("standard output cannot be written: No space left on device") != std::string::npos &&
+           err.find("Cannot write to " + log + ": No space left on device") != std::string::npos;
+  })) << ReadFile(Err);
+  fs::remove(disk + "/filler");
+  ASSERT_TRUE(WaitUntil([&] {
+    const std::string err = ReadFile(Err);
+    return err.find("standard output is written again") != std::string::npos &&
+           err.find(log + " is written again") != std::string::npos;
+  })) << ReadFile(Err);
+  ASSERT_EQ(Peer.Send(Port, "1", Running), "");
+  ASSERT_TRUE(WaitUntil([&] { return RunningRecords(ReadFile(log), 4); })) << ReadFile(log);
+  ASSERT_TRUE(Stop()) << ReadFile(Err);
+  EXPECT_EQ(Occurrences(ReadFile(Out), "\tVelmora\tRunning\n\n"), 4u) << ReadFile(Out);
+  EXPECT_EQ(Occurrences(ReadFile(Err), "standard output cannot be written"), 1u) << ReadFile(Err);
+  EXPECT_EQ(ReadFile(Err).find("could not be written"), std::string::npos) << ReadFile(Err);
+  ASSERT_EQ(umount(disk.c_str()), 0);
+}
+
 // More traps than the system's buffer holds arrive while the program is stopped: the loss is told
 // as soon as the program runs again, and the totals at the end account for every trap sent.
 TEST_F(ConsoleProgram, LossIsToldWhenItHappensAndInTheTotals) {
@@ -666,23 +721,56 @@ TEST_F(ConsoleProgram, LossIsToldWhenItHappensAndInTheTotals) {
   EXPECT_GT(lost, 0u);
 }
 
-// The most memory the process has held, from the system's own count.
-size_t PeakResidentKiB(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.starts_with("VmHWM:")) return std::stoul(line.substr(6));
-  return 0;
-}
-
-// A datagram whose nested bindings once cost seconds of work and gigabytes of text stalls nothing:
-// a trap sent right behind it is shown within a cycle or two, the entry says what it left out, and
-// memory stays low.
 // Writes Text as a configuration file the program's user alone may read.
 std::string WriteConfiguration(const fs::path& Path, const std::string& Text) {
   std::ofstream(Path, std::ios::binary) << Text;
   fs::permissions(Path, fs::perms::owner_read | fs::perms::owner_write);
   if (geteuid() == 0 && chown(Path.c_str(), 65534, 65534) != 0) ADD_FAILURE() << "chown " << Path;
   return Path.string();
+}
+
+// Values as devices mean them, from a real SNMPv2c notification: a Counter64 as its 64-bit number
+// and UTF-8 text as UTF-8, in the console's text and in its JSON; the log keeps the octets.
+TEST_F(ConsoleProgram, Counter64AndUtf8TextAreShownAsTheDeviceMeansThem) {
+  const std::string config = WriteConfiguration(Folder / "dovrane.conf", "[notifications]\naccept = v1 v2c\n");
+  const std::vector<std::string> notification = {"777",
+                                                 "1.3.6.1.4.1.8743.1.3.0.9",  //
+                                                 "1.3.6.1.2.1.31.1.1.1.6.1",
+                                                 "C",
+                                                 "5000000000",  //
+                                                 "1.3.6.1.4.1.8743.1.3.2.3",
+                                                 "s",
+                                                 "\xC3\xBCn\xC3\xAF"
+                                                 "code"};
+  for (const bool json : {false, true}) {
+    SCOPED_TRACE(json ? "json" : "text");
+    fs::remove(Log);
+    std::vector<std::string> options = {"--config", config, "--log"};
+    if (json) options.push_back("--json");
+    Start(options);
+    ASSERT_EQ(Peer.Send(Port, "2c", notification), "");
+    ASSERT_TRUE(WaitUntil([&] { return ReadFile(Out).find("Message: ") != std::string::npos; })) << ReadFile(Err);
+    ASSERT_TRUE(Stop()) << ReadFile(Err);
+    const std::string out = ReadFile(Out);
+    if (json) {
+      EXPECT_NE(out.find(R"("type":"Counter64","value":5000000000,)"), std::string::npos) << out;
+      EXPECT_NE(out.find("\"value\":\"\xC3\xBCn\xC3\xAF"
+                         "code\""),
+                std::string::npos)
+          << out;
+    } else {
+      EXPECT_NE(out.find("\t1.3.6.1.2.1.31.1.1.1.6.1: 5000000000\n"), std::string::npos) << out;
+      EXPECT_NE(out.find("\tMessage: \xC3\xBCn\xC3\xAF"
+                         "code\n"),
+                std::string::npos)
+          << out;
+    }
+    EXPECT_NE(ReadFile(Log).find("\"Message: \xC3\xBCn\xC3\xAF"
+                                 "code\""),
+              std::string::npos)
+        << ReadFile(Log);
+    Child.reset();
+  }
 }
 
 // The trap 1.3.6.1.4.1.8743.1.3, specific 1, with its one binding, as each version sends it:
@@ -738,19 +826,21 @@ priv-password = 3des-password
            V3("stranger", {"-l", "authNoPriv", "-a", "MD5", "-A", "md5-password"}),
        })
     ASSERT_EQ(Peer.SendWith(Port, security, kNotificationRunning), "");
-  // snmptrap has no triple DES: pysnmp sends the same notification with it.
+  // snmptrap has no triple DES: pysnmp sends the same notification with it, as an engine of its own
+  // (one engine id is one clock, which snmptrap has moved on with every run).
   const std::string pysnmpOutput = Folder / "pysnmp.txt";
-  TChildProcess pysnmp({"/usr/bin/python3", DOVRANE_PYSNMP_TRAP, std::to_string(Port), "8000219C0102030405", "sha3des",
+  TChildProcess pysnmp({"/usr/bin/python3", DOVRANE_PYSNMP_TRAP, std::to_string(Port), "8000219C01020304AA", "sha3des",
                         "SHA", "sha-password", "3DES", "3des-password"},
                        {"HOME=" + Folder.Path().string()}, pysnmpOutput, pysnmpOutput);
   const auto sent = pysnmp.Wait(std::chrono::seconds(60));
   ASSERT_TRUE(sent && WIFEXITED(*sent) && WEXITSTATUS(*sent) == 0) << ReadFile(pysnmpOutput);
-  // An InformRequest is shown as the trap it stands for, like the SNMPv2-Trap it is made from here.
+  // An InformRequest is shown as the trap it stands for, like the SNMPv2-Trap it is made from here,
+  // but as an inform.
   TUdpSocket capture;
-  capture.Bind("127.0.0.1", "0");
-  ASSERT_EQ(Peer.Send(capture.GetLocalSinPort(), "2c", kNotificationRunning), "");
-  std::string inform = capture.RecvPacket(kEventWaitMs);
-  ASSERT_EQ(capture.LastError(), 0);
+  capture.Bind("127.0.0.1", 0);
+  ASSERT_EQ(Peer.Send(capture.LocalPort(), "2c", kNotificationRunning), "");
+  ASSERT_EQ(capture.Receive(std::chrono::milliseconds(kEventWaitMs)), TReceiveResult::Datagram);
+  std::string inform = capture.Taken().Bytes;
   ASSERT_EQ(inform.substr(7, 6), "public");
   ASSERT_EQ(inform[13], '\xA7');  // the PDU's tag, after the version and the community
   inform[13] = '\xA6';
@@ -760,12 +850,13 @@ priv-password = 3des-password
             "");
   ASSERT_EQ(Peer.Send(Port, "1", {"1.3.6.1.4.1.9999.1", "127.0.0.1", "6", "1", "0"}), "");
   ASSERT_TRUE(WaitUntil([&] { return Occurrences(ReadFile(Err), "dovrane: ignored ") == 3; })) << ReadFile(Err);
-  ASSERT_TRUE(WaitUntil([&] { return Occurrences(ReadFile(Out), "\tTrap! ") == 8; })) << ReadFile(Out);
+  ASSERT_TRUE(WaitUntil([&] { return Occurrences(ReadFile(Out), "\tTrap! ") == 7; })) << ReadFile(Out);
   ASSERT_TRUE(Stop()) << ReadFile(Err);
 
   const std::string out = ReadFile(Out), err = ReadFile(Err);
   const std::string running = "\tTrap! \t127.0.0.1\tVelmora\tRunning\n\tUpTime: 00:00:07\n";
-  EXPECT_EQ(Occurrences(out, running), 7u) << out;
+  EXPECT_EQ(Occurrences(out, running), 6u) << out;
+  EXPECT_EQ(Occurrences(out, "\tInform\t127.0.0.1\tVelmora\tRunning\n\tUpTime: 00:00:07\n"), 1u) << out;
   EXPECT_NE(out.find("\tTrap! \t127.0.0.1\tCastrel\tlinkDown\n"), std::string::npos) << out;
   EXPECT_NE(err.find(" from 127.0.0.1 (failed the security check: wrong digest)\n"), std::string::npos) << err;
   EXPECT_NE(err.find(" from 127.0.0.1 (failed the security check: unknown SNMPv3 user)\n"), std::string::npos) << err;
@@ -779,10 +870,198 @@ priv-password = 3des-password
     EXPECT_EQ((out + err).find(secret), std::string::npos) << secret;
 }
 
+// The informs of real agents, each user from a configuration file: net-snmp's snmpinform for
+// SNMPv2c and for SNMPv3 users of MD5 with DES, SHA-1 with AES, SHA-256 with AES-192 and SHA-512
+// with AES-256 (net-snmp's extension), and pysnmp for SHA-384 with AES-256 extended as Cisco does.
+// Each agent discovers the program's engine, gets its Response (it exits 0) and is shown once.
+TEST_F(ConsoleProgram, InformsOfRealAgentsAreAnsweredAndShownOnce) {
+  if (access(DOVRANE_SNMPINFORM, X_OK) != 0) GTEST_SKIP() << "snmpinform is not installed";
+  const std::string config = WriteConfiguration(Folder / "dovrane.conf", R"([notifications]
+accept = v2c v3
+
+[user md5des]
+auth = md5
+auth-password = md5-password
+priv = des
+priv-password = des-password
+
+[user shaaes]
+auth = sha1
+auth-password = sha-password
+priv = aes
+priv-password = aes-password
+
+[user sha256aes192]
+auth = sha256
+auth-password = sha-password
+priv = aes192
+priv-password = aes-password
+
+[user sha512aes256]
+auth = sha512
+auth-password = sha-password
+priv = aes256
+priv-password = aes-password
+
+[user sha384aes256c]
+auth = sha384
+auth-password = sha-password
+priv = aes256c
+priv-password = aes-password
+)");
+  Start({"--config", config});
+  const std::vector<std::vector<std::string>> agents = {
+      {"-v", "2c", "-c", "public"},
+      {"-v", "3", "-u", "md5des", "-l", "authPriv", "-a", "MD5", "-A", "md5-password", "-x", "DES", "-X",
+       "des-password"},
+      {"-v", "3", "-u", "shaaes", "-l", "authPriv", "-a", "SHA", "-A", "sha-password", "-x", "AES", "-X",
+       "aes-password"},
+      {"-v", "3", "-u", "sha256aes192", "-l", "authPriv", "-a", "SHA-256", "-A", "sha-password", "-x", "AES-192", "-X",
+       "aes-password"},
+  };
+  // Each inform's one binding holds its own number, 1 to 4, 6; pysnmp's holds 5.
+  for (size_t i = 0; i < agents.size(); ++i)
+    ASSERT_EQ(Peer.Inform(Port, agents[i],
+                          {"777", "1.3.6.1.4.1.8743.1.3.0.1", "1.3.6.1.4.1.8743.1.3.1.0", "i", std::to_string(i + 1)}),
+              "");
+  ASSERT_EQ(Peer.Inform(Port,
+                        {"-v", "3", "-u", "sha512aes256", "-l", "authPriv", "-a", "SHA-512", "-A", "sha-password", "-x",
+                         "AES-256", "-X", "aes-password"},
+                        {"777", "1.3.6.1.4.1.8743.1.3.0.1", "1.3.6.1.4.1.8743.1.3.1.0", "i", "6"}),
+            "");
+  const std::string pysnmpOutput = Folder / "pysnmp.txt";
+  TChildProcess pysnmp({"/usr/bin/python3", DOVRANE_PYSNMP_TRAP, std::to_string(Port), "8000219C0102030405",
+                        "sha384aes256c", "SHA-384", "sha-password", "AES-256-C", "aes-password", "inform"},
+                       {"HOME=" + Folder.Path().string()}, pysnmpOutput, pysnmpOutput);
+  const auto sent = pysnmp.Wait(std::chrono::seconds(60));
+  ASSERT_TRUE(sent && WIFEXITED(*sent) && WEXITSTATUS(*sent) == 0) << ReadFile(pysnmpOutput);
+  ASSERT_TRUE(WaitUntil([&] { return Occurrences(ReadFile(Out), "\tInform\t") == 6; })) << ReadFile(Out);
+  ASSERT_TRUE(Stop()) << ReadFile(Err);
+
+  const std::string out = ReadFile(Out), err = ReadFile(Err);
+  EXPECT_EQ(Occurrences(out, "\tInform\t127.0.0.1\tVelmora\tRunning\n\tUpTime: 00:00:07\n"), 6u) << out;
+  for (int value = 1; value <= 6; ++value)
+    EXPECT_EQ(Occurrences(out, "\t1.3.6.1.4.1.8743.1.3.1.0: " + std::to_string(value) + "\n"), 1u) << value << out;
+  EXPECT_EQ(Occurrences(out, "\tTrap! "), 0u) << out;
+  EXPECT_TRUE(
+      std::regex_search(err, std::regex("(^|\n)dovrane: SNMPv3 engine ID 0x80002227[0-9A-F]{18} \\(boots 1\\)\n")))
+      << err;
+  EXPECT_NE(err.find("dovrane: 6 traps shown, 0 lost, "), std::string::npos) << err;
+  for (const char* secret : {"md5-password", "sha-password", "aes-password", "des-password"})
+    EXPECT_EQ((out + err).find(secret), std::string::npos) << secret;
+}
+
+// Real datagrams from the sender's side, where every datagram the program sends arrives: an SNMPv1
+// trap, an SNMPv2-Trap and an SNMPv3 trap get nothing; one inform sent three times as the same
+// datagram is answered three times, from the program's port, and shown once.
+TEST_F(ConsoleProgram, ARepeatedInformIsAnsweredEachTimeAndShownOnceAndTrapsGetNothing) {
+  const std::string config = WriteConfiguration(Folder / "dovrane.conf", R"([notifications]
+accept = v1 v2c v3
+[user shaaes]
+auth = sha1
+auth-password = sha-password
+priv = aes
+priv-password = aes-password
+)");
+  Start({"--config", config, "--show-ignored"});
+  TUdpSocket capture;
+  ASSERT_TRUE(capture.Bind("127.0.0.1", 0));
+  const auto captured = [&](const std::string& Failure) {
+    EXPECT_EQ(Failure, "");
+    EXPECT_EQ(capture.Receive(std::chrono::milliseconds(kEventWaitMs)), TReceiveResult::Datagram);
+    return capture.Taken().Bytes;
+  };
+  const std::vector<std::string> traps = {
+      captured(Peer.Send(capture.LocalPort(), "1", kV1Running)),
+      captured(Peer.Send(capture.LocalPort(), "2c", kNotificationRunning)),
+      captured(Peer.SendWith(
+          capture.LocalPort(),
+          V3("shaaes", {"-l", "authPriv", "-a", "SHA", "-A", "sha-password", "-x", "AES", "-X", "aes-password"}),
+          kNotificationRunning)),
+  };
+  // The SNMPv2-Trap made an inform: only the PDU's tag, after the version and the community, differs.
+  std::string inform = traps[1];
+  ASSERT_EQ(inform[13], '\xA7');
+  inform[13] = '\xA6';
+  std::string response = inform;
+  response[13] = '\xA2';
+
+  TUdpSocket agent;
+  ASSERT_TRUE(agent.Bind("127.0.0.1", 0));
+  for (const std::string& trap : traps) ASSERT_TRUE(agent.SendTo(trap, "127.0.0.1", static_cast<uint16_t>(Port)));
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(agent.SendTo(inform, "127.0.0.1", static_cast<uint16_t>(Port)));
+    // An answer to a trap would have come first.
+    ASSERT_EQ(agent.Receive(std::chrono::milliseconds(kEventWaitMs)), TReceiveResult::Datagram) << ReadFile(Err);
+    EXPECT_EQ(agent.Taken().Bytes, response) << i;
+    EXPECT_EQ(agent.Taken().SenderPort, Port);
+  }
+  ASSERT_TRUE(WaitUntil([&] { return Occurrences(ReadFile(Err), "(repeated inform: ") == 2; })) << ReadFile(Err);
+  ASSERT_TRUE(Stop()) << ReadFile(Err);
+  EXPECT_EQ(agent.Receive(std::chrono::milliseconds(0)), TReceiveResult::NothingArrived);
+
+  const std::string out = ReadFile(Out), err = ReadFile(Err);
+  EXPECT_EQ(Occurrences(out, "\tTrap! \t127.0.0.1\tVelmora\tRunning\n"), 3u) << out;
+  EXPECT_EQ(Occurrences(out, "\tInform\t127.0.0.1\tVelmora\tRunning\n"), 1u) << out;
+  EXPECT_NE(err.find("dovrane: 3 informs answered, 0 reports sent\n"), std::string::npos) << err;
+  EXPECT_NE(err.find("dovrane: 4 traps shown, 0 lost, 2 ignored (2 repeated inform)\n"), std::string::npos) << err;
+}
+
+// An authenticated SNMPv3 trap whose engine's time lies more than 150 s behind what an earlier trap
+// of that engine said is a replay: ignored as outside the time window. A reboot of the engine (its
+// boots one more) starts its time anew.
+TEST_F(ConsoleProgram, AnSnmpV3TrapBehindItsEnginesTimeIsIgnored) {
+  const std::string config = WriteConfiguration(Folder / "dovrane.conf", R"([notifications]
+accept = v3
+[user shaaes]
+auth = sha1
+auth-password = sha-password
+priv = aes
+priv-password = aes-password
+)");
+  Start({"--config", config, "--show-ignored"});
+  for (const char* bootsAndTime : {"1,5000", "1,1000", "2,10"}) {
+    std::vector<std::string> options =
+        V3("shaaes", {"-l", "authPriv", "-a", "SHA", "-A", "sha-password", "-x", "AES", "-X", "aes-password"});
+    options.insert(options.end(), {"-Z", bootsAndTime});
+    ASSERT_EQ(Peer.SendWith(Port, options, kNotificationRunning), "");
+  }
+  ASSERT_TRUE(WaitUntil([&] {
+    return Occurrences(ReadFile(Out), "\tTrap! ") == 2 && Occurrences(ReadFile(Err), "dovrane: ignored ") == 1;
+  })) << ReadFile(Err);
+  ASSERT_TRUE(Stop()) << ReadFile(Err);
+  const std::string err = ReadFile(Err);
+  EXPECT_NE(err.find(" from 127.0.0.1 (failed the security check: outside the time window)\n"), std::string::npos)
+      << err;
+  EXPECT_NE(err.find("dovrane: SNMPv3: 1 not in time window\n"), std::string::npos) << err;
+  EXPECT_NE(err.find("dovrane: 2 traps shown, 0 lost, 1 ignored (1 failed the security check)\n"), std::string::npos)
+      << err;
+}
+
+// The engine's id is made once and kept in the state folder, only for its user; its boots grow by
+// one at each start.
+TEST_F(ConsoleProgram, TheEngineIdSurvivesARestartAndItsBootsGrowByOne) {
+  const std::regex first("(^|\n)dovrane: SNMPv3 engine ID (0x80002227[0-9A-F]{18}) \\(boots ([0-9]+)\\)\n");
+  std::vector<std::string> ids;
+  for (const char* boots : {"1", "2"}) {
+    Start({});
+    ASSERT_TRUE(Stop()) << ReadFile(Err);
+    const std::string err = ReadFile(Err);
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(err, match, first)) << err;
+    EXPECT_EQ(match[3], boots) << err;
+    ids.push_back(match[2]);
+  }
+  EXPECT_EQ(ids[0], ids[1]);
+  const fs::path state = Folder.Path() / "state/dovrane/snmp-engine";
+  EXPECT_EQ(fs::status(state).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_NE(ReadFile(state.string()).find("engine-id = " + ids[0].substr(2) + "\nboots = 2\n"), std::string::npos);
+}
+
 // --listen :: beside an IPv4 address: both heard, the IPv6 sender shown in full; with no
 // configuration only version-1 traps are shown, and a notification is counted as not accepted.
 TEST_F(ConsoleProgram, ListensOnIPv6AndIPv4AndCountsWhatIsNotAccepted) {
-  if (TUdpSocket probe; probe.Bind("::1", "0"), !probe.IsBound()) GTEST_SKIP() << "no IPv6 loopback here";
+  if (TUdpSocket probe; probe.Bind("::1", 0), !probe.IsBound()) GTEST_SKIP() << "no IPv6 loopback here";
   Start({"--json", "--show-ignored", "--listen", "::", "--listen", "127.0.0.1"});
   const std::string port = std::to_string(Port);
   ASSERT_EQ(Peer.SendTo("udp6:[::1]:" + port, {"-v", "1", "-c", "public"}, kV1Running), "");
@@ -799,6 +1078,36 @@ TEST_F(ConsoleProgram, ListensOnIPv6AndIPv4AndCountsWhatIsNotAccepted) {
   EXPECT_NE(out.find("\"agent\":\"127.0.0.1\",\"sender\":\"127.0.0.1\""), std::string::npos) << out;
   EXPECT_NE(err.find(" from ::1 (not accepted: SNMPv2c SNMPv2-Trap)\n"), std::string::npos) << err;
   EXPECT_NE(err.find("dovrane: 2 traps shown, 0 lost, 1 ignored (1 not accepted)\n"), std::string::npos) << err;
+}
+
+// Another user's home as HOME (HOME=/root for nobody, as sudo without -H leaves it) hides the default
+// configuration place: it is passed over with a line, and the program starts and listens.
+TEST_F(ConsoleProgram, ADefaultConfigurationPlaceItMayNotLookAtIsPassedOver) {
+  if (geteuid() != 0) GTEST_SKIP() << "runs the program as another user than the folder's owner";
+  const std::string home = Folder / "home";
+  fs::create_directories(home + "/.config/dovrane");
+  fs::permissions(home, fs::perms::owner_all);  // root's alone
+  Environment = {"HOME=" + home};
+  Start({});
+  ASSERT_EQ(Peer.Send(Port, "1", Running), "");
+  ASSERT_TRUE(WaitUntil([&] { return ReadFile(Out).find("\tVelmora\tRunning") != std::string::npos; }));
+  ASSERT_TRUE(Stop()) << ReadFile(Err);
+  EXPECT_NE(ReadFile(Err).find("dovrane: " + home +
+                               "/.config/dovrane/dovrane.conf: cannot be looked at (Permission denied), so it is "
+                               "passed over\n"),
+            std::string::npos)
+      << ReadFile(Err);
+}
+
+// A port written with leading zeros is the number it is, where it is bound and where it is named.
+TEST_F(ConsoleProgram, PortWithLeadingZerosIsTheNumberItIs) {
+  PortPrefix = "00";
+  Start({"--listen", "127.0.0.1"});  // waits for "listening on UDP 127.0.0.1:<the port's number>"
+  ASSERT_EQ(Peer.Send(Port, "1", kV1Running), "");
+  ASSERT_TRUE(WaitUntil([&] { return ReadFile(Out).find("\tVelmora\tRunning") != std::string::npos; }))
+      << ReadFile(Err);
+  ASSERT_TRUE(Stop()) << ReadFile(Err);
+  EXPECT_EQ(ReadFile(Err).find(":00"), std::string::npos) << ReadFile(Err);
 }
 
 // A configuration file the program cannot use ends it at once with status 2 and one line that
@@ -839,17 +1148,18 @@ TEST(ConsoleConfiguration, AFileThatCannotBeUsedEndsTheProgramWithStatusTwo) {
   }
 }
 
+// A datagram whose nested bindings once cost seconds of work and gigabytes of text stalls nothing:
+// the trap sent right behind it is shown and logged, and the entry says what it left out. How
+// little time and memory it costs is bounded in the core's own test of linear cost.
 TEST_F(ConsoleProgram, NestedBindingsDoNotStallTheTrapsBehindThem) {
   Start({"--log"});
   const TLoopbackSender sender;
   ASSERT_TRUE(sender.Send(
       Port, trap_builder::V1TrapWithBindingContent("1.3.6.1.4.1.8743.1.3", 1, trap_builder::NestedSequences(16400))));
   ASSERT_EQ(Peer.Send(Port, "1", {"1.3.6.1.4.1.8743.1.2", "127.0.0.1", "6", "6", "0"}), "");
-  // Generous for a loaded machine: a cycle runs at most a second after a trap arrives.
-  EXPECT_TRUE(WaitUntil([&] { return ReadFile(Out).find("\tCastrel\tRunning\n") != std::string::npos; },
-                        std::chrono::seconds(3)));
+  EXPECT_TRUE(WaitUntil([&] { return ReadFile(Out).find("\tCastrel\tRunning\n") != std::string::npos; }))
+      << ReadFile(Err);
   EXPECT_NE(ReadFile(Out).find(" more bindings not shown: "), std::string::npos);
-  EXPECT_LT(PeakResidentKiB(Child->Pid()), 100u * 1024);
   ASSERT_TRUE(Stop()) << ReadFile(Err);
   EXPECT_EQ(Occurrences(ReadFile(Log), "\"Trap!\""), 2u);
   EXPECT_LT(ReadFile(Log).size(), 4u << 20);
@@ -870,6 +1180,8 @@ TEST(ConsoleCommandLine, BadOptionExitsWithStatusTwoAndOneLine) {
       {{"--console", "--listen", "localhost"},
        "invalid address 'localhost' (expected an IPv4 or IPv6 address such as 0.0.0.0 or ::)"},
       {{"--log-file=/"}, "--log-file names a folder: /"},
+      {{"--console", "--log-file", ""}, "--log-file needs a file name"},
+      {{"--log-file="}, "--log-file needs a file name"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> argv = {DOVRANE_PROGRAM};
@@ -887,7 +1199,8 @@ TEST(ConsoleCommandLine, BadOptionExitsWithStatusTwoAndOneLine) {
 TEST(ConsoleCommandLine, HelpAndVersionPrintOnStandardOutput) {
   TTempFolder folder;
   const std::string usage =
-      UsageText() + "The log goes to " + TrapLogPathIn(fs::path(DOVRANE_PROGRAM).parent_path().string()) + "\n";
+      UsageText() + "The log goes to " + TrapLogPathIn(fs::path(DOVRANE_PROGRAM).parent_path().string()) +
+      "\nThe SNMPv3 engine's identity and boots are kept in " + (folder / ".local/state/dovrane/snmp-engine") + "\n";
   const std::string config = folder / "my.conf";
   const struct {
     std::vector<std::string> Args;

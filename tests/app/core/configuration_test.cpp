@@ -37,6 +37,7 @@ struct TValidCase {
   std::string Text;
   bool V1, V2c, V3;
   std::vector<TExpectedUser> Users;
+  bool AnswerInforms = true;
 };
 
 TEST(ConfigurationText, ValidFormsGiveTheirVersionsAndUsers) {
@@ -52,6 +53,14 @@ TEST(ConfigurationText, ValidFormsGiveTheirVersionsAndUsers) {
        true,
        {}},
       {"accept: no blanks around =", "[notifications]\naccept=v2c", false, true, false, {}},
+      {"informs answered by default", "[notifications]\naccept = v2c\nanswer-informs = yes\n", false, true, false, {}},
+      {"informs not answered, in any case, with a comment",
+       "[notifications]\nAnswer-Informs = NO  # quiet\naccept = v3\n",
+       false,
+       false,
+       true,
+       {},
+       false},
       {"a user without keys: noAuthNoPriv", "[user guest]\n", true, false, false, {{"guest"}}},
       {"authNoPriv, MD5",
        "[user ops]\nauth = md5\nauth-password = " + kSecret + "\n",
@@ -75,6 +84,19 @@ TEST(ConfigurationText, ValidFormsGiveTheirVersionsAndUsers) {
        {{"a", TV3Auth::AuthMD5, kSecret, TV3Priv::PrivDES, kOtherSecret},
         {"b", TV3Auth::AuthSHA1, kSecret, TV3Priv::Priv3DES, kOtherSecret},
         {"c", TV3Auth::AuthSHA1, kSecret}}},
+      {"every SHA-2 digest and AES-192 and AES-256, both key extensions",
+       "[user s224]\nauth = sha224\nauth-password = " + kSecret + "\npriv = aes192\npriv-password = " + kOtherSecret +
+           "\n[user s256]\nauth = SHA256\nauth-password = " + kSecret + "\npriv = aes256\npriv-password = " +
+           kOtherSecret + "\n[user s384]\nauth = sha384\nauth-password = " + kSecret +
+           "\npriv = AES192C\npriv-password = " + kOtherSecret + "\n[user s512]\nauth = sha512\nauth-password = " +
+           kSecret + "\npriv = aes256c\npriv-password = " + kOtherSecret + "\n",
+       true,
+       false,
+       false,
+       {{"s224", TV3Auth::AuthSHA224, kSecret, TV3Priv::PrivAES192, kOtherSecret},
+        {"s256", TV3Auth::AuthSHA256, kSecret, TV3Priv::PrivAES256, kOtherSecret},
+        {"s384", TV3Auth::AuthSHA384, kSecret, TV3Priv::PrivAES192C, kOtherSecret},
+        {"s512", TV3Auth::AuthSHA512, kSecret, TV3Priv::PrivAES256C, kOtherSecret}}},
       {"a password is the rest of its line: #, = and inner blanks kept, outer blanks not",
        "[user x]\nauth = md5  # the digest\nauth-password =\t pass # word = still  \t\n",
        true,
@@ -115,6 +137,7 @@ TEST(ConfigurationText, ValidFormsGiveTheirVersionsAndUsers) {
     EXPECT_EQ(configuration.AcceptV1, c.V1);
     EXPECT_EQ(configuration.AcceptV2c, c.V2c);
     EXPECT_EQ(configuration.AcceptV3, c.V3);
+    EXPECT_EQ(configuration.AnswerInforms, c.AnswerInforms);
     EXPECT_EQ(configuration.Users.size(), c.Users.size());
     for (const TExpectedUser& expected : c.Users) {
       SCOPED_TRACE(expected.Name);
@@ -206,7 +229,8 @@ TEST(ConfigurationText, EachFaultIsOneLineNamingFileAndLineAndNoSecret) {
       {"a password on a line of its own", user + "auth = md5\n" + kSecret + "\n", 3, "expected \"key = value\""},
       {"a password holding = on a line of its own", user + "auth = md5\nHq7Tz2=Wm9Kd4Xr\n", 3, "unknown key in [user]"},
       {"= without a key", "[notifications]\n = v1\n", 2, "no key before \"=\""},
-      {"an unknown key in [notifications]", "[notifications]\nversions = v1\n", 2, "unknown key in [notifications]"},
+      {"an unknown key in [notifications]", "[notifications]\nversions = v1\n", 2,
+       "unknown key in [notifications]; it takes accept, answer-informs and enterprises"},
       {"a key that is no key", user + kSecret + " = x\n", 2, "unknown key in [user]"},
       {"accept twice", "[notifications]\naccept = v1\naccept = v3\n", 3, "accept is given twice (first on line 2)"},
       {"accept empty", "[notifications]\naccept =\n", 2, "names no version"},
@@ -215,12 +239,19 @@ TEST(ConfigurationText, EachFaultIsOneLineNamingFileAndLineAndNoSecret) {
       {"accept of an unknown version", "[notifications]\naccept = v1 v2\n", 2, "v1, v2c and v3"},
       {"accept of a password", "[notifications]\naccept = " + kSecret + "\n", 2, "v1, v2c and v3"},
       {"an unknown key in [user]", user + "auth-passwd = " + kSecret + "\n", 2, "unknown key in [user]"},
-      {"an unknown digest", user + "auth = sha256\nauth-password = " + kSecret + "\n", 2, "md5 or sha1"},
-      {"a password for the digest", user + "auth = " + kSecret + "\n", 2, "md5 or sha1"},
-      {"a word-like password for the digest", user + "auth = " + kPlainSecret + "\n", 2, "md5 or sha1"},
-      {"an empty digest", user + "auth =   # none\n", 2, "md5 or sha1"},
-      {"an unknown cipher", user + auth + "priv = aes256\n", 4, "des, 3des, aes or none"},
-      {"a password for the cipher", user + auth + "priv = " + kOtherSecret + "\n", 4, "des, 3des, aes or none"},
+      {"an unknown digest", user + "auth = sha2\nauth-password = " + kSecret + "\n", 2, "sha384 or sha512"},
+      {"a digest net-snmp spells, not this file", user + "auth = sha-256\nauth-password = " + kSecret + "\n", 2,
+       "md5, sha1, sha224, sha256, sha384 or sha512"},
+      {"a password for the digest", user + "auth = " + kSecret + "\n", 2, "sha384 or sha512"},
+      {"a word-like password for the digest", user + "auth = " + kPlainSecret + "\n", 2, "sha384 or sha512"},
+      {"an empty digest", user + "auth =   # none\n", 2, "sha384 or sha512"},
+      {"an unknown cipher", user + auth + "priv = aes128\n", 4,
+       "des, 3des, aes, aes192, aes256, aes192c, aes256c or none"},
+      {"a password for the cipher", user + auth + "priv = " + kOtherSecret + "\n", 4, "aes256c or none"},
+      {"answer-informs of another word", "[notifications]\nanswer-informs = true\n", 2, "yes or no"},
+      {"answer-informs twice", "[notifications]\nanswer-informs = no\nanswer-informs = no\n", 3,
+       "answer-informs is given twice (first on line 2)"},
+      {"answer-informs in a user's section", user + "answer-informs = no\n", 2, "unknown key in [user]"},
       {"a key given twice", user + auth + "auth-password = " + kOtherSecret + "\n", 4,
        "auth-password is given twice (first on line 3)"},
       {"a password of 7 octets", user + "auth = md5\nauth-password = Zq8#Wv3\n", 3, "shorter than 8 octets"},

@@ -1,6 +1,7 @@
 // A configuration file loaded from disk: a file of passwords that others may read is refused by its
 // real mode, and every failure, the file's own or its text's, names the file.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include "app/core/configuration.h"
 #include "app/system/configurationfile.h"
 #include "support/tempfolder.h"
+#include "tests/common/unprivileged.h"
 
 namespace fs = std::filesystem;
 
@@ -73,6 +75,37 @@ TEST(ConfigurationFile, PasswordsOnlyInAFileNoOtherUserMayRead) {
             blank + ": holds SNMPv3 passwords but other users may read it (mode 0644); run: chmod 600 '" + blank + "'");
 }
 
+// How the file is kept is told before what is wrong in it: a file others may read that gives a
+// password is refused for that, whatever line is wrong.
+TEST(ConfigurationFile, ItsModeIsCheckedBeforeItsLines) {
+  TTempFolder folder;
+  const std::string path = folder / "dovrane.conf";
+  WriteFile(path, "[user ops]\nauth = sha1\nauth-password = Zq8#Wv3!Kp7%Yx\nbogus line\n", 0644);
+  EXPECT_EQ(LoadError(path),
+            path + ": holds SNMPv3 passwords but other users may read it (mode 0644); run: chmod 600 " + path);
+  WriteFile(path, "[user ops]\nbogus line\nPriv-Password = Zq8#Wv3!Kp7%Yx\n", 0604);
+  EXPECT_NE(LoadError(path).find("holds SNMPv3 passwords"), std::string::npos);
+  WriteFile(path, "[user ops]\nbogus line\n", 0644);  // no password: the line is what is wrong
+  EXPECT_EQ(LoadError(path), path + ":2: expected \"key = value\"");
+}
+
+// Only a file of the program's user or of root is read: another user's could set which traps are
+// accepted, and with whose passwords.
+TEST(ConfigurationFile, AFileOfAnotherUserIsRefused) {
+  TTempFolder folder;
+  const std::string path = folder / "dovrane.conf";
+  WriteFile(path, kWithoutPasswords, 0644);
+  if (geteuid() == 0) {
+    ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+    EXPECT_EQ(LoadError(path),
+              path + ": owned by another user (uid 65534); it is read only when it is this user's or root's");
+  }
+  // Root's file, read by another user, is taken: the system's configuration is root's.
+  WriteFile(path, kWithoutPasswords, 0644);
+  fs::permissions(folder.Path(), fs::perms::all);
+  EXPECT_EQ(AsUnprivileged([&] { return LoadError(path); }), "loaded");
+}
+
 TEST(ConfigurationFile, EveryFailureNamesTheFile) {
   TTempFolder folder;
   const std::string missing = folder / "missing.conf";
@@ -88,8 +121,7 @@ TEST(ConfigurationFile, EveryFailureNamesTheFile) {
   WriteFile(faulty, "[notifications]\naccept = v4\n", 0644);
   EXPECT_EQ(LoadError(faulty).rfind(faulty + ":2: ", 0), 0u) << LoadError(faulty);
 
-  // The text's faults come before the file's mode: a file refused for its mode is a whole one.
-  WriteFile(faulty, kWithPasswords + "priv = aes\n", 0644);
+  WriteFile(faulty, kWithPasswords + "priv = aes\n", 0600);
   EXPECT_EQ(LoadError(faulty), faulty + ":6: priv without priv-password");
 }
 

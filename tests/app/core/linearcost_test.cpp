@@ -10,11 +10,13 @@
 #include <cstdlib>
 #include <new>
 
-#include "app/console/console.h"
+#include "app/console/terminaltext.h"
+#include "app/core/logoutput.h"
+#include "app/core/paneoutput.h"
 #include "app/core/pollcycle.h"
 #include "app/core/trapjson.h"
 #include "app/system/logplace.h"
-#include "snmp/snmpsend.h"
+#include "snmp/traplistener.h"
 #include "support/awaitingreceiver.h"
 #include "support/loopback_sender.h"
 #include "support/tempfolder.h"
@@ -73,19 +75,27 @@ struct TCost {
   uint64_t Shown = 0;
 };
 
+// The console's text and JSON of each trap, made and counted.
+class TPrinted : public TTrapOutput {
+ public:
+  explicit TPrinted(size_t& Printed) : FPrinted(Printed) {}
+  void Write(const TShownTrap& Shown) override {
+    FPrinted += FormatEntryForConsole(Shown.Entry.Text()).size() + TrapJson(Shown.Trap).size();
+  }
+
+ private:
+  size_t& FPrinted;
+};
+
 // The program's own parts over a real loopback socket, logging, with the console's text and JSON
 // made for each trap shown.
 class TCycleUnderTest {
  public:
   TCycleUnderTest() {
-    Snmp.IPInterface = "127.0.0.1";
-    Snmp.TargetPort = "0";
-    Snmp.Timeout = 1;
-    Snmp.ReceiveTrap();  // binds
-    Cycle.OnTrapShown = [this](const TShownTrap& shown) {
-      Printed += FormatEntryForConsole(shown.Entry.Text()).size();
-      Printed += TrapJson(shown).size();
-    };
+    Snmp.Receive(0);  // binds
+    Outputs.Add<TPaneOutput>(Lines);
+    Outputs.Add<TLogOutput>(Queue, LogFile, [] { return true; });
+    Outputs.Add<TPrinted>(Printed);
   }
 
   // What the cycles that take these datagrams, one a cycle, cost together.
@@ -93,7 +103,7 @@ class TCycleUnderTest {
     const uint64_t shownBefore = Cycle.ShownCount();
     tAllocations = {true, 0, 0, 0};
     for (const std::string& datagram : datagrams) {
-      EXPECT_TRUE(Sender.Send(Snmp.Sock().GetLocalSinPort(), datagram));
+      EXPECT_TRUE(Sender.Send(Snmp.Socket().LocalPort(), datagram));
       Receiver.Expect(1);
       Cycle.Run();
     }
@@ -104,14 +114,16 @@ class TCycleUnderTest {
 
  private:
   TTempFolder Folder;
-  TSNMPSend Snmp;
+  TTrapListener Snmp{"127.0.0.1", 0};
   TAwaitingReceiver Receiver{Snmp};
   TPaneLines Lines;
   TIdleTimer Timer;
   TLogQueue Queue;
   TTrapLogFile LogFile{TrapLogPathIn(Folder.Path().string())};
   TSystemClock Clock;
-  TPollCycle Cycle{Receiver, Lines, Timer, Queue, LogFile, Clock, [] { return true; }};
+  TTrapCatalogue Catalogue;
+  TTrapOutputs Outputs;
+  TPollCycle Cycle{Receiver, Catalogue, Outputs, Timer, Clock};
   TLoopbackSender Sender;
   size_t Printed = 0;
 };

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "snmp/snmprec.h"
+#include "support/trap_builder.h"
 
 namespace {
 
@@ -20,9 +22,30 @@ struct TBinding {
   int32_t Tag;
 };
 
+// The BER content octets of a value written as the decoder's text: a number, a dotted identifier
+// or address, or octets as they are.
+std::string Content(const TBinding& b) {
+  const auto contentOf = [](const std::string& item) { return item.substr(2); };  // short items only
+  switch (b.Tag) {
+    case Integer:
+    case TimeTicks:
+      return contentOf(trap_builder::Integer(std::stoi(b.Value)));
+    case ObjectId:
+      return contentOf(trap_builder::Oid(b.Value));
+    case IpAddress: {
+      std::string octets;
+      std::istringstream dotted(b.Value);
+      for (std::string part; std::getline(dotted, part, '.');) octets += static_cast<char>(std::stoi(part));
+      return octets;
+    }
+    default:
+      return b.Value;
+  }
+}
+
 TSNMPMibList Bindings(const std::vector<TBinding>& List) {
   TSNMPRec record;
-  for (const TBinding& b : List) record.AddBinding(b.Oid, b.Value, b.Tag);
+  for (const TBinding& b : List) record.AddBinding(b.Oid, b.Tag, Content(b));
   return record.BindingList;
 }
 

@@ -5,6 +5,8 @@
 
 #include "app/core/bindingtext.h"
 #include "app/core/datetimetext.h"
+#include "app/core/pollcycle.h"
+#include "app/core/trap.h"
 #include "app/core/trapcatalogue.h"
 #include "app/core/traplog.h"
 #include "app/system/localtime.h"
@@ -18,16 +20,21 @@ struct TDescribeTrapCase {
   const char* Expected;
 };
 
-// The columns joined by TABs, as the entry shows them.
+// The columns after the host on line 1 of the entry of a trap the catalogue names.
 std::string ColumnsText(const TDescribeTrapCase& c) {
-  std::string text;
-  for (const std::string& column : DescribeTrapColumns(c.Enterprise, c.Generic, c.Specific))
-    text += (text.empty() ? "" : "\t") + column;
-  return text;
+  TTrap trap;
+  trap.Enterprise = c.Enterprise;
+  trap.Generic = c.Generic;
+  trap.Specific = c.Specific;
+  TTrapCatalogue().NameTrap(trap);
+  const std::string prefix = "date\tTrap! \t\t";  // the host is empty
+  const std::string text = BuildEntry(trap, "date").Text();
+  EXPECT_TRUE(text.starts_with(prefix)) << text;
+  return text.substr(prefix.size());
 }
 
 // Enterprise-specific traps (generic 6): the catalogue's names by code or suffix.
-TEST(DescribeTrapColumns, CatalogueFormsAndUnknownTraps) {
+TEST(TrapCatalogue, CatalogueFormsAndUnknownTraps) {
   const TDescribeTrapCase cases[] = {
       {"1.3.6.1.4.1.8743.1.3", 6, 2, "Velmora\tPowerfail"},
       {"1.3.6.1.4.1.8743.1.3", 6, 1, "Velmora\tRunning"},
@@ -61,7 +68,7 @@ TEST(DescribeTrapColumns, CatalogueFormsAndUnknownTraps) {
 // Generic traps 0 to 5 take RFC 1157's names in place of the catalogue's name or code, whatever the
 // specific-trap code; the family columns stay the enterprise's. Codes outside 0 to 6 are taken as
 // enterprise-specific.
-TEST(DescribeTrapColumns, GenericTrapsAreNamedBesideTheEnterprisesFamily) {
+TEST(TrapCatalogue, GenericTrapsAreNamedBesideTheEnterprisesFamily) {
   const TDescribeTrapCase cases[] = {
       {"1.3.6.1.4.1.8743.1.3", 0, 2, "Velmora\tcoldStart"},
       {"1.3.6.1.4.1.8743.1.2", 1, 6, "Castrel\twarmStart"},
@@ -77,6 +84,28 @@ TEST(DescribeTrapColumns, GenericTrapsAreNamedBesideTheEnterprisesFamily) {
       {"1.3.6.1.4.1.8743.2", -2147483647 - 1, 7, "OID:1.3.6.1.4.1.8743.2 \tSpecific:7"},
   };
   for (const auto& c : cases) EXPECT_EQ(ColumnsText(c), c.Expected) << c.Enterprise << " / " << c.Generic;
+}
+
+// The second column says what the trap came in: an InformRequest as "Inform", in the log too; an
+// SNMPv1 trap and an SNMPv2-Trap keep "Trap! " as it always was.
+TEST(BuildEntry, SaysInformForAnInformAndTrapForTheRest) {
+  const std::pair<TPduKind, const char*> cases[] = {
+      {TPduKind::Trap, "d\tTrap! \t10.0.0.5\tVelmora\tPowerfail"},
+      {TPduKind::SnmpV2Trap, "d\tTrap! \t10.0.0.5\tVelmora\tPowerfail"},
+      {TPduKind::Inform, "d\tInform\t10.0.0.5\tVelmora\tPowerfail"},
+  };
+  for (const auto& [pdu, expected] : cases) {
+    TTrap trap;
+    trap.Sender = trap.Agent = "10.0.0.5";
+    trap.Enterprise = "1.3.6.1.4.1.8743.1.3";
+    trap.Generic = 6;
+    trap.Specific = 2;
+    trap.Pdu = pdu;
+    TTrapCatalogue().NameTrap(trap);
+    const TDisplayEntry entry = BuildEntry(trap, "d");
+    EXPECT_EQ(entry.Text(), expected);
+    EXPECT_EQ(QuoteForLog(entry).substr(0, 12), pdu == TPduKind::Inform ? "\"d\",\"Inform\"" : "\"d\",\"Trap!\",");
+  }
 }
 
 TEST(FormatUpTime, HoursMinutesSecondsAndDays) {
@@ -97,24 +126,35 @@ TEST(FormatUpTime, HoursMinutesSecondsAndDays) {
   for (const auto& [ticks, expected] : cases) EXPECT_EQ(FormatUpTime(ticks), expected) << ticks;
 }
 
-TEST(ShownValueText, UnsignedTypesShowTheirUnsignedValue) {
+// The decoder's text of each value, but the unsigned types unsigned, and nothing for a value that
+// did not lie within its message.
+TEST(BindingValueText, DecoderTextsWithTheUnsignedTypesUnsigned) {
+  using namespace std::string_literals;
   const struct {
-    const char* Value;
     int32_t Tag;
+    std::string Octets;
+    bool Whole;
     const char* Shown;
   } cases[] = {
-      {"-294967296", 0x41, "4000000000"},  // Counter32
-      {"-294967296", 0x42, "4000000000"},  // Gauge32
-      {"-1", 0x43, "4294967295"},          // TimeTicks
-      {"-2147483648", 0x42, "2147483648"},
-      {"42", 0x42, "42"},
-      {"-5", 0x02, "-5"},        // INTEGER is signed
-      {"-5", 0x04, "-5"},        // a device's text is shown as it came
-      {"-0x10", 0x41, "-0x10"},  // only the decoder's own number texts are turned
-      {"-", 0x41, "-"},
+      {0x41, "\xEE\x6B\x28\x00"s, true, "4000000000"},  // Counter32
+      {0x42, "\xEE\x6B\x28\x00"s, true, "4000000000"},  // Gauge32
+      {0x43, "\xFF\xFF\xFF\xFF"s, true, "4294967295"},  // TimeTicks
+      {0x42, "\x00\x80\x00\x00\x00"s, true, "2147483648"},
+      {0x42, "\x2A"s, true, "42"},
+      {0x42, ""s, true, "0"},
+      {0x42, ""s, false, ""},
+      {0x02, "\xFB"s, true, "-5"},                 // INTEGER is signed
+      {0x02, "\x01\x00\x00\x00\x05"s, true, "5"},  // the low 32 bits of a longer one
+      {0x04, "-5"s, true, "-5"},                   // a device's text is shown as it came
+      {0x06, "\x2B\x06\x01"s, true, "1.3.6.1"},
+      {0x40, "\x0A\x00\x00\x06"s, true, "10.0.0.6"},
+      {0x05, ""s, true, ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(ShownValueText(c.Value, c.Tag), c.Shown) << c.Value << " " << c.Tag;
-  EXPECT_EQ(DescribeBinding("1.3.6.1.4.1.8743.1.3.2.6", ShownValueText("-294967296", 0x42), 0x42),
+  for (const auto& c : cases)
+    EXPECT_EQ(BindingValueText({"1.3.6", c.Tag, c.Octets, c.Whole, {}, {}}), c.Shown)
+        << c.Tag << " " << c.Octets.size();
+  EXPECT_EQ(DescribeBinding("1.3.6.1.4.1.8743.1.3.2.6", BindingValueText({"", 0x42, "\xEE\x6B\x28\x00"s, true, {}, {}}),
+                            0x42),
             "Memory: 4000000000%");
 }
 

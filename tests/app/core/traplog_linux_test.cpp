@@ -4,6 +4,7 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -56,6 +57,39 @@ TEST(TrapLogFile, FailureCarriesTheSystemsCodeAndReason) {
   }
 }
 
+// Only a regular file is appended to: a link is not followed (another user may have planted it in a
+// shared folder; its target keeps what it had), and a FIFO or a device is refused at once,
+// so that records are neither lost into it nor held up by a FIFO nobody reads.
+TEST(TrapLogFile, OnlyARegularFileIsAppendedTo) {
+  TTempFolder folder;
+  std::ofstream(folder / "target") << "precious\n";
+  fs::create_symlink(folder / "target", folder / "link.log");
+  fs::create_symlink(folder / "nowhere", folder / "dangling.log");
+  ASSERT_EQ(mkfifo((folder / "fifo.log").c_str(), 0600), 0);
+  const struct {
+    std::string Path;
+    std::string Reason;
+  } cases[] = {
+      {folder / "link.log", "it is a symbolic link"},
+      {folder / "dangling.log", "it is a symbolic link"},
+      {folder / "fifo.log", "it is a FIFO, not a regular file"},
+      {"/dev/null", "it is a device, not a regular file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Path);
+    const size_t descriptors = OpenDescriptors();
+    TLogQueue queue{"\"one\""};
+    const auto error = FlushError(TTrapLogFile(c.Path), queue);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(std::string(error->what()), "Cannot open " + c.Path + " for appending: " + c.Reason);
+    EXPECT_EQ(queue.Count(), 1u);
+    EXPECT_EQ(OpenDescriptors(), descriptors);
+  }
+  std::ifstream target(folder / "target");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(target), {}), "precious\n");
+  EXPECT_FALSE(fs::exists(folder / "nowhere"));
+}
+
 // A file size limit makes the write fail midway through the third record: the records written
 // leave the queue, the failing one and those after it stay, and the file keeps no part of the
 // third. Once the limit is gone the rest is written, each record once. Runs in a child so that
@@ -74,11 +108,11 @@ TEST(TrapLogFile, WriteCutShortLeavesOnlyWholeRecordsAndWritesTheRestOnceItCan) 
     TLogQueue queue{record + "1", record + "2", record + "3", record + "4"};
     const auto error = FlushError(log, queue);
     if (!error || error->ErrorCode() != EFBIG) _exit(10);
-    if (queue.size() != 2 || queue.front() != record + "3" || ReadFile(log.Path()) != whole) _exit(11);
+    if (queue.Count() != 2 || queue.Front() != record + "3" || ReadFile(log.Path()) != whole) _exit(11);
     limit.rlim_cur = RLIM_INFINITY;
     setrlimit(RLIMIT_FSIZE, &limit);
     log.FlushLogQueue(queue);
-    _exit(queue.empty() ? 0 : 12);
+    _exit(queue.Empty() ? 0 : 12);
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -118,7 +152,7 @@ TEST_F(FullDisk, RecordsWaitWholeWhileTheDiskIsFullAndAreWrittenOnceWhenRoomRetu
     for (int i = from; i < to; ++i) {
       std::string record = "\"" + std::to_string(i) + "\",\"" + std::string(300, 'r') + "\"";
       expected += record + "\r\n";
-      queue.push_back(std::move(record));
+      queue.Push(std::move(record));
     }
   };
   queueRecords(0, 10);
@@ -137,7 +171,7 @@ TEST_F(FullDisk, RecordsWaitWholeWhileTheDiskIsFullAndAreWrittenOnceWhenRoomRetu
   EXPECT_GE(ReadFile(log.Path()).size(), wholeSize);
   fs::remove(Folder / "filler");
   log.FlushLogQueue(queue);
-  EXPECT_TRUE(queue.empty());
+  EXPECT_TRUE(queue.Empty());
   EXPECT_EQ(ReadFile(log.Path()), expected);
 }
 

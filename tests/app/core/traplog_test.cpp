@@ -119,7 +119,7 @@ TEST(TrapLogFile, CreatesWhenMissingThenAppendsWithCrLf) {
   EXPECT_EQ(log.Path(), folder / "traps.log");
   TLogQueue queue{"\"a\",\"1\"", "\"b\""};
   log.FlushLogQueue(queue);
-  EXPECT_TRUE(queue.empty());
+  EXPECT_TRUE(queue.Empty());
   queue = {"\"c\xe9\x01\""};
   log.FlushLogQueue(queue);
   EXPECT_EQ(ReadFile(log.Path()), "\"a\",\"1\"\r\n\"b\"\r\n\"c\xe9\x01\"\r\n");
@@ -148,7 +148,7 @@ TEST(TrapLogFile, FolderThatCannotBeMadeKeepsRecordsUntilItCan) {
 
   fs::remove(folder / "plain");
   log.FlushLogQueue(queue);
-  EXPECT_TRUE(queue.empty());
+  EXPECT_TRUE(queue.Empty());
   EXPECT_EQ(ReadFile(log.Path()), "\"one\"\r\n\"two\"\r\n");
 }
 
@@ -161,7 +161,7 @@ TEST(TrapLogFile, ExistingFileThatRefusesAppendingIsReportedNotRecreated) {
   const auto error = FlushError(log, queue);
   ASSERT_TRUE(error);
   EXPECT_NE(std::string(error->what()).find("appending"), std::string::npos) << error->what();
-  EXPECT_EQ(queue.size(), 1u);
+  EXPECT_EQ(queue.Count(), 1u);
   EXPECT_EQ(ReadFile((folder.Path() / "traps.log" / "earlier").string()), "kept");
 }
 

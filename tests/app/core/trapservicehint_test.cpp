@@ -5,7 +5,6 @@
 #include <string>
 
 #include "app/core/trapservicehint.h"
-#include "snmp/socketerrors.h"
 
 namespace {
 
@@ -14,8 +13,8 @@ constexpr const char* kHint =
     "administrator, or set its start type to Manual in Services)";
 
 struct THintCase {
-  const char* Port;
-  int BindError;
+  uint16_t Port;
+  TSocketError BindError;
   bool Running;
   bool Asked;  // whether the service's state is asked for
   bool Hinted;
@@ -23,15 +22,15 @@ struct THintCase {
 
 TEST(TrapServiceHint, OnlyARefusedBindOfPort162WhileTheServiceRuns) {
   const THintCase cases[] = {
-      {"162", WSAEADDRINUSE, true, true, true},
-      {"162", WSAEACCES, true, true, true},
-      {"162", WSAEADDRINUSE, false, true, false},
-      {"162", WSAEACCES, false, true, false},
+      {162, TSocketError::AddressInUse, true, true, true},
+      {162, TSocketError::PermissionDenied, true, true, true},
+      {162, TSocketError::AddressInUse, false, true, false},
+      {162, TSocketError::PermissionDenied, false, true, false},
       // Other failures, and other ports, are not the service's doing: it is not asked.
-      {"162", WSAEADDRNOTAVAIL, true, false, false},
-      {"162", WSAEINVAL, true, false, false},
-      {"10162", WSAEADDRINUSE, true, false, false},
-      {"1162", WSAEACCES, true, false, false},
+      {162, TSocketError::AddressNotAvailable, true, false, false},
+      {162, TSocketError::Other, true, false, false},
+      {10162, TSocketError::AddressInUse, true, false, false},
+      {1162, TSocketError::PermissionDenied, true, false, false},
   };
   for (const THintCase& c : cases) {
     int asked = 0;
@@ -39,7 +38,7 @@ TEST(TrapServiceHint, OnlyARefusedBindOfPort162WhileTheServiceRuns) {
       ++asked;
       return c.Running;
     });
-    SCOPED_TRACE(std::string("port ") + c.Port + ", error " + std::to_string(c.BindError));
+    SCOPED_TRACE("port " + std::to_string(c.Port) + ", error " + std::to_string(static_cast<int>(c.BindError)));
     EXPECT_EQ(asked, c.Asked ? 1 : 0);
     EXPECT_EQ(hint, c.Hinted ? kHint : "");
   }

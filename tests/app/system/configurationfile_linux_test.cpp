@@ -59,7 +59,9 @@ TEST(ConfigurationPath, ExplicitElseTheFirstPlaceWhereSomethingIs) {
   EXPECT_EQ(ConfigurationPath("", places), user);
 }
 
-TEST(ConfigurationPath, AFileInAFolderTheUserMayNotSearchIsStillTheOne) {
+// A place in a folder the user may not search (HOME=/root for another user) holds no file of the
+// user's: it is passed over, told once, and the next place is taken.
+TEST(ConfigurationPath, APlaceTheUserMayNotLookAtIsPassedOverAndTold) {
   TTempFolder folder;
   fs::permissions(folder.Path(), fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
   const std::string user = folder / "user/dovrane.conf";
@@ -71,7 +73,16 @@ TEST(ConfigurationPath, AFileInAFolderTheUserMayNotSearchIsStillTheOne) {
   fs::permissions(folder / "etc", fs::perms::all);
   fs::permissions(system, fs::perms::all);
   fs::permissions(folder / "user", fs::perms::none);
-  EXPECT_EQ(AsUnprivileged([&] { return ConfigurationPath("", {user, system}).value_or("none"); }), user);
+  EXPECT_EQ(AsUnprivileged([&] {
+              std::string told;
+              const std::string path = ConfigurationPath("", {user, system}, [&](const std::string& line) {
+                                         told += line + "\n";
+                                       }).value_or("none");
+              return path + "\n" + told;
+            }),
+            system + "\n" + user + ": cannot be looked at (Permission denied), so it is passed over\n");
+  // Named outright, it is refused for what it is.
+  EXPECT_EQ(AsUnprivileged([&] { return ConfigurationPath(user, {system}).value_or("none"); }), user);
   EXPECT_EQ(AsUnprivileged([&] { return ReadError(user); }), user + ": cannot be opened: Permission denied");
   fs::permissions(folder / "user", fs::perms::owner_all);
 }

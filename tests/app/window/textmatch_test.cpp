@@ -30,9 +30,12 @@ TEST(TextMatch, CaseIsIgnoredForAsciiAndTheCodePagesLettersUnlessAsked) {
       {u"a\u241bb", false,
        "a\x1B"
        "b",
-       0},                                               // the picture of ESC stands for ESC
-      {u"\u2421", false, "x\x7F", 1},                    // and that of DEL for DEL
-      {u"\u4e2d", false, "\xE4\xB8\xAD", std::nullopt},  // no line can hold a character the code page lacks
+       0},                                                   // the picture of ESC stands for ESC
+      {u"\u2421", false, "x\x7F", 1},                        // and that of DEL for DEL
+      {u"\u4e2d", false, "x\xE4\xB8\xAD", 1},                // a character the code page lacks, in a UTF-8 line
+      {u"\u4e2d", false, "\xE4\xB8\xAD\x80", std::nullopt},  // and in no code page 1252 line
+      {u"\u00fcNI", false, "\xC3\x9Cni \xC3\xBC", 0},        // UTF-8 lines fold the same letters
+      {u"\u00fc", true, "\xC3\x9Cni \xC3\xBC", 5},
       {u"", false, "anything", std::nullopt},
       {u"long needle", false, "short", std::nullopt},
   };
@@ -63,7 +66,7 @@ TEST(FindInPane, StepsThroughEveryMatchInTurnAndGoesRoundTheEnd) {
     const auto found = FindInPane(lines, match, from, true);
     ASSERT_TRUE(found);
     forward.push_back(*found);
-    from = {found->Line, found->Column + match.Length()};
+    from = {found->Line, found->Column + match.LengthIn(lines.Strings(found->Line))};
   }
   EXPECT_EQ(forward, (std::vector<TPanePlace>{{0, 4}, {2, 0}, {2, 9}, {0, 4}}));
   // Backward from the start of each.
