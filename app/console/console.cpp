@@ -5,6 +5,7 @@
 #include <exception>
 #include <optional>
 
+#include "app/console/historycommand.h"
 #include "app/console/jsonoutput.h"
 #include "app/console/standardoutput.h"
 #include "app/console/terminaltext.h"
@@ -69,6 +70,8 @@ int RunConsole(const TRunOptions& Options, const TPollingSettings& Settings) {
     polling.Outputs().Add<TJsonOutput>(output);
   else
     polling.Outputs().Add<TTextOutput>(output);
+  polling.AddHistory();
+  if (THistoryOutput* history = polling.History()) history->OnNotice = [](const std::string& text) { Say(text); };
   polling.Log().OnNotice = [](const std::string& text) { Say(text); };
   TAcceptHints acceptHints(Settings.Accepted, Settings.ConfigurationFile);
   TIgnoredReporter ignoredReporter;
@@ -150,6 +153,8 @@ int ConsoleMain(const TCommandLine& CommandLine) {
         Say(e.what());
         return 2;
       }
+    case TCommandAction::ShowHistory:
+      return ShowHistory(HistoryPath(CommandLine.Options), CommandLine.History, Say);
     case TCommandAction::BadUsage:
       // One line that says what is wrong: the usage would bury it.
       Say(CommandLine.Error + "; try dovrane --help");

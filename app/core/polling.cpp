@@ -60,7 +60,13 @@ TPolling::TPolling(const TPollingSettings& Settings, TPaneLines& Lines, TCycleTi
       FLogFile(Settings.LogFile),
       FCatalogue(Settings.Enterprises, Settings.Mibs),
       FLog(AddPaneAndLog(FOutputs, Lines, FLogQueue, FLogFile, std::move(LogToFile))),
+      FHistoryFile(Settings.HistoryFile),
+      FHistoryRetention(Settings.HistoryRetention),
       FCycle(FReceiver, FCatalogue, FOutputs, Timer, FClock) {}
+
+void TPolling::AddHistory() {
+  if (!FHistory && !FHistoryFile.empty()) FHistory = &FOutputs.Add<THistoryOutput>(FHistoryFile, FHistoryRetention);
+}
 
 std::string TPolling::PortState() const {
   std::vector<std::string> bound, opening, failed;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/core/clock.h"
+#include "app/core/historyoutput.h"
 #include "app/core/logoutput.h"
 #include "app/core/panelines.h"
 #include "app/core/pollcycle.h"
@@ -35,6 +36,8 @@ struct TPollingSettings {
   TAnswering Answering;
   TEnterpriseSelection Enterprises;      // whose traps are shown ([notifications] enterprises)
   std::shared_ptr<const TMibTree> Mibs;  // the MIB modules loaded; none: those built into the program
+  std::string HistoryFile;               // the history store (--history-file, or the state folder's); empty: none
+  THistoryRetention HistoryRetention;    // [history] keep and max-size
 };
 
 class TPolling {
@@ -51,6 +54,12 @@ class TPolling {
   const TPollCycle& Cycle() const { return FCycle; }
   // The outputs every trap shown goes to; a front end adds its own after the pane and the log.
   TTrapOutputs& Outputs() { return FOutputs; }
+  // Adds the history store, where the settings name one, as the last output: a front end calls it
+  // once it has added its own, so that a trap is kept in the history only once it was shown.
+  void AddHistory();
+  // The history output once added; none without a history file.
+  THistoryOutput* History() { return FHistory; }
+  const THistoryOutput* History() const { return FHistory; }
   TLogOutput& Log() { return FLog; }
   const TLogOutput& Log() const { return FLog; }
   TLogQueue& LogQueue() { return FLogQueue; }
@@ -95,6 +104,9 @@ class TPolling {
   TTrapCatalogue FCatalogue;
   TTrapOutputs FOutputs;
   TLogOutput& FLog;
+  std::string FHistoryFile;
+  THistoryRetention FHistoryRetention;
+  THistoryOutput* FHistory = nullptr;
   TSystemClock FClock;
   TPollCycle FCycle;
 };

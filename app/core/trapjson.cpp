@@ -62,8 +62,9 @@ std::string IsoTime(const std::tm& time) {
   return text;
 }
 
-// The version field as SNMP names its versions.
-std::string VersionText(int32_t version) {
+}  // namespace
+
+std::string SnmpVersionText(int32_t version) {
   switch (version) {
     case 0:
       return "1";
@@ -74,7 +75,6 @@ std::string VersionText(int32_t version) {
   }
 }
 
-// The PDU the trap came in.
 const char* PduText(TPduKind Pdu) {
   switch (Pdu) {
     case TPduKind::SnmpV2Trap:
@@ -87,14 +87,12 @@ const char* PduText(TPduKind Pdu) {
   return "trap";
 }
 
-}  // namespace
-
 std::string TrapJson(const TTrap& Trap) {
   std::string json = "{\"time\":\"" + IsoTime(Trap.Time) + "\",\"agent\":";
   AppendString(json, Trap.Agent);
   json += ",\"sender\":";
   AppendString(json, Trap.Sender);
-  json += ",\"version\":\"" + VersionText(Trap.Version) + "\",\"pdu\":\"" + PduText(Trap.Pdu) + "\",\"family\":";
+  json += ",\"version\":\"" + SnmpVersionText(Trap.Version) + "\",\"pdu\":\"" + PduText(Trap.Pdu) + "\",\"family\":";
   AppendName(json, Trap.Family);
   json += ",\"trap\":";
   AppendName(json, Trap.Name);

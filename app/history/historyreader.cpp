@@ -81,7 +81,7 @@ class THistoryReader::TStore {
     if (!Filter.Grep.empty()) {
       const std::string octets = parameter(), utf8 = parameter();
       sql += " AND (history_contains(entry, " + octets + ") OR history_contains(family, " + octets +
-             ") OR history_contains(name, " + octets + ") OR history_contains(bindings, " + utf8 + "))";
+             ") OR history_contains(name, " + octets + ") OR history_contains(json, " + utf8 + "))";
     }
     // The newest Limit rows are taken from the newest end, whatever order they are given in.
     const bool fromNewest = Filter.Limit > 0 || Filter.NewestFirst;

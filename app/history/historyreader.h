@@ -17,7 +17,7 @@ struct THistoryFilter {
   std::optional<int64_t> SinceUs;  // received at or after (UTC microseconds since 1970)
   std::optional<int64_t> UntilUs;  // received before
   std::string Sender;              // the sender's address exactly; empty: any
-  // A part of the entry text, family, trap name or bindings JSON, letters in either case (ASCII
+  // A part of the entry text, family, trap name or JSON, letters in either case (ASCII
   // only), given in code page 1252 like the entry; empty: any.
   std::string Grep;
   size_t Limit = 0;          // only the newest Limit rows that match; 0: all

@@ -18,9 +18,9 @@ struct THistoryRow {
   std::string Family;    // may be empty
   std::string TrapName;  // may be empty
   uint32_t UptimeTicks = 0;
-  std::string BindingsJson;  // the bindings as one JSON text, made by the caller
-  std::string EntryText;     // the entry as shown: code page 1252 octets, any octet
-  std::string Severity;      // may be empty
+  std::string Json;       // the trap as one line of JSON, as the console prints it with --json
+  std::string EntryText;  // the entry as shown: code page 1252 octets, any octet
+  std::string Severity;   // may be empty
   bool operator==(const THistoryRow&) const = default;
 };
 

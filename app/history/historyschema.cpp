@@ -27,7 +27,7 @@ const char* const Steps[] = {
     " family TEXT NOT NULL,"
     " name TEXT NOT NULL,"
     " uptime INTEGER NOT NULL,"
-    " bindings TEXT NOT NULL,"
+    " json TEXT NOT NULL,"
     " entry BLOB NOT NULL,"
     " severity TEXT NOT NULL"
     ") STRICT;"
@@ -40,7 +40,7 @@ static_assert(std::size(Steps) == HistoryLayout);
 
 const char* const HistoryRowColumns =
     "received_us, utc_offset_min, sender, agent, version, pdu, enterprise, generic, specific, family, name, uptime, "
-    "bindings, entry, severity";
+    "json, entry, severity";
 
 THistoryContent HistoryContentOf(const TSqliteConnection& Connection, const std::string& Path) {
   const int64_t application = Connection.Integer("PRAGMA application_id");
@@ -89,7 +89,7 @@ void BindRow(TSqliteRun& Run, const THistoryRow& Row) {
       .BindText(10, Row.Family)
       .BindText(11, Row.TrapName)
       .Bind(12, Row.UptimeTicks)
-      .BindText(13, Row.BindingsJson)
+      .BindText(13, Row.Json)
       .BindBlob(14, Row.EntryText)
       .BindText(15, Row.Severity);
 }
@@ -110,7 +110,7 @@ THistoryRecord ReadRecord(const TSqliteRun& Run) {
   row.Family = Run.Octets(10);
   row.TrapName = Run.Octets(11);
   row.UptimeTicks = static_cast<uint32_t>(Run.Integer(12));
-  row.BindingsJson = Run.Octets(13);
+  row.Json = Run.Octets(13);
   row.EntryText = Run.Octets(14);
   row.Severity = Run.Octets(15);
   return record;

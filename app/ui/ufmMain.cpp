@@ -99,6 +99,7 @@ TfmMain::TfmMain(TMainWindowSettings Settings, QWidget* parent) : QMainWindow(pa
   Polling().Log().OnNotice = [this](const std::string& text) {
     statusBar()->showMessage(QString::fromStdString(text), LogNoticeMs);
   };
+  if (THistoryOutput* history = Polling().History()) history->OnNotice = Polling().Log().OnNotice;
   connect(Timer1, &QTimer::timeout, this, [this] { RunHandler([this] { Timer1Timer(); }); });
   // A signal ends the program without closing the window: its place is kept then too.
   connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] { Remember(); });

@@ -19,6 +19,7 @@ TWindowModel::TWindowModel(const TMainWindowSettings& Settings, TPaneLines& View
       FPolling(Settings, FAll, Timer, [this] { return FLogToFile; }),
       FView(View) {
   FPolling.Cycle().SetReceiveBudget(WindowReceiveBudget);
+  FPolling.AddHistory();
 }
 
 void TWindowModel::RunCycle() {

@@ -29,7 +29,7 @@ inline THistoryRow NumberedRow(int64_t Number, int64_t ReceivedUs = kDecember18U
   row.Family = "Velmora";
   row.TrapName = "Powerfail";
   row.UptimeTicks = 9'318'400;
-  row.BindingsJson = R"([{"oid":"1.3.6.1.2.1.1.5.0","tag":4,"value":"velmora-ups-07"}])";
+  row.Json = R"([{"oid":"1.3.6.1.2.1.1.5.0","tag":4,"value":"velmora-ups-07"}])";
   row.EntryText = Entry.empty() ? "trap " + std::to_string(Number) : std::move(Entry);
   return row;
 }

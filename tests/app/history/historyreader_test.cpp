@@ -53,7 +53,7 @@ class HistoryQuery : public testing::Test {
       row.Sender = r.Sender;
       row.Family = r.Family;
       row.TrapName = r.Name;
-      row.BindingsJson = r.Bindings;
+      row.Json = r.Bindings;
       written.push_back(row);
     }
     TTestWriter writer(Path);
@@ -93,8 +93,8 @@ TEST_F(HistoryQuery, FiltersTogether) {
       {"grep past a NUL", [&](THistoryFilter& f) { f.Grep = "mains"; }, {3}},
       {"grep in the family", [&](THistoryFilter& f) { f.Grep = "castrel"; }, {2}},
       {"grep in the name", [&](THistoryFilter& f) { f.Grep = "temphigh"; }, {5}},
-      {"grep in the bindings", [&](THistoryFilter& f) { f.Grep = "42 c"; }, {5}},
-      {"grep of code page 1252 in entries and in the bindings' UTF-8",
+      {"grep in the JSON", [&](THistoryFilter& f) { f.Grep = "42 c"; }, {5}},
+      {"grep of code page 1252 in entries and in the JSON's UTF-8",
        [&](THistoryFilter& f) { f.Grep = "CAF\xE9"; },
        {2, 4}},
       {"grep of a character that is not a letter", [&](THistoryFilter& f) { f.Grep = "%"; }, {6}},

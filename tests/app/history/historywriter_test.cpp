@@ -44,7 +44,7 @@ TEST(HistoryWriter, EveryFieldReadsBackExactly) {
     row.UtcOffsetMinutes = -570;
     row.Generic = INT32_MIN;
     row.Specific = INT32_MAX;
-    row.BindingsJson = R"([{"value":"caf\u00e9 café \"q\" \\"}])";
+    row.Json = R"([{"value":"caf\u00e9 café \"q\" \\"}])";
     row.Sender = "[fe80::1%eth0]:50162";
     row.Version = "2c";
     row.PduKind = "inform";
