@@ -134,6 +134,10 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& Args, int64_t NowU
       if (missing || config->empty()) return Refused("--config needs a file name");
       std::error_code ignored;
       result.Options.ConfigFile = std::filesystem::absolute(*config, ignored).string();
+    } else if (const auto replay = OptionValue(Args, i, "--replay", missing)) {
+      const auto [end, error] = std::from_chars(replay->data(), replay->data() + replay->size(), result.Options.Replay);
+      if (missing || replay->empty() || error != std::errc() || end != replay->data() + replay->size())
+        return Refused("--replay takes a number of traps");
     } else if (arg == "--no-history") {
       result.Options.NoHistory = true;
     } else if (const auto file = OptionValue(Args, i, "--history-file", missing)) {
@@ -161,13 +165,15 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& Args, int64_t NowU
     return Refused("--json works with --console only");
   else if (result.Options.ShowIgnored && !console)
     return Refused("--show-ignored works with --console only");
+  else if (result.Options.Replay > 0 && !console)
+    return Refused("--replay works with --console only; the window shows what the history keeps at every start");
   else if (console)
     result.Action = TCommandAction::RunConsole;
   return result;
 }
 
 std::string UsageText() {
-  return "Usage: dovrane [--console [--json] [--show-ignored]] [--port N] [--listen ADDR]...\n"
+  return "Usage: dovrane [--console [--json] [--show-ignored] [--replay N]] [--port N] [--listen ADDR]...\n"
          "               [--config FILE] [--log] [--log-file PATH] [--history-file PATH | --no-history]\n"
          "       dovrane history [--since 2h|DATE] [--until 2h|DATE] [--sender ADDR] [--grep TEXT]\n"
          "               [--limit N] [--json] [--history-file PATH]\n"
@@ -177,6 +183,7 @@ std::string UsageText() {
          "  --console        no window: print each trap on standard output (Ctrl+C ends)\n"
          "  --json           with --console: each trap as one line of JSON\n"
          "  --show-ignored   with --console: tell of each datagram not shown on standard error\n"
+         "  --replay N       with --console: first print the newest N traps of the history\n"
          "  --port N         listen on UDP port N instead of 162\n"
          "  --listen ADDR    listen on the IPv4 or IPv6 address ADDR (0.0.0.0 for every IPv4\n"
          "                   address, :: for every IPv6 one); repeatable; by default 0.0.0.0\n"

@@ -22,6 +22,7 @@ struct TRunOptions {
   bool ShowIgnored = false;         // the console tells of every ignored datagram on standard error
   std::string HistoryFile;          // --history-file, made absolute; empty: the state folder's (DefaultHistoryPath)
   bool NoHistory = false;           // --no-history: no trap is kept in the history
+  size_t Replay = 0;                // --replay N: the console first prints the history's newest N traps
 };
 
 // What `dovrane history` asks for: the rows, and whether they are printed as JSON lines.
@@ -44,7 +45,8 @@ struct TCommandLine {
 // --console only), --port N (1..65535), --listen ADDR (an IPv4 or IPv6 literal, repeatable, each
 // once), --config FILE, --log, --log-file PATH (not empty, not a folder), --help, --version. No
 // arguments means RunWindow; the options but --json and --show-ignored also apply to the window.
-// --history-file PATH and --no-history choose the history store, or none.
+// --history-file PATH and --no-history choose the history store, or none; --replay N (with --console
+// only) prints the newest N traps it keeps first.
 // "history" as the first argument asks for ShowHistory, with its own options: --since and --until
 // (a duration back from NowUs, "2h", or a local date and time, historyarguments.h), --sender ADDR,
 // --grep TEXT (in the locale's encoding, searched as code page 1252), --limit N (1 or more), --json

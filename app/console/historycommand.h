@@ -10,4 +10,5 @@
 // Prints the rows Query asks for from the store at Path on standard output; Say tells a line on
 // standard error. Returns the exit status: 0 whether any trap matched or none, 2 when the store
 // cannot be read.
-int ShowHistory(const std::string& Path, const THistoryQuery& Query, const std::function<void(const std::string&)>& Say);
+int ShowHistory(const std::string& Path, const THistoryQuery& Query,
+                const std::function<void(const std::string&)>& Say);

@@ -4,6 +4,9 @@
 #include <utility>
 
 #include "app/core/trapjson.h"
+#include "app/history/historyerror.h"
+#include "app/history/historyfile.h"
+#include "app/history/historyreader.h"
 #include "app/system/executable.h"
 #include "app/system/localtime.h"
 #include "app/system/statefile.h"
@@ -16,14 +19,25 @@ int64_t UtcMicroseconds(const std::tm& Local) {
   using namespace std::chrono;
   const sys_days day = year{Local.tm_year + 1900} / month(static_cast<unsigned>(Local.tm_mon + 1)) /
                        static_cast<unsigned>(Local.tm_mday);
-  const int64_t seconds = int64_t{day.time_since_epoch().count()} * 86400 + Local.tm_hour * 3600 +
-                          Local.tm_min * 60 + Local.tm_sec - UtcOffsetSeconds(Local);
+  const int64_t seconds = int64_t{day.time_since_epoch().count()} * 86400 + Local.tm_hour * 3600 + Local.tm_min * 60 +
+                          Local.tm_sec - UtcOffsetSeconds(Local);
   return seconds * 1'000'000;
 }
 
 }  // namespace
 
 std::string DefaultHistoryPath() { return PathIn(StateFolder(), "history.sqlite3"); }
+
+std::vector<THistoryRecord> EarlierTraps(const std::string& Path, size_t MaxRows, size_t MaxOctets,
+                                         const std::function<void(const std::string&)>& Say) {
+  if (Path.empty() || !FileIdentity(Path)) return {};
+  try {
+    return THistoryReader(Path).Latest(MaxRows, MaxOctets);
+  } catch (const EHistoryError& error) {
+    if (Say) Say(error.what());
+    return {};
+  }
+}
 
 THistoryRow HistoryRowOf(const TShownTrap& Shown) {
   const TTrap& trap = Shown.Trap;

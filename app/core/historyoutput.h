@@ -15,6 +15,16 @@
 // The history store's place: history.sqlite3 in the user's state folder (app/system/statefile.h).
 std::string DefaultHistoryPath();
 
+// The line above the traps a front end shows again from the history at its start.
+inline constexpr char EarlierTrapsLine[] = "earlier traps from history";
+
+// The newest traps the store at Path keeps, oldest first: at most MaxRows of them, and no more
+// than MaxOctets of entry text together. What a front end shows again at its start, neither logged
+// nor kept again. None where there is no store yet; a store that cannot be read is told through
+// Say and gives none.
+std::vector<THistoryRecord> EarlierTraps(const std::string& Path, size_t MaxRows, size_t MaxOctets,
+                                         const std::function<void(const std::string&)>& Say);
+
 // The row the store keeps of a shown trap: its fields, its JSON (TrapJson) and its entry.
 THistoryRow HistoryRowOf(const TShownTrap& Shown);
 

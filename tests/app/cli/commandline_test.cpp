@@ -44,6 +44,9 @@ TEST(ParseCommandLine, OptionsAndErrors) {
       {{"--json"}, TCommandAction::BadUsage, 162, false},        // only with --console
       {{"--console", "--json", "--log-file=/tmp/x.log"}, TCommandAction::RunConsole, 162, false},
       {{"--show-ignored"}, TCommandAction::BadUsage, 162, false},  // only with --console
+      {{"--replay", "5"}, TCommandAction::BadUsage, 162, false},   // only with --console
+      {{"--console", "--replay", "5x"}, TCommandAction::BadUsage, 162, false},
+      {{"--console", "--replay=0"}, TCommandAction::RunConsole, 162, false},
       {{"--listen"}, TCommandAction::BadUsage, 162, false},
       {{"--listen", "localhost"}, TCommandAction::BadUsage, 162, false},  // names are never looked up
       {{"--listen", "::", "--listen=::"}, TCommandAction::BadUsage, 162, false},
@@ -82,6 +85,7 @@ TEST(ParseCommandLine, HistoryFileOrNone) {
             fs::current_path() / "h.sqlite3");
   EXPECT_EQ(HistoryPath(ParseCommandLine({"--console", "--no-history"}).Options), "");
   EXPECT_EQ(HistoryPath(ParseCommandLine({"--console"}).Options), DefaultHistoryPath());
+  EXPECT_EQ(ParseCommandLine({"--console", "--replay", "20"}).Options.Replay, 20u);
   for (const std::vector<std::string>& refused : std::vector<std::vector<std::string>>{
            {"--history-file"}, {"--history-file="}, {"--history-file", "/"}, {"--no-history", "--history-file=h"}})
     EXPECT_EQ(ParseCommandLine(refused).Action, TCommandAction::BadUsage) << ::testing::PrintToString(refused);

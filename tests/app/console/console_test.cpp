@@ -1445,6 +1445,39 @@ TEST_F(HistoryProgram, AStoreThatCannotBeWrittenIsToldOnceAndTrapsAreStillShown)
   EXPECT_FALSE(fs::exists(locked + "/history.sqlite3"));
 }
 
+// --replay N prints the history's newest N traps first, under a line that says where they come
+// from, then the new ones; the earlier ones are neither logged nor kept again. With --json, the
+// line goes to standard error and standard output holds JSON lines only.
+TEST_F(HistoryProgram, ReplayShowsEarlierTrapsUnderTheSeparator) {
+  const TLoopbackSender sender;
+  Start({});
+  for (const char* word : {"alpha", "bravo", "charlie"}) SendAndWait(word, sender);
+  ASSERT_TRUE(Stop()) << ReadFile(Err);
+  const std::string first = ReadFile(Out);
+  const std::string alphaEnd = "Message: alpha\n\n";
+  ASSERT_NE(first.find(alphaEnd), std::string::npos) << first;
+  const std::string bravoOn = first.substr(first.find(alphaEnd) + alphaEnd.size());  // bravo's and charlie's entries
+
+  Out = Folder / "replayed.txt";
+  Start({"--replay", "2", "--log"});
+  const std::string expected = "earlier traps from history\n\n" + bravoOn;
+  ASSERT_TRUE(WaitUntil([&] { return ReadFile(Out).size() >= expected.size(); })) << ReadFile(Out);
+  SendAndWait("delta", sender);
+  ASSERT_TRUE(Stop()) << ReadFile(Err);
+  const std::string replayed = ReadFile(Out);
+  ASSERT_TRUE(replayed.starts_with(expected)) << replayed;
+  EXPECT_NE(replayed.find("Message: delta", expected.size()), std::string::npos);
+  EXPECT_EQ(Occurrences(ReadFile(Log), "\"Message: "), 1u) << "only delta is logged";
+  EXPECT_EQ(Occurrences(History({}), "Message: "), 4u) << "each trap kept once";
+
+  Out = Folder / "replayed.json";
+  Start({"--replay", "1", "--json"});
+  ASSERT_TRUE(WaitUntil([&] { return ReadFile(Out).ends_with("\n"); })) << ReadFile(Err);
+  ASSERT_TRUE(Stop()) << ReadFile(Err);
+  EXPECT_EQ(ReadFile(Out), History({"--json", "--limit", "1"}));
+  EXPECT_NE(ReadFile(Err).find("dovrane: earlier traps from history: 1 trap\n"), std::string::npos) << ReadFile(Err);
+}
+
 // --no-history keeps none.
 TEST_F(HistoryProgram, NoHistoryKeepsNone) {
   Start({"--no-history"});
