@@ -55,8 +55,7 @@ std::optional<TMibTrapName> MibTrapName(const TMibTree& Mibs, std::string_view E
                                         int32_t Specific) {
   TMibOid enterprise;
   if (!ParseArcs(Enterprise, enterprise) || Generic < 0 || Specific < 0) return std::nullopt;
-  const TMibNode* node =
-      Mibs.FindTrap(enterprise, static_cast<uint32_t>(Generic), static_cast<uint32_t>(Specific));
+  const TMibNode* node = Mibs.FindTrap(enterprise, static_cast<uint32_t>(Generic), static_cast<uint32_t>(Specific));
   if (!node) return std::nullopt;
   return TMibTrapName{Mibs.ModuleOf(*node), node->Name};
 }
