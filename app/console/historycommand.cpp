@@ -1,5 +1,8 @@
 #include "app/console/historycommand.h"
 
+#include <cstddef>
+#include <vector>
+
 #include "app/console/standardoutput.h"
 #include "app/console/terminaltext.h"
 #include "app/history/historyerror.h"

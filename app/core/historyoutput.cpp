@@ -69,6 +69,6 @@ void THistoryOutput::EndCycle() {
     FWriter.emplace(FPath, FRetention, [this](const std::string& Line) {
       if (OnNotice) OnNotice(Line);
     });
-  FFailing = !FWriter->Append(FRows);
+  FWriter->Append(FRows);
   FRows.clear();
 }

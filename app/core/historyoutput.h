@@ -1,8 +1,9 @@
 // The history store as an output: the traps a cycle shows are written to it at the cycle's end,
 // in one transaction, as the last output, once the front end has shown them. It never fails the
-// cycle: the store cannot be written is told (OnNotice), once, and showing and logging go on.
+// cycle: a store that cannot be written is told (OnNotice), once, and showing and logging go on.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -37,10 +38,6 @@ class THistoryOutput : public TTrapOutput {
   // OnNotice, so that a store that cannot be opened, or a damaged one moved aside, is told.
   void EndCycle() override;
 
-  const std::string& Path() const { return FPath; }
-  // Whether the last cycle's rows could not be kept.
-  bool Failing() const { return FFailing; }
-
   // Called with a line for the user about the store (historywriter.h's THistoryNotice).
   std::function<void(const std::string& Text)> OnNotice;
 
@@ -49,5 +46,4 @@ class THistoryOutput : public TTrapOutput {
   THistoryRetention FRetention;
   std::optional<THistoryWriter> FWriter;
   std::vector<THistoryRow> FRows;  // the cycle's, written at its end
-  bool FFailing = false;
 };
