@@ -11,15 +11,18 @@
 #   bench    what the measuring scripts under bench/ compare against: net-snmp's library and its
 #            snmptrapd, which they start themselves, so it is installed without starting or
 #            enabling its system service
+# The Windows build compiles SQLite from Debian's source package (scripts/sqlite-amalgamation.sh),
+# so for it apt is also given a deb-src entry for each Debian archive it has, where none is there yet.
 set -euo pipefail
 
 build=(build-essential cmake pkg-config clang-format libgtest-dev libgmock-dev libbenchmark-dev libssl-dev
-  qt6-base-dev libgl-dev libxcb1-dev qt6-svg-dev)
+  libsqlite3-dev qt6-base-dev libgl-dev libxcb1-dev qt6-svg-dev)
 peers=(snmp python3-pysnmp4 xvfb xdotool xclip imagemagick
   fonts-dejavu-core fonts-freefont-ttf fonts-noto-mono fonts-liberation)
 test=("${peers[@]}" clang libclang-rt-14-dev
   dpkg-dev lintian desktop-file-utils appstream systemd man-db libcap2-bin debootstrap)
-windows=("${peers[@]}" g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 fonts-wine zip unzip nsis librsvg2-bin)
+windows=("${peers[@]}" g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 fonts-wine zip unzip nsis librsvg2-bin
+  dpkg-dev tcl)
 package=(dpkg-dev)
 bench=(libsnmp-dev)
 bench_daemons=(snmptrapd)
@@ -27,11 +30,12 @@ test_daemons=(rsyslog)
 
 packages=("${build[@]}")
 daemons=()
+sources=0
 for purpose in "${@:-build}"; do
   case "$purpose" in
     build) ;;
     test) packages+=("${test[@]}"); daemons+=("${test_daemons[@]}") ;;
-    windows) packages+=("${windows[@]}") ;;
+    windows) packages+=("${windows[@]}"); sources=1 ;;
     package) packages+=("${package[@]}") ;;
     bench) packages+=("${bench[@]}"); daemons+=("${bench_daemons[@]}") ;;
     *) echo "usage: setup.sh [build|test|windows|package|bench]..." >&2; exit 2 ;;
@@ -59,6 +63,21 @@ if ((${#missing[@]} + ${#daemons_missing[@]})); then
 fi
 if ((${#missing[@]})); then
   apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# Debian's source packages: a deb-src twin of every deb entry, in a file of our own.
+if ((sources)) && ! apt-cache showsrc sqlite3 2>/dev/null | grep -q '^Package: sqlite3$'; then
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "setup: apt knows no Debian source packages, and adding a deb-src entry needs root" >&2
+    exit 1
+  fi
+  if [ -e /etc/apt/sources.list.d/debian.sources ]; then
+    sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources \
+      >/etc/apt/sources.list.d/dovrane-src.sources
+  else
+    sed -n 's/^deb /deb-src /p' /etc/apt/sources.list >/etc/apt/sources.list.d/dovrane-src.list
+  fi
+  apt-get update -qq
 fi
 
 if ((${#daemons_missing[@]})); then

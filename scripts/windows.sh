@@ -2,7 +2,9 @@
 # The Windows build: installs what is missing, cross-builds Dovrane for 64-bit Windows with
 # mingw-w64 into ./build-windows, runs its tests under Wine, and makes the packages: the installer
 # build-windows/Dovrane-<version>-win64-setup.exe and build-windows/Dovrane-<version>-win64.zip
-# (dovrane.exe, snmpdecode.exe and their README).
+# (dovrane.exe, snmpdecode.exe and their README). SQLite, which Linux links from Debian's
+# libsqlite3, is compiled here from Debian's source package: the build fetches it into
+# build-windows/sqlite3 once (scripts/sqlite-amalgamation.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh windows

@@ -1,10 +1,13 @@
 #include "app/cli/commandline.h"
 
 #include <algorithm>
+#include <charconv>
 #include <filesystem>
 
 #include "app/core/configuration.h"
 #include "app/core/enginestate.h"
+#include "app/core/historyoutput.h"
+#include "app/history/historyarguments.h"
 #include "app/system/codepage1252.h"
 #include "app/system/configurationfile.h"
 #include "app/system/executable.h"
@@ -38,9 +41,63 @@ TCommandLine Refused(std::string Error) {
   return result;
 }
 
+// --history-file's value, made absolute now, so that the file stays the one meant whatever the
+// folder is later; an error, or empty.
+std::string HistoryFileOption(const std::string& File, bool Missing, std::string& Path) {
+  if (Missing || File.empty()) return "--history-file needs a file name";
+  std::error_code ignored;
+  if (std::filesystem::is_directory(File, ignored)) return "--history-file names a folder: " + File;
+  Path = std::filesystem::absolute(File, ignored).string();
+  return "";
+}
+
+// The arguments after "history".
+TCommandLine ParseHistoryCommand(const std::vector<std::string>& Args, int64_t NowUs) {
+  TCommandLine result;
+  result.Action = TCommandAction::ShowHistory;
+  THistoryFilter& filter = result.History.Filter;
+  for (size_t i = 1; i < Args.size(); ++i) {
+    const std::string& arg = Args[i];
+    bool missing = false;
+    if (arg == "--help" || arg == "-h") {
+      result.Action = TCommandAction::ShowHelp;
+      return result;
+    } else if (arg == "--json") {
+      result.History.Json = true;
+    } else if (const auto since = OptionValue(Args, i, "--since", missing)) {
+      const TParsed<int64_t> point = ParseTimePoint(*since, NowUs);
+      if (missing || !point.Value) return Refused("--since " + point.Error);
+      filter.SinceUs = point.Value;
+    } else if (const auto until = OptionValue(Args, i, "--until", missing)) {
+      const TParsed<int64_t> point = ParseTimePoint(*until, NowUs);
+      if (missing || !point.Value) return Refused("--until " + point.Error);
+      filter.UntilUs = point.Value;
+    } else if (const auto sender = OptionValue(Args, i, "--sender", missing)) {
+      if (missing || sender->empty()) return Refused("--sender needs an address");
+      filter.Sender = *sender;
+    } else if (const auto grep = OptionValue(Args, i, "--grep", missing)) {
+      if (missing || grep->empty()) return Refused("--grep needs a text");
+      filter.Grep = LocaleTextToCp1252(*grep);
+    } else if (const auto limit = OptionValue(Args, i, "--limit", missing)) {
+      size_t value = 0;
+      const auto [end, error] = std::from_chars(limit->data(), limit->data() + limit->size(), value);
+      if (missing || limit->empty() || error != std::errc() || end != limit->data() + limit->size() || value == 0)
+        return Refused("--limit takes a number of traps, 1 or more");
+      filter.Limit = value;
+    } else if (const auto file = OptionValue(Args, i, "--history-file", missing)) {
+      if (std::string error = HistoryFileOption(*file, missing, result.Options.HistoryFile); !error.empty())
+        return Refused(error);
+    } else {
+      return Refused("unknown option '" + arg + "' for dovrane history");
+    }
+  }
+  return result;
+}
+
 }  // namespace
 
-TCommandLine ParseCommandLine(const std::vector<std::string>& Args) {
+TCommandLine ParseCommandLine(const std::vector<std::string>& Args, int64_t NowUs) {
+  if (!Args.empty() && Args[0] == "history") return ParseHistoryCommand(Args, NowUs);
   TCommandLine result;
   bool console = false, help = false, version = false, listMibs = false;
   for (size_t i = 0; i < Args.size(); ++i) {
@@ -77,6 +134,15 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& Args) {
       if (missing || config->empty()) return Refused("--config needs a file name");
       std::error_code ignored;
       result.Options.ConfigFile = std::filesystem::absolute(*config, ignored).string();
+    } else if (const auto replay = OptionValue(Args, i, "--replay", missing)) {
+      const auto [end, error] = std::from_chars(replay->data(), replay->data() + replay->size(), result.Options.Replay);
+      if (missing || replay->empty() || error != std::errc() || end != replay->data() + replay->size())
+        return Refused("--replay takes a number of traps");
+    } else if (arg == "--no-history") {
+      result.Options.NoHistory = true;
+    } else if (const auto file = OptionValue(Args, i, "--history-file", missing)) {
+      if (std::string error = HistoryFileOption(*file, missing, result.Options.HistoryFile); !error.empty())
+        return Refused(error);
     } else if (const auto file = OptionValue(Args, i, "--log-file", missing)) {
       if (missing || file->empty()) return Refused("--log-file needs a file name");
       std::error_code ignored;
@@ -87,6 +153,8 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& Args) {
       return Refused("unknown option '" + arg + "'");
     }
   }
+  if (result.Options.NoHistory && !result.Options.HistoryFile.empty())
+    return Refused("--no-history and --history-file exclude each other");
   if (help)
     result.Action = TCommandAction::ShowHelp;
   else if (version)
@@ -97,20 +165,25 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& Args) {
     return Refused("--json works with --console only");
   else if (result.Options.ShowIgnored && !console)
     return Refused("--show-ignored works with --console only");
+  else if (result.Options.Replay > 0 && !console)
+    return Refused("--replay works with --console only; the window shows what the history keeps at every start");
   else if (console)
     result.Action = TCommandAction::RunConsole;
   return result;
 }
 
 std::string UsageText() {
-  return "Usage: dovrane [--console [--json] [--show-ignored]] [--port N] [--listen ADDR]...\n"
-         "               [--config FILE] [--log] [--log-file PATH]\n"
+  return "Usage: dovrane [--console [--json] [--show-ignored] [--replay N]] [--port N] [--listen ADDR]...\n"
+         "               [--config FILE] [--log] [--log-file PATH] [--history-file PATH | --no-history]\n"
+         "       dovrane history [--since 2h|DATE] [--until 2h|DATE] [--sender ADDR] [--grep TEXT]\n"
+         "               [--limit N] [--json] [--history-file PATH]\n"
          "       dovrane --list-mibs [--config FILE]\n"
          "       dovrane --help | --version\n"
          "Shows the SNMPv1 traps of Velmora and Castrel devices received on UDP port 162.\n"
          "  --console        no window: print each trap on standard output (Ctrl+C ends)\n"
          "  --json           with --console: each trap as one line of JSON\n"
          "  --show-ignored   with --console: tell of each datagram not shown on standard error\n"
+         "  --replay N       with --console: first print the newest N traps of the history\n"
          "  --port N         listen on UDP port N instead of 162\n"
          "  --listen ADDR    listen on the IPv4 or IPv6 address ADDR (0.0.0.0 for every IPv4\n"
          "                   address, :: for every IPv6 one); repeatable; by default 0.0.0.0\n"
@@ -119,14 +192,25 @@ std::string UsageText() {
          "  --log            start with \"Log to File\" on\n"
          "  --log-file PATH  log to PATH; by default traps.log beside the program where the\n"
          "                   user may write it, otherwise in the user's state folder\n"
+         "  --history-file PATH  keep every trap shown in the history store PATH; by default\n"
+         "                   history.sqlite3 in the user's state folder\n"
+         "  --no-history     keep no history\n"
          "  --list-mibs      list the MIB modules loaded and what could not be loaded\n"
          "  --help           show this text and where the log goes\n"
-         "  --version        show the program's version\n";
+         "  --version        show the program's version\n"
+         "dovrane history prints the traps kept, oldest first, as the console does:\n"
+         "  --since, --until received at or after, or before: 2h (s, m, h, d, w back from now)\n"
+         "                   or a local date and time, 2026-12-18 or 2026-12-18T02:15\n"
+         "  --sender ADDR    sent from the address ADDR\n"
+         "  --grep TEXT      holding TEXT, in either case\n"
+         "  --limit N        only the newest N\n"
+         "  --json           each as the line of JSON the console prints with --json\n";
 }
 
 std::string HelpText(const std::string& LogPath, const std::optional<std::string>& ConfigPath) {
   std::string text = UsageText() + "The log goes to " + LogPath + "\n" +
-                     "The SNMPv3 engine's identity and boots are kept in " + EngineStatePath() + "\n";
+                     "The SNMPv3 engine's identity and boots are kept in " + EngineStatePath() + "\n" +
+                     "The history is kept in " + DefaultHistoryPath() + " unless --history-file names another\n";
   if (ConfigPath) return text + "The configuration is read from " + *ConfigPath + "\n";
   text += "No configuration file, so only SNMPv1 traps are shown; one is looked for in";
   const std::vector<std::string> places = ConfigurationPlaces();
@@ -173,8 +257,14 @@ TMibList ListMibs(const TRunOptions& Options, const std::function<void(const std
   return list;
 }
 
+std::string HistoryPath(const TRunOptions& Options) {
+  if (Options.NoHistory) return "";
+  return Options.HistoryFile.empty() ? DefaultHistoryPath() : Options.HistoryFile;
+}
+
 TPollingSettings PollingSettings(const TRunOptions& Options, const std::function<void(const std::string&)>& Say) {
   TPollingSettings settings;
+  settings.HistoryFile = HistoryPath(Options);
   settings.LogFile = ChooseLogPath(Options.LogFile, ExecutableFolder());
   settings.TrapPort = Options.Port;
   settings.Listen = Options.Listen;
@@ -190,6 +280,7 @@ TPollingSettings PollingSettings(const TRunOptions& Options, const std::function
     settings.RepeatWindow = configuration.RepeatWindow;
     settings.Enterprises = std::move(configuration.Enterprises);
     mibFolders = std::move(configuration.MibFolders);
+    settings.HistoryRetention = configuration.HistoryRetention;
   }
   settings.Mibs = std::make_shared<const TMibTree>(LoadMibModules(mibFolders));
   for (const std::string& line : MibProblemLines(*settings.Mibs)) Say(line);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/core/polling.h"
+#include "app/history/historyreader.h"
 
 // Settings of a run, from the command line.
 struct TRunOptions {
@@ -19,22 +20,38 @@ struct TRunOptions {
   std::string ConfigFile;           // --config; empty: the one configurationfile.h finds, if any
   bool Json = false;                // the console prints each trap as a line of JSON
   bool ShowIgnored = false;         // the console tells of every ignored datagram on standard error
+  std::string HistoryFile;          // --history-file, made absolute; empty: the state folder's (DefaultHistoryPath)
+  bool NoHistory = false;           // --no-history: no trap is kept in the history
+  size_t Replay = 0;                // --replay N: the console first prints the history's newest N traps
+};
+
+// What `dovrane history` asks for: the rows, and whether they are printed as JSON lines.
+struct THistoryQuery {
+  THistoryFilter Filter;
+  bool Json = false;
 };
 
 // What the command line asks for.
-enum class TCommandAction { RunWindow, RunConsole, ShowHelp, ShowVersion, ListMibs, BadUsage };
+enum class TCommandAction { RunWindow, RunConsole, ShowHelp, ShowVersion, ListMibs, ShowHistory, BadUsage };
 
 struct TCommandLine {
   TCommandAction Action = TCommandAction::RunWindow;
   TRunOptions Options;
-  std::string Error;  // one line, for BadUsage
+  std::string Error;      // one line, for BadUsage
+  THistoryQuery History;  // for ShowHistory
 };
 
 // Parses the arguments after the program name: --console, --json and --show-ignored (with
 // --console only), --port N (1..65535), --listen ADDR (an IPv4 or IPv6 literal, repeatable, each
 // once), --config FILE, --log, --log-file PATH (not empty, not a folder), --help, --version. No
 // arguments means RunWindow; the options but --json and --show-ignored also apply to the window.
-TCommandLine ParseCommandLine(const std::vector<std::string>& Args);
+// --history-file PATH and --no-history choose the history store, or none; --replay N (with --console
+// only) prints the newest N traps it keeps first.
+// "history" as the first argument asks for ShowHistory, with its own options: --since and --until
+// (a duration back from NowUs, "2h", or a local date and time, historyarguments.h), --sender ADDR,
+// --grep TEXT (in the locale's encoding, searched as code page 1252), --limit N (1 or more), --json
+// and --history-file PATH.
+TCommandLine ParseCommandLine(const std::vector<std::string>& Args, int64_t NowUs = SystemTimeUs());
 
 // The usage text, several lines, each ending in LF.
 std::string UsageText();
@@ -42,6 +59,10 @@ std::string UsageText();
 // What --help prints: the usage, then where the log goes and where the SNMPv3 engine's state is
 // kept (enginestate.h), and the configuration file read (or, with none, where one is looked for).
 std::string HelpText(const std::string& LogPath, const std::optional<std::string>& ConfigPath);
+
+// The history store a run writes, or `dovrane history` reads: --history-file, else the state
+// folder's (DefaultHistoryPath); empty with --no-history.
+std::string HistoryPath(const TRunOptions& Options);
 
 // The text --version prints, from the executable's version block: "<description> <version>
 // (<date>)" and the copyright line, each ending in LF, in UTF-8.

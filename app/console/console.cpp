@@ -1,10 +1,12 @@
 #include "app/console/console.h"
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <optional>
 
+#include "app/console/historycommand.h"
 #include "app/console/jsonoutput.h"
 #include "app/console/standardoutput.h"
 #include "app/console/terminaltext.h"
@@ -13,6 +15,7 @@
 #include "app/core/configuration.h"
 #include "app/core/counttext.h"
 #include "app/core/enginestate.h"
+#include "app/core/historyoutput.h"
 #include "app/core/ignoredreport.h"
 #include "app/core/lossreport.h"
 #include "app/core/pollcycle.h"
@@ -40,6 +43,21 @@ class TConsoleTimer : public TCycleTimer {
 
 // Standard error carries everything but the entries: problems, the port state, loss, the totals.
 void Say(const std::string& message) { std::fprintf(stderr, "dovrane: %s\n", message.c_str()); }
+
+// --replay: the history's newest traps, oldest first, under a line that says where they come from;
+// with --json that line goes to standard error, so that standard output holds JSON lines only.
+void Replay(const TRunOptions& Options, const std::string& HistoryFile, TStandardOutput& Output) {
+  const std::vector<THistoryRecord> records = EarlierTraps(HistoryFile, Options.Replay, SIZE_MAX, Say);
+  if (records.empty()) return;
+  const TTextOutput text(Output, ColourOnStandardOutput());
+  if (Options.Json)
+    Say(std::string(EarlierTrapsLine) + ": " + CountText(records.size(), "trap"));
+  else
+    Output.Write(std::string(EarlierTrapsLine) + "\n\n");
+  for (const THistoryRecord& record : records)
+    Output.Write(Options.Json ? record.Row.Json + "\n" : text.Tagged(record.Row));
+  Output.Flush();
+}
 
 // Tells on standard error whether the trap port is bound, once per change.
 class TBindReporter {
@@ -70,6 +88,8 @@ int RunConsole(const TRunOptions& Options, const TPollingSettings& Settings) {
     polling.Outputs().Add<TJsonOutput>(output);
   else
     polling.Outputs().Add<TTextOutput>(output, ColourOnStandardOutput());
+  polling.AddHistory();
+  if (THistoryOutput* history = polling.History()) history->OnNotice = [](const std::string& text) { Say(text); };
   polling.Log().OnNotice = [](const std::string& text) { Say(text); };
   TAcceptHints acceptHints(Settings.Accepted, Settings.ConfigurationFile);
   TIgnoredReporter ignoredReporter;
@@ -84,6 +104,7 @@ int RunConsole(const TRunOptions& Options, const TPollingSettings& Settings) {
   const TLocalEngine& engine = polling.Engine().Local();
   Say("SNMPv3 engine ID " + EngineIdText(engine.Id()) + " (boots " + std::to_string(engine.Boots()) + ")");
   Say(AcceptedVersionsText(Settings.Accepted, Settings.Enterprises));
+  if (Options.Replay > 0) Replay(Options, Settings.HistoryFile, output);
 
   std::string lastError;
   auto runCycle = [&] {
@@ -161,6 +182,8 @@ int ConsoleMain(const TCommandLine& CommandLine) {
         Say(e.what());
         return 2;
       }
+    case TCommandAction::ShowHistory:
+      return ShowHistory(HistoryPath(CommandLine.Options), CommandLine.History, Say);
     case TCommandAction::BadUsage:
       // One line that says what is wrong: the usage would bury it.
       Say(CommandLine.Error + "; try dovrane --help");

@@ -39,6 +39,10 @@ std::string TTextOutput::Tagged(const std::string& Text, TSeverity Severity) con
   return out;
 }
 
+std::string TTextOutput::Tagged(const THistoryRow& Row) const {
+  return Tagged(Row.EntryText, SeverityNamed(Row.Severity).value_or(TSeverity::None));
+}
+
 void TTextOutput::Write(const TShownTrap& Shown) {
   const TTrap& trap = Shown.Trap;
   if (trap.Repeat == 0) {

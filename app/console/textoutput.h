@@ -11,6 +11,7 @@
 #include "app/console/standardoutput.h"
 #include "app/core/severity.h"
 #include "app/core/trapoutput.h"
+#include "app/history/historyrow.h"
 
 class TTextOutput : public TTrapOutput {
  public:
@@ -19,6 +20,9 @@ class TTextOutput : public TTrapOutput {
   void Write(const TShownTrap& Shown) override;
   void RepeatsEnded(const TRepeatEnd& Ended) override;
   void EndCycle() override { FOut.Flush(); }
+
+  // A trap kept in the history, as the console printed it.
+  std::string Tagged(const THistoryRow& Row) const;
 
  private:
   // Text as the console prints an entry, with Severity's tag after the date.

@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include "app/history/historyarguments.h"
 #include "app/system/configurationfile.h"
 #include "app/system/inouterror.h"
 
@@ -39,7 +40,7 @@ bool IsWord(std::string_view Word, std::string_view Lower) {
 // Control octets never belong in the text; TAB does, CR only before LF (taken off before this).
 bool IsControl(char c) { return (static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == '\x7f'; }
 
-enum class TSection { None, Notifications, Mibs, User, Rule, Repeats };
+enum class TSection { None, Notifications, Mibs, History, User, Rule, Repeats };
 
 // An enterprise identifier as enterprises takes it: dotted numbers, with a dot in front or not.
 std::optional<std::string> EnterprisePrefix(std::string_view Word) {
@@ -97,11 +98,14 @@ class TParser {
     switch (FSection) {
       case TSection::None:
         Fail(Number,
-             "a key before any section; keys go under [notifications], [mibs], [user NAME], [rule NAME] or [repeats]");
+             "a key before any section; keys go under [notifications], [mibs], [history], [user NAME], [rule NAME] or "
+             "[repeats]");
       case TSection::Notifications:
         return NotificationsKey(key, value, Number);
       case TSection::Mibs:
         return MibsKey(key, value, Number);
+      case TSection::History:
+        return HistoryKey(key, value, Number);
       case TSection::User:
         return UserKey(key, value, Number);
       case TSection::Rule:
@@ -145,6 +149,9 @@ class TParser {
     } else if (IsWord(kind, "mibs") && name.empty()) {
       Once(FMibsLine, "[mibs]", Number);
       FSection = TSection::Mibs;
+    } else if (IsWord(kind, "history") && name.empty()) {
+      Once(FHistoryLine, "[history]", Number);
+      FSection = TSection::History;
     } else if (IsWord(kind, "user")) {
       UserHeader(name, Number);
     } else if (IsWord(kind, "rule")) {
@@ -153,7 +160,8 @@ class TParser {
       Once(FRepeatsLine, "[repeats]", Number);
       FSection = TSection::Repeats;
     } else {
-      Fail(Number, "unknown section; sections are [notifications], [mibs], [user NAME], [rule NAME] and [repeats]");
+      Fail(Number,
+           "unknown section; sections are [notifications], [mibs], [history], [user NAME], [rule NAME] and [repeats]");
     }
   }
 
@@ -266,6 +274,25 @@ class TParser {
     if (selection.Any && count > 1) Fail(Number, "enterprises = any stands alone");
   }
 
+  // The value is not quoted in the error, as no value is: it could be a password put in the wrong place.
+  void HistoryKey(std::string_view Key, std::string_view Value, std::size_t Number) {
+    THistoryRetention& retention = FConfiguration.HistoryRetention;
+    if (IsWord(Key, "keep")) {
+      Once(FKeepLine, "keep", Number);
+      const TParsed<std::chrono::seconds> keep = ParseDuration(WordsOf(Value));
+      if (!keep.Value) Fail(Number, "keep takes a duration: a whole number and s, m, h, d or w (30d)");
+      retention.Keep = *keep.Value;
+    } else if (IsWord(Key, "max-size")) {
+      Once(FMaxSizeLine, "max-size", Number);
+      const TParsed<uint64_t> size = ParseSize(WordsOf(Value));
+      if (!size.Value)
+        Fail(Number, "max-size takes a size: a whole number of bytes, or with kB, MB, GB, KiB, MiB or GiB (1GiB)");
+      retention.MaxBytes = *size.Value;
+    } else {
+      Fail(Number, "unknown key in [history]; it takes keep and max-size");
+    }
+  }
+
   void MibsKey(std::string_view Key, std::string_view Value, std::size_t Number) {
     if (!IsWord(Key, "folders")) Fail(Number, "unknown key in [mibs]; it takes folders");
     Once(FFoldersLine, "folders", Number);
@@ -353,6 +380,9 @@ class TParser {
   std::size_t FEnterprisesLine = 0;
   std::size_t FMibsLine = 0;
   std::size_t FFoldersLine = 0;
+  std::size_t FHistoryLine = 0;
+  std::size_t FKeepLine = 0;
+  std::size_t FMaxSizeLine = 0;
   // Each user's name and the line of its header. A map, so that many users cost no more than
   // their number times its logarithm to check for a repeated name.
   std::map<std::string, std::size_t, std::less<>> FUserLines;

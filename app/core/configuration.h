@@ -13,6 +13,11 @@
 //   [mibs]
 //   folders = /opt/mibs "C:\My MIBs" # folders of MIB modules read before the usual places
 //
+//   [history]                      the store of every trap shown (app/history)
+//   keep = 30d                     how long a trap is kept: a number and s, m, h, d or w; 30d by default
+//   max-size = 1GiB                the most the kept traps take: bytes, or kB MB GB TB KiB MiB GiB TiB;
+//                                  1GiB by default; the oldest go first
+//
 //   [user dovuser]                 one section a user, as many as wanted
 //   auth = sha1                    md5 | sha1 | sha224 | sha256 | sha384 | sha512
 //   auth-password = ...            at least 8 octets
@@ -42,7 +47,7 @@
 //   blanks or commas; an enterprise identifier may start with a dot, as net-snmp writes them.
 // - folders are separated by blanks; one that holds a blank or "#" is written between double
 //   quotes. A folder not given from the root is taken from the configuration file's folder.
-// - On the lines of [notifications] and [mibs], auth and priv, and after a section header, a "#"
+// - On the lines of [notifications], [mibs] and [history], auth and priv, and after a section header, a "#"
 //   outside double quotes starts a comment that runs to the end of the line. A password is the whole rest of its line,
 //   blanks around it left out, so it may hold "#" but may neither start nor end with a blank.
 // - A user name is 1 to 32 octets (RFC 3414's usmUserName) and holds no "]". A user without auth
@@ -69,6 +74,7 @@
 
 #include "app/core/rule.h"
 #include "app/core/trapcatalogue.h"
+#include "app/history/historywriter.h"
 #include "snmp/usmuser.h"
 
 struct TConfiguration {
@@ -78,6 +84,7 @@ struct TConfiguration {
   bool AnswerInforms = true;
   TEnterpriseSelection Enterprises;
   std::vector<std::string> MibFolders;  // as [mibs] folders lists them, each made a full path
+  THistoryRetention HistoryRetention;   // [history] keep and max-size
   TUsmUsers Users;
   std::vector<TRule> Rules;                   // in the file's order
   std::chrono::milliseconds RepeatWindow{0};  // none folded without [repeats]

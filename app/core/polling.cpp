@@ -64,6 +64,8 @@ TPolling::TPolling(const TPollingSettings& Settings, TPaneLines& Lines, TCycleTi
       FLogFile(Settings.LogFile),
       FCatalogue(Settings.Enterprises, Settings.Mibs),
       FLog(AddPaneAndLog(FOutputs, Lines, FLogQueue, FLogFile, std::move(LogToFile))),
+      FHistoryFile(Settings.HistoryFile),
+      FHistoryRetention(Settings.HistoryRetention),
       FCycle(FReceiver, FCatalogue, FOutputs, Timer, FClock) {
   FCycle.SetRules(&FRules);
   FCycle.SetRepeats(&FRepeats);
@@ -95,6 +97,10 @@ std::string TPolling::RulesText() const {
   if (FForward && FForward->Lost() > 0)
     text += (text.empty() ? "" : "; ") + CountText(FForward->Lost(), "syslog message") + " lost";
   return text;
+}
+
+void TPolling::AddHistory() {
+  if (!FHistory && !FHistoryFile.empty()) FHistory = &FOutputs.Add<THistoryOutput>(FHistoryFile, FHistoryRetention);
 }
 
 std::string TPolling::PortState() const {

@@ -13,6 +13,7 @@
 #include "app/core/actionrunner.h"
 #include "app/core/clock.h"
 #include "app/core/forwardoutput.h"
+#include "app/core/historyoutput.h"
 #include "app/core/logoutput.h"
 #include "app/core/panelines.h"
 #include "app/core/pollcycle.h"
@@ -42,6 +43,8 @@ struct TPollingSettings {
   std::shared_ptr<const TMibTree> Mibs;       // the MIB modules loaded; none: those built into the program
   std::vector<TRule> Rules;                   // [rule NAME] sections, in order
   std::chrono::milliseconds RepeatWindow{0};  // [repeats] window; 0: nothing folded
+  std::string HistoryFile;                    // the history store (--history-file, or the state folder's); empty: none
+  THistoryRetention HistoryRetention;         // [history] keep and max-size
 };
 
 class TPolling {
@@ -58,6 +61,12 @@ class TPolling {
   const TPollCycle& Cycle() const { return FCycle; }
   // The outputs every trap shown goes to; a front end adds its own after the pane and the log.
   TTrapOutputs& Outputs() { return FOutputs; }
+  // Adds the history store, where the settings name one, as the last output: a front end calls it
+  // once it has added its own, so that a trap is kept in the history only once it was shown.
+  void AddHistory();
+  // The history output once added; none without a history file.
+  THistoryOutput* History() { return FHistory; }
+  const THistoryOutput* History() const { return FHistory; }
   TLogOutput& Log() { return FLog; }
   const TLogOutput& Log() const { return FLog; }
   TLogQueue& LogQueue() { return FLogQueue; }
@@ -114,6 +123,9 @@ class TPolling {
   TTrapOutputs FOutputs;
   TLogOutput& FLog;
   TForwardOutput* FForward = nullptr;  // only when a rule forwards
+  std::string FHistoryFile;
+  THistoryRetention FHistoryRetention;
+  THistoryOutput* FHistory = nullptr;
   TSystemClock FClock;
   TPollCycle FCycle;
 };

@@ -50,8 +50,9 @@ void AppendName(std::string& out, std::string_view name) {
     AppendString(out, name);
 }
 
-// The version field as SNMP names its versions.
-std::string VersionText(int32_t version) {
+}  // namespace
+
+std::string SnmpVersionText(int32_t version) {
   switch (version) {
     case 0:
       return "1";
@@ -62,7 +63,6 @@ std::string VersionText(int32_t version) {
   }
 }
 
-// The PDU the trap came in.
 const char* PduText(TPduKind Pdu) {
   switch (Pdu) {
     case TPduKind::SnmpV2Trap:
@@ -75,14 +75,12 @@ const char* PduText(TPduKind Pdu) {
   return "trap";
 }
 
-}  // namespace
-
 std::string TrapJson(const TTrap& Trap) {
   std::string json = "{\"time\":\"" + IsoTime(Trap.Time) + "\",\"agent\":";
   AppendString(json, Trap.Agent);
   json += ",\"sender\":";
   AppendString(json, Trap.Sender);
-  json += ",\"version\":\"" + VersionText(Trap.Version) + "\",\"pdu\":\"" + PduText(Trap.Pdu) + "\",\"family\":";
+  json += ",\"version\":\"" + SnmpVersionText(Trap.Version) + "\",\"pdu\":\"" + PduText(Trap.Pdu) + "\",\"family\":";
   AppendName(json, Trap.Family);
   json += ",\"trap\":";
   AppendName(json, Trap.Name);

@@ -37,3 +37,8 @@
 
 // The object, without a line end.
 std::string TrapJson(const TTrap& Trap);
+
+// The version field as the JSON's "version" names it: "1", "2c", "3", or another number.
+std::string SnmpVersionText(int32_t Version);
+// The PDU as the JSON's "pdu" names it: "trap", "v2trap", "inform".
+const char* PduText(TPduKind Pdu);

@@ -99,6 +99,7 @@ TfmMain::TfmMain(TMainWindowSettings Settings, QWidget* parent) : QMainWindow(pa
   Polling().Log().OnNotice = [this](const std::string& text) {
     statusBar()->showMessage(QString::fromStdString(text), LogNoticeMs);
   };
+  if (THistoryOutput* history = Polling().History()) history->OnNotice = Polling().Log().OnNotice;
   connect(Timer1, &QTimer::timeout, this, [this] { RunHandler([this] { Timer1Timer(); }); });
   // A signal ends the program without closing the window: its place is kept then too.
   connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] { Remember(); });
@@ -133,6 +134,8 @@ void TfmMain::CreateActions() {
   actSave = NewAction(ActionList1, "actSave", QStringLiteral("Save Pane &As..."), QIcon(), QKeySequence::Save);
   actNotify = NewAction(ActionList1, "actNotify", QStringLiteral("Notify on New Traps"));
   actNotify->setCheckable(true);
+  actRememberLogging = NewAction(ActionList1, "actRememberLogging", QStringLiteral("Remember Logging"));
+  actRememberLogging->setCheckable(true);
   // Shortcuts work wherever the focus is in the window, the find bar included.
   for (QAction* action : {actExit, actCopy, actFind, actFindNext, actFindPrevious, actSave}) addAction(action);
 
@@ -146,6 +149,7 @@ void TfmMain::CreateActions() {
   Bind(actFindPrevious, &TfmMain::actFindPreviousExecute);
   Bind(actSave, &TfmMain::actSaveExecute);
   BindTick(actNotify, &TfmMain::actNotifyExecute);
+  BindTick(actRememberLogging, &TfmMain::actRememberLoggingExecute);
 }
 
 void TfmMain::CreateMenus() {
@@ -157,8 +161,9 @@ void TfmMain::CreateMenus() {
   SavePaneAs1 = new TMenuItem("SavePaneAs1", actSave, File1);
   LogtoFile1 = new TMenuItem("LogtoFile1", actLogToFile, File1);
   NotifyonNewTraps1 = new TMenuItem("NotifyonNewTraps1", actNotify, File1);
+  RememberLogging1 = new TMenuItem("RememberLogging1", actRememberLogging, File1);
   Exit1 = new TMenuItem("Exit1", actExit, File1);
-  File1->addActions({LogtoFile1, NotifyonNewTraps1, SavePaneAs1});
+  File1->addActions({LogtoFile1, NotifyonNewTraps1, RememberLogging1, SavePaneAs1});
   File1->addSeparator();
   File1->addAction(Exit1);
 
@@ -268,14 +273,22 @@ void TfmMain::Remember() const {
   QSettings settings = RememberedSettings();
   settings.setValue(QStringLiteral("geometry"), saveGeometry());
   settings.setValue(QStringLiteral("notifyOnNewTraps"), actNotify->isChecked());
+  settings.setValue(QStringLiteral("rememberLogging"), actRememberLogging->isChecked());
+  settings.setValue(QStringLiteral("logToFile"), actRememberLogging->isChecked() && actLogToFile->isChecked());
 }
 
-// Logging is not remembered: it starts off at every start, unless asked for by --log.
+// Logging starts off, unless asked for by --log, or remembered on when Remember Logging is ticked.
 void TfmMain::Recall() {
   QSettings settings = RememberedSettings();
   FPlaced = restoreGeometry(settings.value(QStringLiteral("geometry")).toByteArray());
-  actNotify->setChecked(settings.value(QStringLiteral("notifyOnNewTraps"), false).toBool());
-  FModel->SetNotify(actNotify->isChecked());
+  // All read before any tick mark is set: setting one remembers them all.
+  const bool notify = settings.value(QStringLiteral("notifyOnNewTraps"), false).toBool();
+  const bool rememberLogging = settings.value(QStringLiteral("rememberLogging"), false).toBool();
+  const bool logToFile = rememberLogging && settings.value(QStringLiteral("logToFile"), false).toBool();
+  actNotify->setChecked(notify);
+  FModel->SetNotify(notify);
+  actRememberLogging->setChecked(rememberLogging);
+  if (logToFile) actLogToFile->setChecked(true);  // its handler switches the model's on
   ShowTray();
 }
 
@@ -339,6 +352,7 @@ void TfmMain::actClearExecute() { FModel->ClearPane(); }
 void TfmMain::actLogToFileExecute() {
   if (FModel->SetLogToFile(actLogToFile->isChecked())) ReportRecovery();
   ShowStatus();
+  Remember();
 }
 
 void TfmMain::actFindExecute() {
@@ -380,6 +394,8 @@ void TfmMain::actNotifyExecute() {
   ShowTray();
   Remember();
 }
+
+void TfmMain::actRememberLoggingExecute() { Remember(); }
 
 void TfmMain::actAboutExecute() {
   if (FAboutBox) FAboutBox->exec();

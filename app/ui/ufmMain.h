@@ -67,6 +67,8 @@ class TfmMain : public QMainWindow {
   QAction* FindPrevious1;
   QAction* SavePaneAs1;
   QAction* NotifyonNewTraps1;
+  QAction* actRememberLogging;
+  QAction* RememberLogging1;
   TFindBar* FindBar1;
   QLineEdit* Filter1;
 
@@ -89,6 +91,7 @@ class TfmMain : public QMainWindow {
   void actFindPreviousExecute();
   void actSaveExecute();
   void actNotifyExecute();
+  void actRememberLoggingExecute();
 
   void FindFrom(bool Forward);
   // After a cycle: what the user has not seen yet, in the status, the title, the taskbar and the

@@ -174,6 +174,7 @@ TfmMain::TfmMain(TMainWindowSettings Settings, TUserSettings UserSettings)
   FModel->SetNotify(FUserSettings.Switch(kNotifySetting));
   ShowTicks();
   Polling().Log().OnNotice = [this](const std::string& text) { ShowNotice(SystemToWide(text), kLogNoticeMs); };
+  if (THistoryOutput* history = Polling().History()) history->OnNotice = Polling().Log().OnNotice;
   FCycleTimer->SetEnabled(true);
   Layout();
   ShowTitle();

@@ -3,6 +3,8 @@
 #include <cctype>
 
 #include "app/core/counttext.h"
+#include "app/core/historyoutput.h"
+#include "app/core/paneoutput.h"
 
 namespace {
 
@@ -11,14 +13,28 @@ namespace {
 // second.
 constexpr std::chrono::milliseconds WindowReceiveBudget{50};
 
+// The pane at the start: the newest traps the history keeps, as many as the pane holds, newest at
+// the top as the cycle puts them, under a line that says where they come from. Put in before the
+// filter follows the pane, so that they are no news.
+TPaneLines& WithEarlierTraps(TPaneLines& Pane, const std::string& HistoryFile) {
+  const std::vector<THistoryRecord> records =
+      EarlierTraps(HistoryFile, TPaneOutput::PaneLimit, TPaneOutput::PaneLimit, nullptr);
+  if (records.empty()) return Pane;
+  for (const THistoryRecord& record : records) Pane.Insert(0, record.Row.EntryText + "\r\n");
+  Pane.Insert(0, std::string(EarlierTrapsLine) + "\r\n");
+  Pane.TakeChange();
+  return Pane;
+}
+
 }  // namespace
 
 TWindowModel::TWindowModel(const TMainWindowSettings& Settings, TPaneLines& View, TCycleTimer& Timer)
-    : FFilter(FAll, View),
+    : FFilter(WithEarlierTraps(FAll, Settings.HistoryFile), View),
       FLogToFile(Settings.LogToFile),
       FPolling(Settings, FAll, Timer, [this] { return FLogToFile; }),
       FView(View) {
   FPolling.Cycle().SetReceiveBudget(WindowReceiveBudget);
+  FPolling.AddHistory();
 }
 
 void TWindowModel::RunCycle() {

@@ -9,12 +9,14 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <regex>
+#include <thread>
 
 #include "app/console/console.h"
 #include "app/console/terminaltext.h"
@@ -1203,7 +1205,9 @@ TEST(ConsoleCommandLine, HelpAndVersionPrintOnStandardOutput) {
   TTempFolder folder;
   const std::string usage =
       UsageText() + "The log goes to " + TrapLogPathIn(fs::path(DOVRANE_PROGRAM).parent_path().string()) +
-      "\nThe SNMPv3 engine's identity and boots are kept in " + (folder / ".local/state/dovrane/snmp-engine") + "\n";
+      "\nThe SNMPv3 engine's identity and boots are kept in " + (folder / ".local/state/dovrane/snmp-engine") +
+      "\nThe history is kept in " + (folder / ".local/state/dovrane/history.sqlite3") +
+      " unless --history-file names another\n";
   const std::string config = folder / "my.conf";
   const struct {
     std::vector<std::string> Args;
@@ -1593,6 +1597,265 @@ TEST_F(ConsoleProgram, JsonGivesTheSeverityAndOneLineABurstOfRepeats) {
     EXPECT_EQ(Occurrences(out, "\n"), window == "0" ? 6u : 3u) << out;
   }
   EXPECT_EQ(Occurrences(ReadFile(Log), "\"Trap!\""), 12u) << "the log keeps every trap";
+}
+
+// The history store: every trap the console shows is kept, and `dovrane history` prints it back.
+class HistoryProgram : public ConsoleProgram {
+ protected:
+  // A maker's trap whose Message binding is Word, so that its entry and JSON can be told apart.
+  static std::string Trap(const std::string& Word) {
+    return trap_builder::V1Trap("1.3.6.1.4.1.8743.1.3", 3, {{"1.3.6.1.4.1.8743.1.3.2.3", Word}});
+  }
+
+  // Runs `dovrane history` with Args as the program's user, with the test's state folder: its
+  // standard output, and its exit status in Status.
+  std::string History(const std::vector<std::string>& Args, int* Status = nullptr) {
+    std::vector<std::string> argv = {Program, "history"};
+    argv.insert(argv.end(), Args.begin(), Args.end());
+    const std::string out = Folder / "history-out.txt", err = Folder / "history-err.txt";
+    TChildProcess child(AsProgramUser(argv), {"LC_ALL=C", "XDG_STATE_HOME=" + (Folder / "state")}, out, err);
+    const auto status = child.Wait(kEventWait);
+    EXPECT_TRUE(status && WIFEXITED(*status)) << ReadFile(err);
+    if (Status) *Status = status && WIFEXITED(*status) ? WEXITSTATUS(*status) : -1;
+    HistoryErr = ReadFile(err);
+    return ReadFile(out);
+  }
+
+  // Sends Word's trap and waits until the console has shown it.
+  void SendAndWait(const std::string& Word, const TLoopbackSender& Sender) {
+    ASSERT_TRUE(Sender.Send(Port, Trap(Word)));
+    ASSERT_TRUE(WaitUntil([&] { return ReadFile(Out).find(Word) != std::string::npos; })) << ReadFile(Err);
+  }
+
+  // The store's integrity as SQLite itself finds it, read by Python's sqlite3 module.
+  std::string IntegrityCheck(const std::string& Store) {
+    return RunPython(
+        "import sqlite3, sys\nprint(sqlite3.connect(sys.argv[1]).execute('PRAGMA integrity_check').fetchone()[0])\n",
+        Store);
+  }
+
+  const std::string Store = Folder / "state/dovrane/history.sqlite3";
+  std::string HistoryErr;  // what the last `dovrane history` said on standard error
+};
+
+// Two runs of the console, the second after a restart: the history lists each trap shown once, in
+// the order shown, as the same JSON the console printed, and as the same entries; the store is in
+// the state folder, the user's alone.
+TEST_F(HistoryProgram, KeepsEveryTrapShownOnceAcrossARestart) {
+  const TLoopbackSender sender;
+  Start({"--json"});
+  SendAndWait("alpha", sender);
+  SendAndWait("bravo", sender);
+  ASSERT_EQ(
+      Peer.Send(Port, "1", {"1.3.6.1.4.1.8743.1.2", "10.0.0.6", "2", "0", "0", "1.3.6.1.2.1.2.2.1.1.7", "i", "7"}), "");
+  ASSERT_TRUE(WaitUntil([&] { return Occurrences(ReadFile(Out), "\n") == 3; })) << ReadFile(Err);
+  ASSERT_TRUE(Stop()) << ReadFile(Err);
+  const std::string json = ReadFile(Out);
+
+  Out = Folder / "stdout-text.txt";
+  Start({});
+  SendAndWait("charlie", sender);
+  ASSERT_TRUE(Stop()) << ReadFile(Err);
+  const std::string text = ReadFile(Out);
+
+  int status = -1;
+  const std::string listed = History({"--json"}, &status);
+  EXPECT_EQ(status, 0) << HistoryErr;
+  ASSERT_TRUE(listed.starts_with(json)) << listed;
+  EXPECT_EQ(Occurrences(listed, "\n"), 4u) << listed;
+  EXPECT_EQ(RunPython("import json, sys\n"
+                      "for line in open(sys.argv[1]):\n"
+                      "    o = json.loads(line)\n"
+                      "    print(o['sender'], o['version'], o['pdu'], o['family'], o['trap'], o['specific'],\n"
+                      "          [b['value'] for b in o['bindings']])\n",
+                      Folder / "history-out.txt"),
+            "127.0.0.1 1 trap Velmora Reboot request 3 ['alpha']\n"
+            "127.0.0.1 1 trap Velmora Reboot request 3 ['bravo']\n"
+            "127.0.0.1 1 trap Castrel linkDown 0 [7]\n"
+            "127.0.0.1 1 trap Velmora Reboot request 3 ['charlie']\n");
+  EXPECT_TRUE(History({}).ends_with(text));
+  struct stat info {};
+  ASSERT_EQ(lstat(Store.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISREG(info.st_mode));
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+// The options of `dovrane history`, each alone and together, over three traps from two senders;
+// a bad option or an unreadable store ends with status 2.
+TEST_F(HistoryProgram, SelectsBySinceUntilSenderGrepAndLimit) {
+  Start({"--listen", "127.0.0.1", "--listen", "::1"});
+  SendAndWait("alpha", TLoopbackSender());
+  SendAndWait("Bravo", TLoopbackSender(AF_INET6));
+  SendAndWait("charlie", TLoopbackSender());
+  ASSERT_TRUE(Stop()) << ReadFile(Err);
+  ASSERT_NE(ReadFile(Out).find("::1"), std::string::npos) << ReadFile(Out);
+
+  const std::string notStore = Folder / "not-a-store";
+  std::ofstream(notStore) << "not a database at all, but long enough to be read as one's first page";
+  const struct {
+    std::vector<std::string> Args;
+    std::string Words;  // the traps listed, in order
+    int Status;
+  } cases[] = {
+      {{}, "alpha Bravo charlie", 0},
+      {{"--since", "1h"}, "alpha Bravo charlie", 0},
+      {{"--since", "2099-01-01"}, "", 0},
+      {{"--until", "1h"}, "", 0},
+      {{"--until=2099-01-01T00:00"}, "alpha Bravo charlie", 0},
+      {{"--sender", "::1"}, "Bravo", 0},
+      {{"--sender", "127.0.0.1"}, "alpha charlie", 0},
+      {{"--sender", "127.0.0.2"}, "", 0},
+      {{"--grep", "BRAVO"}, "Bravo", 0},
+      {{"--grep", "reboot", "--sender", "127.0.0.1", "--limit", "1"}, "charlie", 0},
+      {{"--limit", "2"}, "Bravo charlie", 0},
+      {{"--since", "soon"}, "", 2},
+      {{"--limit", "0"}, "", 2},
+      {{"--history-file", Folder / "none.sqlite3"}, "", 2},
+      {{"--history-file", notStore}, "", 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.Args));
+    int status = -1;
+    const std::string listed = History(c.Args, &status);
+    EXPECT_EQ(status, c.Status) << HistoryErr;
+    std::string words;
+    for (size_t at = 0; (at = listed.find("Message: ", at)) != std::string::npos;) {
+      at += 9;
+      words += (words.empty() ? "" : " ") + listed.substr(at, listed.find('\n', at) - at);
+    }
+    EXPECT_EQ(words, c.Words) << listed;
+    EXPECT_EQ(HistoryErr.empty(), c.Status == 0) << HistoryErr;
+  }
+}
+
+// Killed at once in the middle of a stream of traps: the store is intact, and what it keeps is
+// what was shown, from the first trap on, without a gap (a cycle's rows are written after they
+// were shown), up to a cycle before the last at least.
+TEST_F(HistoryProgram, KilledMidStreamLeavesAnIntactPrefixOfWhatWasShown) {
+  Start({});
+  std::atomic<bool> stop = false;
+  std::thread stream([&] {
+    const TLoopbackSender sender;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (int i = 0; i < 5000 && !stop && std::chrono::steady_clock::now() < end; ++i) {
+      sender.Send(Port, Trap("n" + std::to_string(i)));
+      if (i % 10 == 9) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  });
+  // Once a cycle has shown more after one that showed 300, that one's rows were written: the kill
+  // comes in the middle of the stream with rows in the store.
+  size_t before = 0;
+  const bool shown = WaitUntil([&] { return (before = Occurrences(ReadFile(Out), "Message: n")) >= 300; }) &&
+                     WaitUntil([&] { return Occurrences(ReadFile(Out), "Message: n") > before; });
+  Child->Signal(SIGKILL);
+  Child->Wait(kEventWait);
+  stop = true;
+  stream.join();
+  ASSERT_TRUE(shown) << ReadFile(Err);
+
+  const std::string kept = History({});
+  const std::string out = ReadFile(Out);
+  EXPECT_GE(Occurrences(kept, "Message: n"), before) << HistoryErr;
+  EXPECT_TRUE(out.starts_with(kept)) << Occurrences(kept, "Message: n") << " kept, " << Occurrences(out, "Message: n")
+                                     << " shown";
+  EXPECT_EQ(IntegrityCheck(Store), "ok\n");
+}
+
+// max-size holds while traps arrive: the store keeps the newest traps within the size, the oldest
+// removed cycle by cycle, and gives the file system back what it no longer needs.
+TEST_F(HistoryProgram, RetentionTrimsToTheConfiguredSizeWhileTrapsArrive) {
+  const std::string config = Folder / "dovrane.conf";
+  std::ofstream(config) << "[history]\nmax-size = 128KiB\n";
+  Start({"--config", config});
+  const TLoopbackSender sender;
+  const std::string filler(300, 'f');
+  // Bursts of 50, each shown before the next is sent: none is lost, and many cycles trim.
+  for (int burst = 0; burst < 30; ++burst) {
+    for (int i = burst * 50; i < (burst + 1) * 50; ++i)
+      ASSERT_TRUE(sender.Send(Port, Trap("n" + std::to_string(i) + " " + filler)));
+    const std::string last = "Message: n" + std::to_string(burst * 50 + 49) + " ";
+    ASSERT_TRUE(WaitUntil([&] { return ReadFile(Out).find(last) != std::string::npos; })) << ReadFile(Err);
+  }
+  ASSERT_TRUE(Stop()) << ReadFile(Err);
+
+  const std::string kept = History({});
+  EXPECT_TRUE(kept.ends_with("Message: n1499 " + filler + "\n\n"));
+  EXPECT_EQ(kept.find("Message: n0 "), std::string::npos);
+  EXPECT_GT(Occurrences(kept, "Message: n"), 20u);
+  // The rows' pages within the size; the file within it and the slack kept for reuse.
+  EXPECT_EQ(
+      RunPython(
+          "import sqlite3, sys\n"
+          "db = sqlite3.connect(sys.argv[1])\n"
+          "page = db.execute('PRAGMA page_size').fetchone()[0]\n"
+          "used = db.execute('PRAGMA page_count').fetchone()[0] - db.execute('PRAGMA freelist_count').fetchone()[0]\n"
+          "print(used * page <= 128 * 1024, db.execute('PRAGMA page_count').fetchone()[0] * page <= 136 * 1024 + "
+          "page)\n",
+          Store),
+      "True True\n");
+  EXPECT_EQ(IntegrityCheck(Store), "ok\n");
+}
+
+// A history that cannot be written (its folder the program's user may not write) is told once;
+// the traps are still shown and logged.
+TEST_F(HistoryProgram, AStoreThatCannotBeWrittenIsToldOnceAndTrapsAreStillShown) {
+  const std::string locked = Folder / "locked";
+  fs::create_directory(locked);
+  fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                              fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  if (geteuid() != 0 && access(locked.c_str(), W_OK) == 0) GTEST_SKIP() << "this user may write any folder";
+  Start({"--log", "--history-file", locked + "/history.sqlite3"});
+  const TLoopbackSender sender;
+  SendAndWait("alpha", sender);
+  SendAndWait("bravo", sender);
+  SendAndWait("charlie", sender);
+  ASSERT_TRUE(Stop()) << ReadFile(Err);
+  const std::string err = ReadFile(Err);
+  EXPECT_EQ(Occurrences(err, "the history is not written until it can be"), 1u) << err;
+  EXPECT_NE(err.find(locked + "/history.sqlite3"), std::string::npos) << err;
+  EXPECT_EQ(Occurrences(ReadFile(Log), "\"Message: "), 3u);
+  EXPECT_FALSE(fs::exists(locked + "/history.sqlite3"));
+}
+
+// --replay N prints the history's newest N traps first, under a line that says where they come
+// from, then the new ones; the earlier ones are neither logged nor kept again. With --json, the
+// line goes to standard error and standard output holds JSON lines only.
+TEST_F(HistoryProgram, ReplayShowsEarlierTrapsUnderTheSeparator) {
+  const TLoopbackSender sender;
+  Start({});
+  for (const char* word : {"alpha", "bravo", "charlie"}) SendAndWait(word, sender);
+  ASSERT_TRUE(Stop()) << ReadFile(Err);
+  const std::string first = ReadFile(Out);
+  const std::string alphaEnd = "Message: alpha\n\n";
+  ASSERT_NE(first.find(alphaEnd), std::string::npos) << first;
+  const std::string bravoOn = first.substr(first.find(alphaEnd) + alphaEnd.size());  // bravo's and charlie's entries
+
+  Out = Folder / "replayed.txt";
+  Start({"--replay", "2", "--log"});
+  const std::string expected = "earlier traps from history\n\n" + bravoOn;
+  ASSERT_TRUE(WaitUntil([&] { return ReadFile(Out).size() >= expected.size(); })) << ReadFile(Out);
+  SendAndWait("delta", sender);
+  ASSERT_TRUE(Stop()) << ReadFile(Err);
+  const std::string replayed = ReadFile(Out);
+  ASSERT_TRUE(replayed.starts_with(expected)) << replayed;
+  EXPECT_NE(replayed.find("Message: delta", expected.size()), std::string::npos);
+  EXPECT_EQ(Occurrences(ReadFile(Log), "\"Message: "), 1u) << "only delta is logged";
+  EXPECT_EQ(Occurrences(History({}), "Message: "), 4u) << "each trap kept once";
+
+  Out = Folder / "replayed.json";
+  Start({"--replay", "1", "--json"});
+  ASSERT_TRUE(WaitUntil([&] { return ReadFile(Out).ends_with("\n"); })) << ReadFile(Err);
+  ASSERT_TRUE(Stop()) << ReadFile(Err);
+  EXPECT_EQ(ReadFile(Out), History({"--json", "--limit", "1"}));
+  EXPECT_NE(ReadFile(Err).find("dovrane: earlier traps from history: 1 trap\n"), std::string::npos) << ReadFile(Err);
+}
+
+// --no-history keeps none.
+TEST_F(HistoryProgram, NoHistoryKeepsNone) {
+  Start({"--no-history"});
+  SendAndWait("alpha", TLoopbackSender());
+  ASSERT_TRUE(Stop()) << ReadFile(Err);
+  EXPECT_FALSE(fs::exists(Store));
 }
 
 }  // namespace

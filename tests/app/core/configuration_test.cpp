@@ -332,6 +332,13 @@ TEST(ConfigurationText, EachFaultIsOneLineNamingFileAndLineAndNoSecret) {
       {"a quote inside a folder", "[mibs]\nfolders = a\"b\"\n", 2, "a quote inside a folder's name"},
       {"an empty quoted folder", "[mibs]\nfolders = \"\"\n", 2, "an empty folder name"},
       {"answer-informs of another word", "[notifications]\nanswer-informs = true\n", 2, "yes or no"},
+      {"[history] twice", "[history]\n[history]\n", 2, "[history] is given twice (first on line 1)"},
+      {"an unknown key in [history]", "[history]\nsize = 1GiB\n", 2, "it takes keep and max-size"},
+      {"keep without a unit", "[history]\nkeep = 30\n", 2, "keep takes a duration"},
+      {"keep of zero", "[history]\nkeep = 0d\n", 2, "keep takes a duration"},
+      {"a password for keep", "[history]\nkeep = " + kSecret + "\n", 2, "keep takes a duration"},
+      {"max-size of an unknown unit", "[history]\nmax-size = 1GB2\n", 2, "max-size takes a size"},
+      {"max-size twice", "[history]\nmax-size = 1MB\nmax-size = 2MB\n", 3, "max-size is given twice"},
       {"answer-informs twice", "[notifications]\nanswer-informs = no\nanswer-informs = no\n", 3,
        "answer-informs is given twice (first on line 2)"},
       {"answer-informs in a user's section", user + "answer-informs = no\n", 2, "unknown key in [user]"},
@@ -371,6 +378,26 @@ TEST(ConfigurationText, EachFaultIsOneLineNamingFileAndLineAndNoSecret) {
       {"a window of another unit", "[repeats]\nwindow = 2h\n", 2, "window takes a time up to an hour"},
   };
   for (const TErrorCase& c : cases) ExpectFault(c);
+}
+
+// [history]: how long and how much the history store keeps, the defaults without it.
+TEST(ConfigurationText, HistoryRetentionFromItsSection) {
+  const struct {
+    std::string Text;
+    std::chrono::seconds Keep;
+    uint64_t MaxBytes;
+  } cases[] = {
+      {"", THistoryRetention::DefaultKeep, THistoryRetention::DefaultMaxBytes},
+      {"[history]\n", THistoryRetention::DefaultKeep, THistoryRetention::DefaultMaxBytes},
+      {"[history]\nkeep = 2h\nmax-size = 500MB  # for now\n", std::chrono::hours(2), 500'000'000},
+      {"[HISTORY]\nMax-Size=64KiB\n[notifications]\naccept = v1\n", THistoryRetention::DefaultKeep, 65'536},
+      {"[history]\nkeep = 1w\n", std::chrono::weeks(1), THistoryRetention::DefaultMaxBytes},
+  };
+  for (const auto& c : cases) {
+    const TConfiguration configuration = ParseConfiguration(c.Text, kFile);
+    EXPECT_EQ(configuration.HistoryRetention.Keep, c.Keep) << c.Text;
+    EXPECT_EQ(configuration.HistoryRetention.MaxBytes, c.MaxBytes) << c.Text;
+  }
 }
 
 // Text no one would write, as large as the loader lets through or larger: a clear error at the

@@ -130,6 +130,7 @@ TEST(MainWindowLayout, MenusActionsAndToolBarAreThoseOfTheProgram) {
        "&File",
        {{"LogtoFile1", "actLogToFile"},
         {"NotifyonNewTraps1", "actNotify"},
+        {"RememberLogging1", "actRememberLogging"},
         {"SavePaneAs1", "actSave"},
         {"Exit1", "actExit"}}},
       {"List1",
@@ -179,6 +180,7 @@ TEST(MainWindowLayout, MenusActionsAndToolBarAreThoseOfTheProgram) {
       {window.actFindPrevious, "Find &Previous", false, QKeySequence(QKeySequence::FindPrevious)},
       {window.actSave, "Save Pane &As...", false, QKeySequence(QKeySequence::Save)},
       {window.actNotify, "Notify on New Traps", false, {}},
+      {window.actRememberLogging, "Remember Logging", false, {}},
   };
   EXPECT_EQ(window.findChild<QAction*>(QStringLiteral("Copy1"))->text(), QStringLiteral("Copy\tCtrl+C"));
   EXPECT_EQ(window.findChild<QAction*>(QStringLiteral("FindPrevious1"))->text(),
@@ -196,6 +198,8 @@ TEST(MainWindowLayout, MenusActionsAndToolBarAreThoseOfTheProgram) {
   EXPECT_FALSE(window.LogtoFile1->isChecked());
   EXPECT_TRUE(window.actNotify->isCheckable());
   EXPECT_FALSE(window.actNotify->isChecked()) << "opt-in";
+  EXPECT_TRUE(window.actRememberLogging->isCheckable());
+  EXPECT_FALSE(window.actRememberLogging->isChecked()) << "opt-in";
   EXPECT_FALSE(window.FindBar1->isVisible());
 
   // Tool bar: picture-only flat buttons, Clear then Copy.
@@ -874,6 +878,29 @@ TEST_F(RawTrapWindow, PlaceSizeAndNotifyAreRememberedLoggingIsNot) {
   EXPECT_FALSE(again.actLogToFile->isChecked());
   // Put back as a first start finds it, for the tests after this one.
   again.actNotify->trigger();
+  QSettings(QStringLiteral("dovrane"), QStringLiteral("window")).clear();
+}
+
+// With Remember Logging ticked, Log to File comes back as it was left; unticked, it starts off.
+TEST_F(RawTrapWindow, LoggingIsRememberedOnlyWhenAskedTo) {
+  window->actRememberLogging->trigger();
+  window->actLogToFile->trigger();
+  window->close();
+  window.reset();
+
+  const TMainWindowSettings settings = LoopbackSettings(TrapLogPathIn(folder.Path().string()), 0);
+  {
+    TfmMain again(settings);
+    EXPECT_TRUE(again.actRememberLogging->isChecked());
+    EXPECT_TRUE(again.actLogToFile->isChecked());
+    again.actRememberLogging->trigger();
+    again.close();
+  }
+  {
+    TfmMain third(settings);
+    EXPECT_FALSE(third.actRememberLogging->isChecked());
+    EXPECT_FALSE(third.actLogToFile->isChecked());
+  }
   QSettings(QStringLiteral("dovrane"), QStringLiteral("window")).clear();
 }
 

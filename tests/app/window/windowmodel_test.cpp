@@ -5,9 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "app/core/paneoutput.h"
+#include "app/history/historyreader.h"
+#include "app/history/historywriter.h"
 #include "app/system/inouterror.h"
 #include "app/system/logplace.h"
 #include "support/eventwait.h"
@@ -117,6 +121,47 @@ TEST_F(WindowModel, FilterCountsWhatItShowsAndClearEmptiesThePane) {
   Model.ClearPane();
   EXPECT_EQ(View.Count(), 0);
   EXPECT_EQ(Model.CountStatus(), "4 traps shown");
+}
+
+// A window started beside a history shows its newest traps under a line that says where they come
+// from, newest at the top as ever, and no more than the pane holds; they are no news, and neither
+// kept again nor logged. The traps that come then go above them, and into the history.
+TEST_F(WindowModel, StartsWithTheHistorysNewestTrapsUnderASeparator) {
+  const std::string store = Folder / "history.sqlite3";
+  {
+    THistoryWriter writer(store, {}, nullptr);
+    // A minute ago: within the retention, and before the trap the test sends.
+    std::vector<THistoryRow> rows(3);
+    for (size_t i = 0; i < rows.size(); ++i) {
+      rows[i].ReceivedUs = SystemTimeUs() - 60'000'000;
+      rows[i].EntryText = "old " + std::to_string(i + 1) + "\r\n\tline";
+    }
+    // One that the pane could not hold, older than the rest: left out.
+    THistoryRow huge = rows[0];
+    huge.EntryText = std::string(TPaneOutput::PaneLimit, 'h');
+    rows.insert(rows.begin(), huge);
+    ASSERT_TRUE(writer.Append(rows));
+  }
+  TMainWindowSettings settings = Settings(TrapLogPathIn(Folder.Path().string()));
+  settings.HistoryFile = store;
+  TPaneLines view;
+  TWindowModel model(settings, view, Timer);
+  EXPECT_EQ(view.Text(),
+            "earlier traps from history\r\n\r\nold 3\r\n\tline\r\n\r\nold 2\r\n\tline\r\n\r\nold 1\r\n\tline\r\n\r\n");
+
+  model.RunCycle();  // binds
+  const uint16_t port = model.Polling().Listener(0).Socket().LocalPort();
+  ASSERT_TRUE(Sender.Send(port, trap_builder::V1Trap(kVelmora, 2, {})));
+  ASSERT_TRUE(WaitUntil([&] { return model.Polling().QueuedCount() == 1; }));
+  model.RunCycle();
+  EXPECT_EQ(model.NewsAfterCycle(false, true, kStart).Added, 1u);
+  EXPECT_NE(view.Strings(0).find("Velmora\tPowerfail"), std::string::npos);
+  EXPECT_EQ(view.Strings(3), "earlier traps from history");
+  EXPECT_FALSE(std::filesystem::exists(TrapLogPathIn(Folder.Path().string())));
+
+  const std::vector<THistoryRecord> kept = THistoryReader(store).Query({});
+  ASSERT_EQ(kept.size(), 5u);
+  EXPECT_NE(kept.back().Row.EntryText.find("Velmora\tPowerfail"), std::string::npos);
 }
 
 // Logging starts as the settings say; the status tells where it goes, or how many records wait
