@@ -39,6 +39,14 @@ bool WaitForNotice(TActionRunner& Runner, std::vector<std::string>& All, const s
   });
 }
 
+// Code page 1252's e acute as the probe reads its environment: UTF-8 on Linux, the program's code
+// page on Windows (the environment is passed as UTF-16 there).
+#ifdef _WIN32
+#define kEAcute "\xE9"
+#else
+#define kEAcute "\xC3\xA9"
+#endif
+
 TEST(ActionRunner, TheTrapOnStandardInputAndInTheEnvironmentAsValuesOnly) {
   TTempFolder folder;
   TActionRunner runner;
@@ -58,7 +66,8 @@ TEST(ActionRunner, TheTrapOnStandardInputAndInTheEnvironmentAsValuesOnly) {
             "DOVRANE_SENDER=192.0.2.7\n"
             "DOVRANE_TRAP=Powerfail\n"
             "DOVRANE_SEVERITY=critical\n"
-            "DOVRANE_FAMILY=Vel?mora;$(touch x)??\xC3\xA9\n"
+            "DOVRANE_FAMILY=Vel?mora;$(touch x)??" kEAcute
+            "\n"
             "DOVRANE_ENTERPRISE=1.3.6.1.4.1.8743.1.3\n"
             "DOVRANE_SPECIFIC=2\n");
   ASSERT_TRUE(WaitUntil([&] { return runner.Ended() == 1; }));

@@ -13,6 +13,13 @@
 namespace {
 
 const std::string kFile = "dovrane.conf";
+
+// A program's absolute path as the system writes one.
+#ifdef _WIN32
+const std::string kLogger = "C:/Tools/logger";
+#else
+const std::string kLogger = "/usr/bin/logger";
+#endif
 // Passwords of the cases: no window of 4 octets of any may turn up in an error message.
 const std::string kSecret = "Zq8#Wv3!Kp7%Yx";
 const std::string kOtherSecret = "Rj5=Lm2&Tn9*Cb";
@@ -161,17 +168,17 @@ TEST(ConfigurationText, RulesInTheirOrderAndTheRepeatWindow) {
   EXPECT_TRUE(none.Rules.empty());
   EXPECT_EQ(none.RepeatWindow, 0s) << "every trap its own entry, as without the file";
   const TConfiguration configuration = ParseConfiguration(
-      "[rule power]\nmatch = Powerfail  # the maker's\nseverity = Critical\nrun = /usr/bin/logger -t \"dovrane "
-      "power\"\ntimeout = 5s\n\n"
-      "[repeats]\nwindow = 500ms\n"
-      "[rule Lab Printers]\nsender = 192.0.2.0/24\nforward = syslog+tcp://127.0.0.1:1514\n[rule all]\n",
+      "[rule power]\nmatch = Powerfail  # the maker's\nseverity = Critical\nrun = " + kLogger +
+          " -t \"dovrane power\"\ntimeout = 5s\n\n"
+          "[repeats]\nwindow = 500ms\n"
+          "[rule Lab Printers]\nsender = 192.0.2.0/24\nforward = syslog+tcp://127.0.0.1:1514\n[rule all]\n",
       kFile);
   ASSERT_EQ(configuration.Rules.size(), 3u);
   const TRule& power = configuration.Rules[0];
   EXPECT_EQ(power.Name, "power");
   EXPECT_EQ(power.Terms, std::vector<std::string>{"Powerfail"});
   EXPECT_EQ(power.Severity, TSeverity::Critical);
-  EXPECT_EQ(power.Run, (std::vector<std::string>{"/usr/bin/logger", "-t", "dovrane power"}));
+  EXPECT_EQ(power.Run, (std::vector<std::string>{kLogger, "-t", "dovrane power"}));
   EXPECT_EQ(power.TimeLimit, 5s);
   EXPECT_EQ(configuration.Rules[1].Name, "Lab Printers");
   EXPECT_EQ(configuration.Rules[1].Forward, (TForwardTarget{true, "127.0.0.1", 1514}));
@@ -369,7 +376,7 @@ TEST(ConfigurationText, EachFaultIsOneLineNamingFileAndLineAndNoSecret) {
        "facility"},
       {"a rule's bad value at its line", "[rule page]\nmatch = Powerfail\n\nseverity = " + kPlainSecret + "\n", 4,
        "severity takes critical, major, minor, warning, info or clear"},
-      {"a rule key twice, in another case", "[rule page]\nrun = /bin/true\nRUN = /bin/false\n", 3,
+      {"a rule key twice, in another case", "[rule page]\nrun = " + kLogger + "\nRUN = " + kLogger + "\n", 3,
        "run is given twice (first on line 2)"},
       {"[repeats] twice", "[repeats]\nwindow = 5s\n[repeats]\n", 3, "first on line 1"},
       {"[repeats] with a name", "[repeats fast]\n", 1, "unknown section"},

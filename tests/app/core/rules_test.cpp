@@ -18,6 +18,13 @@
 
 namespace {
 
+// A program's absolute path as the system writes one.
+#ifdef _WIN32
+const std::string kPager = "C:/Tools/page-oncall";
+#else
+const std::string kPager = "/usr/local/bin/page-oncall";
+#endif
+
 using namespace std::chrono_literals;
 using namespace std::string_literals;
 
@@ -158,8 +165,8 @@ TEST(RuleKey, ValuesAsTheRuleKeepsThem) {
   TRule rule;
   ASSERT_EQ(SetRuleKey(rule, "Match", "Powerfail, running  on battery,, Temperature high # comment"), "");
   EXPECT_EQ(rule.Terms, (std::vector<std::string>{"Powerfail", "running  on battery", "Temperature high"}));
-  ASSERT_EQ(SetRuleKey(rule, "run", R"(/usr/local/bin/page-oncall -q "two words" a"b c"d  # not an argument)"), "");
-  EXPECT_EQ(rule.Run, (std::vector<std::string>{"/usr/local/bin/page-oncall", "-q", "two words", "ab cd"}));
+  ASSERT_EQ(SetRuleKey(rule, "run", kPager + R"( -q "two words" a"b c"d  # not an argument)"), "");
+  EXPECT_EQ(rule.Run, (std::vector<std::string>{kPager, "-q", "two words", "ab cd"}));
   ASSERT_EQ(SetRuleKey(rule, "forward", "SYSLOG+TCP://logs.example:1514"), "");
   EXPECT_EQ(rule.Forward, (TForwardTarget{true, "logs.example", 1514}));
   ASSERT_EQ(SetRuleKey(rule, "forward", "syslog://[::1]"), "");
