@@ -117,9 +117,12 @@ void TPaneMemo::ApplyChange(const TPaneChange& Change, DWORD& SelStart, DWORD& S
     if (kept > 0) text += u"\r\n";
     Send(EM_SETSEL, 0, 0);
     Send(EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(WideChars(text)));
+    // A selection stays with its text; a caret at the very top stays there, above the newest entry,
+    // so that a search from it finds the newest match first however the entries came in.
     const auto inserted = static_cast<DWORD>(text.size());
-    SelStart = kept > 0 ? SelStart + inserted : 0;
-    SelEnd = kept > 0 ? SelEnd + inserted : 0;
+    const bool caretAtTop = SelStart == 0 && SelEnd == 0;
+    SelStart = kept > 0 && !caretAtTop ? SelStart + inserted : 0;
+    SelEnd = kept > 0 && !caretAtTop ? SelEnd + inserted : 0;
   }
   // A repeated trap's entry line gains its count (paneoutput.h). An edit control has one colour:
   // the severity is not shown here.

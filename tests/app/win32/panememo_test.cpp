@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/win32/panememo.h"
@@ -164,6 +165,28 @@ TEST(Win32PaneMemo, TheViewStaysWhereTheUserPutIt) {
     SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
     EXPECT_EQ(EditText(edit).substr(start, end - start), selected);
   }
+}
+
+// New entries come in above: a caret at the very top stays above them, however they were split
+// into updates, so that a search from it finds the newest match first; a selection stays with its
+// text.
+TEST(Win32PaneMemo, ACaretAtTheTopStaysThereAndASelectionStaysWithItsText) {
+  TPaneHost host;
+  NEED_PANE(host);
+  TPaneLines& lines = host.Pane()->Lines();
+  const auto insert = [&lines](const char* Line) {
+    lines.BeginUpdate();
+    lines.Insert(0, Line);
+    lines.EndUpdate();
+  };
+  insert("first");  // into the empty pane
+  insert("second");
+  insert("third");
+  const TPanePlace top{0, 0};
+  EXPECT_EQ(host.Pane()->Selection(), std::make_pair(top, top));
+  host.Pane()->Select({1, 0}, 6);  // "second"
+  insert("fourth");
+  EXPECT_EQ(host.Pane()->Selection(), std::make_pair(TPanePlace{2, 0}, TPanePlace{2, 6}));
 }
 
 // A place in the lines selects the characters shown for its octets, and the selection reads back
