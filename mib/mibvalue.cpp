@@ -40,7 +40,7 @@ std::string InBase(uint64_t n, unsigned base) {
   return digits;
 }
 
-struct TOctetSpec {
+struct THintPart {
   bool Repeat = false;
   size_t Length = 0;
   char Format = 'a';
@@ -48,33 +48,33 @@ struct TOctetSpec {
   char Terminator = 0;
 };
 
-std::optional<std::vector<TOctetSpec>> ParseOctetHint(std::string_view hint) {
-  std::vector<TOctetSpec> specs;
+std::optional<std::vector<THintPart>> ParseOctetHint(std::string_view hint) {
+  std::vector<THintPart> parts;
   size_t i = 0;
   const size_t n = hint.size();
   const auto isMark = [&](size_t at) { return at < n && !IsDigit(hint[at]) && hint[at] != '*'; };
   while (i < n) {
-    TOctetSpec spec;
+    THintPart part;
     if (hint[i] == '*') {
-      spec.Repeat = true;
+      part.Repeat = true;
       ++i;
     }
     const size_t digits = i;
     for (; i < n && IsDigit(hint[i]); ++i) {
-      spec.Length = spec.Length * 10 + static_cast<size_t>(hint[i] - '0');
+      part.Length = part.Length * 10 + static_cast<size_t>(hint[i] - '0');
       if (i - digits >= 6) return std::nullopt;
     }
     if (i == digits || i >= n) return std::nullopt;
-    spec.Format = hint[i++];
-    if (std::string_view("dxoat").find(spec.Format) == std::string_view::npos) return std::nullopt;
+    part.Format = hint[i++];
+    if (std::string_view("dxoat").find(part.Format) == std::string_view::npos) return std::nullopt;
     if (isMark(i)) {
-      spec.Separator = hint[i++];
-      if (spec.Repeat && isMark(i)) spec.Terminator = hint[i++];
+      part.Separator = hint[i++];
+      if (part.Repeat && isMark(i)) part.Terminator = hint[i++];
     }
-    specs.push_back(spec);
+    parts.push_back(part);
   }
-  if (specs.empty()) return std::nullopt;
-  return specs;
+  if (parts.empty()) return std::nullopt;
+  return parts;
 }
 
 void AppendOctets(std::string& text, std::string_view chunk, char format) {
@@ -139,34 +139,34 @@ std::string ShowOctets(std::string_view octets, const TMibSyntax* syntax) {
 }  // namespace
 
 std::optional<std::string> ApplyOctetHint(std::string_view Hint, std::string_view Octets) {
-  const std::optional<std::vector<TOctetSpec>> specs = ParseOctetHint(Hint);
-  if (!specs) return std::nullopt;
+  const std::optional<std::vector<THintPart>> parts = ParseOctetHint(Hint);
+  if (!parts) return std::nullopt;
   std::string text;
   bool endsWithMark = false;
   size_t pos = 0;
   for (size_t index = 0; pos < Octets.size(); ++index) {
-    const bool last = index >= specs->size() - 1;
-    const TOctetSpec& spec = (*specs)[std::min(index, specs->size() - 1)];
+    const bool last = index >= parts->size() - 1;
+    const THintPart& part = (*parts)[std::min(index, parts->size() - 1)];
     const size_t before = pos;
     size_t count = 1;
-    if (spec.Repeat) count = static_cast<unsigned char>(Octets[pos++]);
+    if (part.Repeat) count = static_cast<unsigned char>(Octets[pos++]);
     for (size_t k = 0; k < count && pos < Octets.size(); ++k) {
-      const size_t take = std::min(spec.Length, Octets.size() - pos);
-      AppendOctets(text, Octets.substr(pos, take), spec.Format);
+      const size_t take = std::min(part.Length, Octets.size() - pos);
+      AppendOctets(text, Octets.substr(pos, take), part.Format);
       pos += take;
       endsWithMark = false;
       // The separator is left out where the terminator follows at once.
-      if (spec.Separator && !(spec.Terminator && k + 1 == count)) {
-        text += spec.Separator;
+      if (part.Separator && !(part.Terminator && k + 1 == count)) {
+        text += part.Separator;
         endsWithMark = true;
       }
-      if (take == 0 && !spec.Repeat) break;
+      if (take == 0 && !part.Repeat) break;
     }
-    if (spec.Terminator) {
-      text += spec.Terminator;
+    if (part.Terminator) {
+      text += part.Terminator;
       endsWithMark = true;
     }
-    // The last spec is used again for octets left over, but only while it takes some.
+    // The last part is used again for octets left over, but only while it takes some.
     if (last && pos == before) break;
   }
   if (endsWithMark) text.pop_back();

@@ -28,17 +28,17 @@ TEST_P(OctetHintTest, ShowsTheOctets) {
   EXPECT_EQ(ApplyOctetHint(GetParam().Hint, GetParam().Octets), GetParam().Text) << GetParam().Hint;
 }
 
-// RFC 2579 3.1: repeat indicator, length, format, separator and terminator; the last spec used
+// RFC 2579 3.1: repeat indicator, length, format, separator and terminator; the last part used
 // again for what is left; a separator or terminator never ends the display.
 INSTANTIATE_TEST_SUITE_P(
     Rfc2579, OctetHintTest,
     testing::Values(THintCase{"1x:", std::string("\x00\x1a\x2b\x3c\x4d\x5e", 6), "00:1a:2b:3c:4d:5e"},
                     THintCase{"255a", "Front office", "Front office"}, THintCase{"255t", "caf\xc3\xa9", "caf\xc3\xa9"},
                     THintCase{"1d.1d.1d.1d", "\xc0\xa8\x00\x01"s, "192.168.0.1"},
-                    // Octets beyond the last spec's take: the last spec again.
+                    // Octets beyond the last part's take: the last part again.
                     THintCase{"1d.", "\x0a\x00\x00\x01\x05"s, "10.0.0.1.5"},
                     THintCase{"2x:", "\xfe\x80\x00\x00\x00\x01"s, "fe80:0000:0001"},
-                    // Fewer octets than the specs want: the rest of the specs is not used.
+                    // Fewer octets than the parts want: the rest of the parts is not used.
                     THintCase{"1d.1d.1d.1d", "\x0a\x01", "10.1"},
                     THintCase{"4d", std::string("\x00\x00\x01\x00", 4), "256"}, THintCase{"1o", "\x08", "10"},
                     THintCase{"2d-1d-1d,1d:1d:1d.1d,1a1d:1d", std::string("\x07\xea\x0c\x12\x02\x0f\x30\x03", 8),
