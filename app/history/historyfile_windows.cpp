@@ -4,6 +4,7 @@
 
 #include "app/history/historyerror.h"
 #include "app/system/systemerror.h"
+#include "app/system/windowshandle.h"
 
 namespace {
 
@@ -26,20 +27,6 @@ void CreateFolders(const std::string& path) {
   }
 }
 
-class THandle {
- public:
-  explicit THandle(HANDLE Handle) : FHandle(Handle) {}
-  ~THandle() {
-    if (FHandle != INVALID_HANDLE_VALUE) CloseHandle(FHandle);
-  }
-  THandle(const THandle&) = delete;
-  THandle& operator=(const THandle&) = delete;
-  HANDLE operator*() const { return FHandle; }
-
- private:
-  HANDLE FHandle;
-};
-
 // Opens what Path names itself, without access to its content: a symbolic link or junction as
 // itself (FILE_FLAG_OPEN_REPARSE_POINT), a folder too (FILE_FLAG_BACKUP_SEMANTICS), so that each is
 // told apart. Windows' locks belong to a handle, so closing this one leaves a connection's alone.
@@ -49,7 +36,7 @@ HANDLE OpenItself(const std::string& Path) {
 }
 
 std::optional<TFileIdentity> CheckedFile(const std::string& Path, bool MayBeMissing) {
-  const THandle file(OpenItself(Path));
+  const TWindowsHandle file(OpenItself(Path));
   if (*file == INVALID_HANDLE_VALUE && Missing(GetLastError()) && MayBeMissing) return std::nullopt;
   if (*file == INVALID_HANDLE_VALUE) RaiseSystem(Path, "cannot be opened", GetLastError());
   BY_HANDLE_FILE_INFORMATION information{};
@@ -89,7 +76,7 @@ TFileIdentity PrepareHistoryFile(const std::string& Path) {
 }
 
 std::optional<TFileIdentity> FileIdentity(const std::string& Path) {
-  const THandle file(OpenItself(Path));
+  const TWindowsHandle file(OpenItself(Path));
   BY_HANDLE_FILE_INFORMATION information{};
   if (*file == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(*file, &information)) return std::nullopt;
   return TFileIdentity{information.dwVolumeSerialNumber,

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "app/system/systemerror.h"
+#include "app/system/windowshandle.h"
 
 namespace {
 
@@ -63,52 +64,39 @@ std::wstring EnvironmentBlock(const TProgramStart& Start) {
   return block;
 }
 
-struct THandle {
-  HANDLE H = nullptr;
-  THandle() = default;
-  explicit THandle(HANDLE Handle) : H(Handle) {}
-  ~THandle() { Reset(); }
-  THandle(const THandle&) = delete;
-  THandle& operator=(const THandle&) = delete;
-  void Reset(HANDLE Handle = nullptr) {
-    if (H != nullptr && H != INVALID_HANDLE_VALUE) CloseHandle(H);
-    H = Handle;
-  }
-};
-
 }  // namespace
 
 struct TChildProgram::TSystem {
-  THandle Job;
-  THandle Process;
-  THandle Error;  // the read end of standard error's pipe
+  TWindowsHandle Job;
+  TWindowsHandle Process;
+  TWindowsHandle Error;  // the read end of standard error's pipe
 };
 
 TChildProgram::TChildProgram(const TProgramStart& Start) : FSystem(std::make_unique<TSystem>()) {
   if (Start.Argv.empty()) throw std::runtime_error("no program");
   FSystem->Job.Reset(CreateJobObjectW(nullptr, nullptr));
-  if (FSystem->Job.H == nullptr) Fail("cannot make a job object");
+  if (*FSystem->Job == nullptr) Fail("cannot make a job object");
   JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
   limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
-  SetInformationJobObject(FSystem->Job.H, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+  SetInformationJobObject(*FSystem->Job, JobObjectExtendedLimitInformation, &limits, sizeof limits);
 
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-  THandle inputRead, inputWrite, errorWrite, nul;
+  TWindowsHandle inputRead, inputWrite, errorWrite, nul;
   HANDLE read = nullptr, write = nullptr;
   // A pipe as large as the input: writing it whole never waits for the program.
   if (!CreatePipe(&read, &write, &inherit, static_cast<DWORD>(Start.Input.size() + 1))) Fail("cannot make a pipe");
   inputRead.Reset(read);
   inputWrite.Reset(write);
-  SetHandleInformation(inputWrite.H, HANDLE_FLAG_INHERIT, 0);
+  SetHandleInformation(*inputWrite, HANDLE_FLAG_INHERIT, 0);
   if (!CreatePipe(&read, &write, &inherit, 0)) Fail("cannot make a pipe");
   FSystem->Error.Reset(read);
   errorWrite.Reset(write);
-  SetHandleInformation(FSystem->Error.H, HANDLE_FLAG_INHERIT, 0);
+  SetHandleInformation(*FSystem->Error, HANDLE_FLAG_INHERIT, 0);
   nul.Reset(
       CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr));
 
   // Only these three handles are the program's, whatever else this process may let be inherited.
-  HANDLE inherited[] = {inputRead.H, nul.H, errorWrite.H};
+  HANDLE inherited[] = {*inputRead, *nul, *errorWrite};
   SIZE_T size = 0;
   InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
   std::vector<char> list(size);
@@ -119,9 +107,9 @@ TChildProgram::TChildProgram(const TProgramStart& Start) : FSystem(std::make_uni
   STARTUPINFOEXW startup{};
   startup.StartupInfo.cb = sizeof startup;
   startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
-  startup.StartupInfo.hStdInput = inputRead.H;
-  startup.StartupInfo.hStdOutput = nul.H;
-  startup.StartupInfo.hStdError = errorWrite.H;
+  startup.StartupInfo.hStdInput = *inputRead;
+  startup.StartupInfo.hStdOutput = *nul;
+  startup.StartupInfo.hStdError = *errorWrite;
   startup.lpAttributeList = attributes;
 
   std::wstring line;
@@ -140,16 +128,16 @@ TChildProgram::TChildProgram(const TProgramStart& Start) : FSystem(std::make_uni
     Fail("cannot start " + Start.Argv[0]);
   }
   FSystem->Process.Reset(process.hProcess);
-  THandle thread(process.hThread);
+  TWindowsHandle thread(process.hThread);
   // In the job before it runs, so that whatever it starts is in the job too.
-  if (!AssignProcessToJobObject(FSystem->Job.H, process.hProcess)) {
+  if (!AssignProcessToJobObject(*FSystem->Job, process.hProcess)) {
     TerminateProcess(process.hProcess, 1);
     Fail("cannot put " + Start.Argv[0] + " in a job object");
   }
   ResumeThread(process.hThread);
   DWORD written = 0;
   for (size_t done = 0; done < Start.Input.size(); done += written)
-    if (!WriteFile(inputWrite.H, Start.Input.data() + done, static_cast<DWORD>(Start.Input.size() - done), &written,
+    if (!WriteFile(*inputWrite, Start.Input.data() + done, static_cast<DWORD>(Start.Input.size() - done), &written,
                    nullptr))
       break;  // the program closed its input: it does not want it
 }
@@ -160,23 +148,23 @@ std::optional<TProgramEnd> TChildProgram::Poll() {
   const auto takeError = [this] {
     DWORD waiting = 0;
     char buffer[4096];
-    while (PeekNamedPipe(FSystem->Error.H, nullptr, 0, nullptr, &waiting, nullptr) && waiting > 0) {
+    while (PeekNamedPipe(*FSystem->Error, nullptr, 0, nullptr, &waiting, nullptr) && waiting > 0) {
       DWORD n = 0;
-      if (!ReadFile(FSystem->Error.H, buffer, sizeof buffer < waiting ? sizeof buffer : waiting, &n, nullptr) || n == 0)
+      if (!ReadFile(*FSystem->Error, buffer, sizeof buffer < waiting ? sizeof buffer : waiting, &n, nullptr) || n == 0)
         break;
       FErrorTail.append(buffer, n);
       if (FErrorTail.size() > MaxErrorTail) FErrorTail.erase(0, FErrorTail.size() - MaxErrorTail);
     }
   };
   takeError();
-  if (FEnded || WaitForSingleObject(FSystem->Process.H, 0) != WAIT_OBJECT_0) return std::nullopt;
+  if (FEnded || WaitForSingleObject(*FSystem->Process, 0) != WAIT_OBJECT_0) return std::nullopt;
   FEnded = true;
   takeError();
   DWORD code = 0;
-  GetExitCodeProcess(FSystem->Process.H, &code);
+  GetExitCodeProcess(*FSystem->Process, &code);
   return TProgramEnd{false, static_cast<int64_t>(code)};
 }
 
 void TChildProgram::Kill() {
-  if (!FEnded) TerminateJobObject(FSystem->Job.H, 1);
+  if (!FEnded) TerminateJobObject(*FSystem->Job, 1);
 }

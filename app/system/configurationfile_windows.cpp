@@ -7,6 +7,7 @@
 
 #include "app/system/inouterror.h"
 #include "app/system/systemerror.h"
+#include "app/system/windowshandle.h"
 
 namespace {
 
@@ -15,18 +16,6 @@ namespace {
   const int code = static_cast<int>(GetLastError());
   throw EInOutError(code, Path + ": cannot be " + Could + ": " + SystemErrorText(code));
 }
-
-class THandle {
- public:
-  explicit THandle(HANDLE Handle) : FHandle(Handle) {}
-  ~THandle() { CloseHandle(FHandle); }
-  THandle(const THandle&) = delete;
-  THandle& operator=(const THandle&) = delete;
-  HANDLE operator*() const { return FHandle; }
-
- private:
-  HANDLE FHandle;
-};
 
 }  // namespace
 
@@ -42,7 +31,7 @@ TConfigurationText ReadConfigurationFile(const std::string& Path) {
   const HANDLE opened = CreateFileA(Path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (opened == INVALID_HANDLE_VALUE) Raise(Path, "opened");
-  const THandle file(opened);
+  const TWindowsHandle file(opened);
   // A pipe or a device (CON, \\.\pipe\...) is no file to read a configuration from.
   if (GetFileType(*file) != FILE_TYPE_DISK)
     throw EInOutError(ERROR_INVALID_PARAMETER, Path + ": not a regular file (a folder, a device or a pipe)");

@@ -7,26 +7,13 @@
 
 #include "app/system/inouterror.h"
 #include "app/system/systemerror.h"
+#include "app/system/windowshandle.h"
 
 namespace {
 
 [[noreturn]] void Raise(const std::string& Path, DWORD Code, const std::string& What) {
   throw EInOutError(static_cast<int>(Code), Path + ": " + What + ": " + SystemErrorText(static_cast<int>(Code)));
 }
-
-class THandle {
- public:
-  explicit THandle(HANDLE Handle) : FHandle(Handle) {}
-  ~THandle() {
-    if (FHandle != INVALID_HANDLE_VALUE) CloseHandle(FHandle);
-  }
-  THandle(const THandle&) = delete;
-  THandle& operator=(const THandle&) = delete;
-  HANDLE operator*() const { return FHandle; }
-
- private:
-  HANDLE FHandle;
-};
 
 }  // namespace
 
@@ -40,8 +27,8 @@ std::string StateFolder() {
 // The file's access is its folder's: the user's own profile.
 std::optional<std::string> ReadStateFile(const std::string& Path, std::size_t MaxSize) {
   // The reparse point itself is opened, not what it points to, and then refused.
-  const THandle file(CreateFileA(Path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  const TWindowsHandle file(CreateFileA(Path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   if (*file == INVALID_HANDLE_VALUE) {
     const DWORD code = GetLastError();
     if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return std::nullopt;
@@ -74,8 +61,8 @@ void WriteStateFile(const std::string& Path, std::string_view Text) {
   std::filesystem::create_directories(std::filesystem::path(Path).parent_path(), ignored);
   const std::string temporary = Path + ".new";
   {
-    const THandle file(CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    const TWindowsHandle file(CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (*file == INVALID_HANDLE_VALUE) Raise(Path, GetLastError(), "cannot be written");
     DWORD written = 0;
     if (!WriteFile(*file, Text.data(), static_cast<DWORD>(Text.size()), &written, nullptr) || written != Text.size() ||
