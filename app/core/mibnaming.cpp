@@ -5,31 +5,6 @@
 
 namespace {
 
-// Dotted decimal text as arcs into Arcs; false when it is not one (a device may send anything).
-bool ParseArcs(std::string_view Dotted, TMibOid& Arcs) {
-  Arcs.clear();
-  if (Dotted.empty()) return false;
-  uint64_t arc = 0;
-  bool digits = false;
-  for (const char c : Dotted) {
-    if (c == '.') {
-      if (!digits) return false;
-      Arcs.push_back(static_cast<uint32_t>(arc));
-      arc = 0;
-      digits = false;
-    } else if (c >= '0' && c <= '9') {
-      arc = arc * 10 + static_cast<uint64_t>(c - '0');
-      if (arc > UINT32_MAX) return false;
-      digits = true;
-    } else {
-      return false;
-    }
-  }
-  if (!digits) return false;
-  Arcs.push_back(static_cast<uint32_t>(arc));
-  return true;
-}
-
 // The value as the MIB library takes it; a value cut short by the message's end has no content.
 TMibValue MibValueOf(const TTrapBinding& Binding) {
   switch (Binding.Tag) {
@@ -54,13 +29,11 @@ TMibValue MibValueOf(const TTrapBinding& Binding) {
 std::optional<TMibTrapName> MibTrapName(const TMibTree& Mibs, std::string_view Enterprise, int32_t Generic,
                                         int32_t Specific) {
   if (Generic < 0 || Specific < 0) return std::nullopt;
-  TMibOid enterprise;  // a generic trap's notification does not depend on it
+  // A generic trap's notification does not depend on its enterprise.
   constexpr int32_t EnterpriseSpecific = 6;
-  if (Generic >= EnterpriseSpecific) {
-    enterprise.reserve(16);
-    if (!ParseArcs(Enterprise, enterprise)) return std::nullopt;
-  }
-  const TMibNode* node = Mibs.FindTrap(enterprise, static_cast<uint32_t>(Generic), static_cast<uint32_t>(Specific));
+  const std::optional<TMibOid> enterprise = Generic >= EnterpriseSpecific ? ParseMibOid(Enterprise) : TMibOid{};
+  if (!enterprise) return std::nullopt;
+  const TMibNode* node = Mibs.FindTrap(*enterprise, static_cast<uint32_t>(Generic), static_cast<uint32_t>(Specific));
   if (!node) return std::nullopt;
   return TMibTrapName{Mibs.ModuleOf(*node), node->Name};
 }
