@@ -86,6 +86,14 @@ class ConsoleProgram : public ::testing::Test {
     return argv;
   }
 
+  // The console with Config, logging to a log of its own, printing text or JSON.
+  void StartLogging(const std::string& Config, bool Json) {
+    fs::remove(Log);
+    std::vector<std::string> options = {"--config", Config, "--log"};
+    if (Json) options.push_back("--json");
+    Start(options);
+  }
+
   // Starts the program on a free loopback port, through Launcher when one is given. Another test
   // may take a port between its being found free and the program binding it: the program then
   // says so, and it starts on another.
@@ -749,10 +757,7 @@ TEST_F(ConsoleProgram, Counter64AndUtf8TextAreShownAsTheDeviceMeansThem) {
                                                  "code"};
   for (const bool json : {false, true}) {
     SCOPED_TRACE(json ? "json" : "text");
-    fs::remove(Log);
-    std::vector<std::string> options = {"--config", config, "--log"};
-    if (json) options.push_back("--json");
-    Start(options);
+    StartLogging(config, json);
     ASSERT_EQ(Peer.Send(Port, "2c", notification), "");
     ASSERT_TRUE(WaitUntil([&] { return ReadFile(Out).find("Message: ") != std::string::npos; })) << ReadFile(Err);
     ASSERT_TRUE(Stop()) << ReadFile(Err);
@@ -1248,10 +1253,7 @@ TEST_F(ConsoleProgram, AnyEnterprisesTrapsAreNamedFromTheMibModulesLoaded) {
       "1.3.6.1.2.1.2.2.1.8.3", "i",         "2"};
   for (const bool json : {false, true}) {
     SCOPED_TRACE(json ? "json" : "text");
-    fs::remove(Log);
-    std::vector<std::string> options = {"--config", config, "--log"};
-    if (json) options.push_back("--json");
-    Start(options);
+    StartLogging(config, json);
     ASSERT_EQ(Peer.Send(Port, "2c", doorOpened), "");
     ASSERT_EQ(Peer.Send(Port, "1", onBattery), "");
     ASSERT_EQ(Peer.Send(Port, "1", linkDown), "");
